@@ -1,0 +1,149 @@
+#pragma once
+// The application: builder, handle, context and run events.
+#include <any>
+#include <functional>
+#include <memory>
+#include <optional>
+#include <string>
+#include <typeindex>
+#include <vector>
+
+#include "desk/assets.h"
+#include "desk/invoke.h"
+#include "desk/window.h"
+
+namespace desk {
+
+struct PackageInfo {
+  std::string name;
+  std::string version;  // semantic version
+  std::string authors;
+  std::string description;
+};
+
+struct Config {
+  std::string product_name;
+  std::string version;
+  std::string identifier;  // reverse-domain; names the single-instance socket and the data folder
+  std::vector<WindowOptions> windows;
+};
+
+// The one capability of the permission set: which built-in commands which windows may call.
+struct Capability {
+  std::string identifier;
+  std::vector<std::string> windows;      // exact labels
+  std::vector<std::string> permissions;  // built-in commands allowed, "plugin:<family>|<name>"
+};
+
+struct Icon {
+  int width = 0;
+  int height = 0;
+  std::vector<unsigned char> rgba;
+};
+
+struct Context {
+  Config config;
+  PackageInfo package;
+  Capability capability;
+  Assets assets{{}};
+  Icon default_icon;
+  std::vector<std::string> csp_hashes;  // kept for a policy; none is configured
+};
+
+struct Monitor {
+  Position position;  // physical
+  Size size;          // physical
+  double scale_factor = 1;
+};
+
+class Tray;
+
+enum class RunEventKind { Ready, ExitRequested, Exit, Other };
+
+struct RunEvent {
+  RunEventKind kind = RunEventKind::Other;
+  int code = 0;  // for ExitRequested
+};
+
+class AppHandle {
+ public:
+  virtual ~AppHandle() = default;
+
+  std::shared_ptr<Window> window(const std::string& label) { return find_window(label); }
+  virtual std::shared_ptr<Window> find_window(const std::string& label) = 0;
+  // Builds a window on the main thread; must be called there.
+  virtual std::shared_ptr<Window> create_window(const WindowOptions& options) = 0;
+  // Posts an exit request with the code to the event loop.
+  virtual void exit(int code) = 0;
+  virtual std::optional<Monitor> primary_monitor() = 0;
+  // Runs fn on the main thread, soon.
+  virtual void run_on_main(std::function<void()> fn) = 0;
+  // Runs fn on the asynchronous runtime.
+  virtual void spawn_task(std::function<void()> fn) = 0;
+  virtual const Context& context() const = 0;
+
+  // Managed state by type. A missing state ends the process with
+  // "state() called before manage() for {}".
+  template <class T>
+  T& state() {
+    return *static_cast<T*>(state_ptr(std::type_index(typeid(T)), typeid(T).name()));
+  }
+  template <class T>
+  T* try_state() {
+    return static_cast<T*>(try_state_ptr(std::type_index(typeid(T))));
+  }
+  template <class T>
+  void manage(std::shared_ptr<T> value) {
+    manage_ptr(std::type_index(typeid(T)), std::shared_ptr<void>(value, value.get()));
+  }
+
+ protected:
+  virtual void* state_ptr(std::type_index type, const char* name) = 0;
+  virtual void* try_state_ptr(std::type_index type) = 0;
+  virtual void manage_ptr(std::type_index type, std::shared_ptr<void> value) = 0;
+};
+
+using SetupHook = std::optional<std::string> (*)(AppHandle& app);  // an error text fails start-up
+using WindowEventHook = void (*)(Window& window, WindowEvent& event);
+using RunEventHandler = void (*)(AppHandle& app, const RunEvent& event);
+using SecondInstanceCallback = void (*)(AppHandle& app, std::vector<std::string> args, std::string cwd);
+
+class App;
+
+class Builder {
+ public:
+  Builder();
+  ~Builder();
+  Builder(Builder&&) noexcept;
+  Builder& operator=(Builder&&) noexcept;
+
+  template <class T>
+  Builder& manage(std::shared_ptr<T> value) {
+    manage_ptr(std::type_index(typeid(T)), std::shared_ptr<void>(value, value.get()));
+    return *this;
+  }
+  Builder& setup(SetupHook hook);
+  Builder& on_window_event(WindowEventHook hook);
+  Builder& plugin_dialog();
+  Builder& plugin_single_instance(SecondInstanceCallback callback);
+  Builder& invoke_handler(InvokeHandler handler);
+
+  // Fails with "error while building ..." texts; a later launch that handed over to the running
+  // instance ends the process with status 0 inside build().
+  std::unique_ptr<App> build(Context context);
+
+  struct Impl;
+
+ private:
+  void manage_ptr(std::type_index type, std::shared_ptr<void> value);
+  std::unique_ptr<Impl> impl_;
+};
+
+class App {
+ public:
+  virtual ~App() = default;
+  virtual AppHandle& handle() = 0;
+  [[noreturn]] virtual void run(RunEventHandler handler) = 0;
+};
+
+}  // namespace desk

@@ -1,0 +1,76 @@
+#pragma once
+// Web-view windows by label. Every operation is posted to the main thread; failures are ignored.
+#include <functional>
+#include <memory>
+#include <optional>
+#include <string>
+
+namespace desk {
+
+struct Size {
+  double width = 0;
+  double height = 0;
+};
+struct Position {
+  double x = 0;
+  double y = 0;
+};
+
+struct WindowOptions {
+  std::string label;
+  std::string url = "index.html";  // a path of the embedded assets, query allowed
+  std::string title;
+  Size size{800, 600};
+  std::optional<Size> min_size;
+  std::optional<Size> max_size;
+  std::optional<Position> position;  // logical pixels; none lets the system place it
+  bool visible = true;
+  bool focus = true;
+  bool resizable = true;
+  bool decorations = true;
+  bool transparent = false;
+  bool always_on_top = false;
+  bool skip_taskbar = false;
+  bool create = true;  // built when the event loop is ready (configured windows)
+};
+
+enum class WindowEventKind { CloseRequested, Focused, Blurred, Resized, Moved, Destroyed };
+
+class WindowEvent {
+ public:
+  explicit WindowEvent(WindowEventKind kind) : kind_(kind) {}
+  WindowEventKind kind() const { return kind_; }
+  // Only for CloseRequested: keep the window open.
+  void prevent_close() { prevented_ = true; }
+  bool close_prevented() const { return prevented_; }
+
+ private:
+  WindowEventKind kind_;
+  bool prevented_ = false;
+};
+
+class Window {
+ public:
+  virtual ~Window() = default;
+  virtual const std::string& label() const = 0;
+
+  virtual void show() = 0;
+  virtual void hide() = 0;
+  virtual void unminimize() = 0;
+  // Takes effect only when the window is visible and not minimised.
+  virtual void set_focus() = 0;
+  virtual void set_size(Size logical) = 0;
+  virtual void set_position(Position logical) = 0;
+  virtual void eval(std::string script) = 0;
+
+  // Queries, answered on the calling (main) thread.
+  virtual bool is_visible() const = 0;
+  virtual bool is_minimized() const = 0;
+  virtual double scale_factor() const = 0;
+  virtual Size outer_size() const = 0;  // logical
+  virtual Size inner_size() const = 0;  // logical
+  virtual Position outer_position() const = 0;
+  virtual std::string title() const = 0;
+};
+
+}  // namespace desk

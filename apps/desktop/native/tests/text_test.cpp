@@ -1,0 +1,27 @@
+#include <gtest/gtest.h>
+
+#include <cerrno>
+
+#include "text.h"
+
+TEST(LossyUtf8, ReplacesEachInvalidSequence) {
+  struct Case {
+    std::string in, out;
+  } cases[] = {
+      {"plain", "plain"},
+      {"caf\xC3\xA9", "caf\xC3\xA9"},
+      {"\xF0\x9F\x98\x80", "\xF0\x9F\x98\x80"},
+      {"a\xFF" "b", "a\xEF\xBF\xBD" "b"},
+      {"\xC3", "\xEF\xBF\xBD"},                           // cut short at the end
+      {"\xE2\x82" "x", "\xEF\xBF\xBD" "x"},               // one replacement for the maximal subpart
+      {"\xED\xA0\x80", "\xEF\xBF\xBD\xEF\xBF\xBD\xEF\xBF\xBD"},  // surrogates are not UTF-8
+      {"\xC0\xAF", "\xEF\xBF\xBD\xEF\xBF\xBD"},           // overlong
+      {std::string("a\0b", 3), std::string("a\0b", 3)},
+  };
+  for (const auto& c : cases) EXPECT_EQ(vorn::lossy_utf8(c.in), c.out) << c.in;
+}
+
+TEST(OsErrorText, NamesDescriptionAndNumber) {
+  EXPECT_EQ(vorn::os_error_text(ENOENT), "No such file or directory (os error 2)");
+  EXPECT_EQ(vorn::os_error_text(EACCES), "Permission denied (os error 13)");
+}
