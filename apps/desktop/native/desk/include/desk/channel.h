@@ -10,8 +10,14 @@
 namespace desk {
 
 namespace detail {
-class ChannelSink;  // per web view queue, owned by the framework
-}
+// Receives a page's channel messages: the web view's delivery queue (framework), or a test's recorder.
+class ChannelSink {
+ public:
+  virtual ~ChannelSink() = default;
+  // Safe from any thread; messages of one channel keep their order.
+  virtual void push(uint32_t channel, std::string json_text) = 0;
+};
+}  // namespace detail
 
 // Prefix of a channel handle as the page's bridge writes it: "__CHANNEL__:<number>".
 inline constexpr std::string_view kChannelPrefix = "__CHANNEL__:";

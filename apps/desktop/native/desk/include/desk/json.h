@@ -2,5 +2,6 @@
 #include <nlohmann/json.hpp>
 
 namespace desk {
-using Json = nlohmann::json;
+// Ordered, so records keep their fields in the order they were written.
+using Json = nlohmann::ordered_json;
 }

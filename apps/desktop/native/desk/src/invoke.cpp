@@ -1,0 +1,64 @@
+#include <atomic>
+#include <charconv>
+#include <mutex>
+
+#include "desk/channel.h"
+#include "desk/invoke.h"
+
+namespace desk {
+
+namespace {
+const Json& empty_object() {
+  static const Json empty = Json::object();
+  return empty;
+}
+const std::vector<uint8_t>& empty_bytes() {
+  static const std::vector<uint8_t> empty;
+  return empty;
+}
+}  // namespace
+
+const Json& Payload::json() const {
+  if (const Json* j = std::get_if<Json>(&value_)) return *j;
+  return empty_object();
+}
+
+const std::vector<uint8_t>& Payload::bytes() const {
+  if (const auto* b = std::get_if<std::vector<uint8_t>>(&value_)) return *b;
+  return empty_bytes();
+}
+
+void Resolver::resolve(const Json& value) const { resolve_text(value.dump()); }
+
+void Resolver::resolve_text(std::string json_text) const {
+  if (slot_ && slot_->claim()) slot_->answer(true, std::move(json_text));
+}
+
+void Resolver::reject(const std::string& error) const {
+  if (slot_ && slot_->claim()) slot_->answer(false, error);
+}
+
+std::variant<Channel, std::string> Invoke::channel(const Json& value) const {
+  auto error = [&] {
+    return "invalid channel value `" + value.dump() + "`, expected a string in the `" + std::string(kChannelPrefix) +
+           "ID` format";
+  };
+  if (!value.is_string()) return error();
+  const std::string& text = value.get_ref<const std::string&>();
+  if (text.size() <= kChannelPrefix.size() || text.compare(0, kChannelPrefix.size(), kChannelPrefix) != 0)
+    return error();
+  uint32_t id = 0;
+  const char* first = text.data() + kChannelPrefix.size();
+  const char* last = text.data() + text.size();
+  auto [ptr, ec] = std::from_chars(first, last, id);
+  if (ec != std::errc() || ptr != last) return error();
+  return Channel(channels_, id);
+}
+
+void Channel::send(const Json& message) const { send_text(message.dump()); }
+
+void Channel::send_text(std::string json_text) const {
+  if (sink_) sink_->push(id_, std::move(json_text));
+}
+
+}  // namespace desk

@@ -1,0 +1,54 @@
+#include <gtest/gtest.h>
+
+#include "desk/invoke.h"
+
+namespace {
+
+struct Recorder : desk::detail::ReplySlot {
+  std::vector<std::pair<bool, std::string>> answers;
+  void answer(bool ok, std::string text) override { answers.emplace_back(ok, std::move(text)); }
+};
+
+struct Sink : desk::detail::ChannelSink {
+  std::vector<std::pair<uint32_t, std::string>> messages;
+  void push(uint32_t channel, std::string json_text) override { messages.emplace_back(channel, std::move(json_text)); }
+};
+
+TEST(Resolver, AnswersOnceAcrossCopies) {
+  auto slot = std::make_shared<Recorder>();
+  desk::Resolver r(slot);
+  desk::Resolver copy = r;
+  copy.resolve(desk::Json::array({1, "a"}));
+  r.reject("late");
+  ASSERT_EQ(slot->answers.size(), 1u);
+  EXPECT_TRUE(slot->answers[0].first);
+  EXPECT_EQ(slot->answers[0].second, R"([1,"a"])");
+}
+
+TEST(Invoke, ChannelHandles) {
+  auto sink = std::make_shared<Sink>();
+  desk::Invoke call("pty_spawn", desk::Payload(), nullptr, desk::Resolver(), sink);
+  auto ok = call.channel("__CHANNEL__:42");
+  ASSERT_TRUE(std::holds_alternative<desk::Channel>(ok));
+  std::get<desk::Channel>(ok).send({{"type", "Exit"}, {"code", nullptr}});
+  ASSERT_EQ(sink->messages.size(), 1u);
+  EXPECT_EQ(sink->messages[0].first, 42u);
+  EXPECT_EQ(sink->messages[0].second, R"({"type":"Exit","code":null})");
+
+  for (const char* bad : {"", "__CHANNEL__:", "__CHANNEL__:x", "__CHANNEL__:1x", "CHANNEL:1", "__CHANNEL__:99999999999"}) {
+    auto r = call.channel(desk::Json(bad));
+    ASSERT_TRUE(std::holds_alternative<std::string>(r)) << bad;
+    EXPECT_NE(std::get<std::string>(r).find("__CHANNEL__:ID"), std::string::npos);
+  }
+  EXPECT_TRUE(std::holds_alternative<std::string>(call.channel(desk::Json(7))));
+}
+
+TEST(Payload, BytesHaveNoKeys) {
+  desk::Payload bytes(std::vector<uint8_t>{1, 2});
+  EXPECT_TRUE(bytes.is_bytes());
+  EXPECT_TRUE(bytes.json().is_object());
+  EXPECT_TRUE(bytes.json().empty());
+  EXPECT_FALSE(desk::Payload().is_bytes());
+}
+
+}  // namespace
