@@ -1,0 +1,27 @@
+#pragma once
+// Start-up, window closes, later launches, the end of the event loop, and the quit command.
+#include <string>
+#include <vector>
+
+#include "desk/app.h"
+#include "desk/invoke.h"
+#include "desk/window.h"
+
+namespace vorn {
+
+// The whole start-up sequence, then the event loop; the process ends inside.
+[[noreturn]] void run();
+
+// Window-event hook: a close request only hides the window.
+void hide_on_close(desk::Window& window, desk::WindowEvent& event);
+
+// Single-instance callback: focuses `main` (only effective while it is visible and not minimised).
+void on_second_instance(desk::AppHandle& app, std::vector<std::string> args, std::string cwd);
+
+// Run-event handler: stops every terminal session on the exit request and on the exit.
+void on_run_event(desk::AppHandle& app, const desk::RunEvent& event);
+
+// Command `app_quit`: stops every session, asks the loop to exit with 0, answers null.
+void app_quit(desk::AppHandle& app, desk::Invoke& call);
+
+}  // namespace vorn
