@@ -1,0 +1,48 @@
+// Typed wrappers: each fixes a command's name and argument keys. An argument left undefined is
+// not sent, and the native side reads it as absent.
+import { invokeCommand } from './native';
+import type {
+  AgentInfo,
+  BranchEntry,
+  FileContent,
+  GitStatus,
+  LogEntry,
+  ProjectInfo,
+  ToolInfo,
+  TraySession,
+  TreeEntry,
+  WorktreeEntry,
+} from './types';
+
+export const ptyWrite = (id: string, data: string) => invokeCommand<null>('pty_write', { id, data });
+export const ptyResize = (id: string, cols: number, rows: number) =>
+  invokeCommand<null>('pty_resize', { id, cols, rows });
+export const ptyKill = (id: string) => invokeCommand<null>('pty_kill', { id });
+export const ptyAlive = (id: string) => invokeCommand<boolean>('pty_alive', { id });
+export const ptyTail = (id: string) => invokeCommand<string | null>('pty_tail', { id });
+export const ptyRunning = () => invokeCommand<string[]>('pty_running', {});
+export const trayRefresh = (sessions: TraySession[]) => invokeCommand<null>('tray_refresh', { sessions });
+export const trayOpen = (route?: string) => invokeCommand<null>('tray_open', { route });
+export const appQuit = () => invokeCommand<null>('app_quit', {});
+
+export const api = {
+  defaultShell: () => invokeCommand<string>('default_shell', {}),
+  writeFile: (path: string, rel: string, text: string) => invokeCommand<null>('write_file', { path, rel, text }),
+  pickFolder: () => invokeCommand<string | null>('pick_folder', {}),
+  inspectProject: (path: string) => invokeCommand<ProjectInfo>('inspect_project', { path }),
+  gitStatus: (path: string) => invokeCommand<GitStatus>('git_status', { path }),
+  gitLog: (path: string, limit?: number) => invokeCommand<LogEntry[]>('git_log', { path, limit }),
+  gitDiff: (path: string, file?: string, staged?: boolean) =>
+    invokeCommand<string>('git_diff', { path, file, staged }),
+  gitShow: (path: string, sha: string) => invokeCommand<string>('git_show', { path, sha }),
+  gitWorktrees: (path: string) => invokeCommand<WorktreeEntry[]>('git_worktrees', { path }),
+  gitBranches: (path: string) => invokeCommand<BranchEntry[]>('git_branches', { path }),
+  gitStage: (path: string, files: string[]) => invokeCommand<null>('git_stage', { path, files }),
+  gitUnstage: (path: string, files: string[]) => invokeCommand<null>('git_unstage', { path, files }),
+  gitCommit: (path: string, message: string) => invokeCommand<string>('git_commit', { path, message }),
+  gitCheckout: (path: string, branch: string) => invokeCommand<string>('git_checkout', { path, branch }),
+  listDir: (path: string, rel?: string) => invokeCommand<TreeEntry[]>('list_dir', { path, rel }),
+  readFile: (path: string, rel: string) => invokeCommand<FileContent>('read_file', { path, rel }),
+  detectAgents: () => invokeCommand<AgentInfo[]>('detect_agents', {}),
+  detectTools: () => invokeCommand<ToolInfo[]>('detect_tools', {}),
+};

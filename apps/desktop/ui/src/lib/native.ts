@@ -1,0 +1,46 @@
+// The one way from the page to the native side: guarded by isDesktop, through the bridge module.
+import type { PtyEvent } from './types';
+
+export const isDesktop: boolean = typeof window !== 'undefined' && '__DESK__' in window;
+
+export class NotDesktop extends Error {
+  constructor() {
+    super('Not running inside the desktop app');
+    this.name = 'NotDesktop';
+  }
+}
+
+type Bridge = typeof import('./bridge/core');
+let bridge: Promise<Bridge> | undefined;
+
+// Loaded on first use; a failed load is retried by the next call rather than cached.
+function loadBridge(): Promise<Bridge> {
+  bridge ??= import('./bridge/core').catch((error: unknown) => {
+    bridge = undefined;
+    throw error;
+  });
+  return bridge;
+}
+
+export async function invokeCommand<T = unknown>(cmd: string, args?: Record<string, unknown>): Promise<T> {
+  if (!isDesktop) throw new NotDesktop();
+  const { invoke } = await loadBridge();
+  return invoke<T>(cmd, args);
+}
+
+export interface SpawnArgs {
+  id: string;
+  cwd: string;
+  program: string;
+  args: string[];
+  cols: number;
+  rows: number;
+}
+
+export async function spawnPty(args: SpawnArgs, onEvent: (event: PtyEvent) => void): Promise<null> {
+  if (!isDesktop) throw new NotDesktop();
+  const { invoke, Channel } = await loadBridge();
+  const channel = new Channel<PtyEvent>();
+  channel.onmessage = onEvent;
+  return invoke<null>('pty_spawn', { ...args, onEvent: channel });
+}

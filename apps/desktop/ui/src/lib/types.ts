@@ -1,0 +1,89 @@
+// Records the native side answers with, as its commands write them.
+
+export interface ProjectInfo {
+  name: string;
+  path: string;
+  is_git: boolean;
+  branch: string | null;
+}
+
+export interface FileChange {
+  path: string;
+  status: string;
+  staged: boolean;
+  unstaged: boolean;
+}
+
+export interface GitStatus {
+  branch: string;
+  upstream: string | null;
+  ahead: number;
+  behind: number;
+  changes: FileChange[];
+}
+
+export interface LogEntry {
+  sha: string;
+  short: string;
+  subject: string;
+  author: string;
+  timestamp: number;
+  refs: string[];
+}
+
+export interface BranchEntry {
+  name: string;
+  current: boolean;
+  remote: boolean;
+  upstream: string | null;
+  subject: string;
+}
+
+export interface WorktreeEntry {
+  path: string;
+  branch: string | null;
+  head: string | null;
+  is_main: boolean;
+}
+
+export interface TreeEntry {
+  name: string;
+  path: string;
+  is_dir: boolean;
+  size: number;
+}
+
+export interface FileContent {
+  path: string;
+  text: string;
+  lines: number;
+  truncated: boolean;
+  language: string;
+}
+
+export interface ToolInfo {
+  name: string;
+  path: string | null;
+  version: string | null;
+  required: boolean;
+}
+
+export interface AgentInfo {
+  kind: string;
+  display_name: string;
+  path: string | null;
+  version: string | null;
+  installed: boolean;
+}
+
+export type PtyEvent = { type: 'Data'; b64: string } | { type: 'Exit'; code: number | null };
+
+// What the main window tells the tray about each stored session.
+export interface TraySession {
+  id: string;
+  goal: string;
+  project: string;
+  agent: string;
+  branch: string;
+  live: boolean;
+}

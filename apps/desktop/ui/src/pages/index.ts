@@ -1,0 +1,12 @@
+// Where the frame and the route table find every page and overlay. To plug one in, point its line
+// at the real module, e.g. `export { HomePage } from './HomePage';`.
+export { HomePage } from './placeholders';
+export { SessionsPage } from './placeholders';
+export { ProjectsPage } from './placeholders';
+export { ProjectPage } from './placeholders';
+export { SettingsPage } from './placeholders';
+export { SessionPage } from './placeholders';
+export { TrayPanel } from './placeholders';
+export { CommandPalette } from './placeholders';
+export { ContextMenu } from './placeholders';
+export { Onboarding } from './placeholders';
