@@ -1,0 +1,45 @@
+// The agent kinds and session states as every page shows them.
+
+export type AgentKind = 'claude' | 'codex';
+
+export interface AgentKindInfo {
+  kind: AgentKind;
+  label: string;
+  color: string;
+  soft: string;
+  glow: string;
+}
+
+export const agentKinds: Readonly<Record<AgentKind, AgentKindInfo>> = {
+  claude: { kind: 'claude', label: 'Claude', color: 'var(--claude)', soft: 'var(--claude-soft)', glow: 'var(--claude-glow)' },
+  codex: { kind: 'codex', label: 'Codex', color: 'var(--codex)', soft: 'var(--codex-soft)', glow: 'var(--codex-glow)' },
+};
+
+export const agentList: readonly AgentKindInfo[] = [agentKinds.claude, agentKinds.codex];
+
+export type SessionState =
+  | 'queued'
+  | 'blocked'
+  | 'running'
+  | 'waiting'
+  | 'idle'
+  | 'completed'
+  | 'failed'
+  | 'cancelled';
+
+export interface SessionStateInfo {
+  label: string;
+  color: string;
+  pulse: boolean;
+}
+
+export const sessionStates: Readonly<Record<SessionState, SessionStateInfo>> = {
+  queued: { label: 'Queued', color: 'var(--fg-3)', pulse: false },
+  blocked: { label: 'Blocked', color: 'var(--fg-3)', pulse: false },
+  running: { label: 'Running', color: 'var(--live)', pulse: false },
+  waiting: { label: 'Waiting', color: 'var(--wait)', pulse: true },
+  idle: { label: 'Idle', color: 'var(--git)', pulse: false },
+  completed: { label: 'Done', color: 'var(--live)', pulse: false },
+  failed: { label: 'Failed', color: 'var(--err)', pulse: false },
+  cancelled: { label: 'Cancelled', color: 'var(--fg-3)', pulse: false },
+};

@@ -1,0 +1,29 @@
+import { afterEach, beforeEach, expect, it, vi } from 'vitest';
+import { timeAgo } from './timeAgo';
+
+const now = 1_700_000_000_000;
+beforeEach(() => {
+  vi.useFakeTimers();
+  vi.setSystemTime(now);
+});
+afterEach(() => {
+  vi.useRealTimers();
+});
+
+it.each([
+  [0, '1s ago'],
+  [-5_000, '1s ago'],
+  [499, '1s ago'],
+  [59_499, '59s ago'],
+  [59_500, '60s ago'],
+  [60_000, '1m ago'],
+  [89_999, '1m ago'],
+  [90_000, '2m ago'],
+  [3_599_999, '60m ago'],
+  [3_600_000, '1h ago'],
+  [86_399_999, '24h ago'],
+  [86_400_000, '1d ago'],
+  [10 * 86_400_000, '10d ago'],
+])('%i ms ago reads %s', (age, text) => {
+  expect(timeAgo(now - age)).toBe(text);
+});

@@ -1,0 +1,15 @@
+import { vi } from 'vitest';
+
+// Stores read local storage when their module loads: seed the storage, then load them anew.
+export async function freshStores(storage: Record<string, string> = {}) {
+  vi.resetModules();
+  localStorage.clear();
+  for (const [key, value] of Object.entries(storage)) localStorage.setItem(key, value);
+  const [prefs, sessions, projects, theme] = await Promise.all([
+    import('../lib/prefs'),
+    import('../lib/sessions'),
+    import('../lib/projects'),
+    import('../lib/theme'),
+  ]);
+  return { ...prefs, ...sessions, ...projects, ...theme };
+}
