@@ -1,12 +1,53 @@
-import { Outlet } from 'react-router';
+import { useCallback, useEffect, useState } from 'react';
+import { Outlet, useNavigate } from 'react-router';
+import { CommandPalette, ContextMenu, Onboarding } from '../pages';
+import { getPrefs, usePrefs } from '../lib/prefs';
+import { useSessions } from '../lib/sessions';
+import { useShortcuts } from '../lib/shortcuts';
+import { applyTheme } from '../lib/theme';
+import { useTraySync } from '../lib/traySync';
+import { TitleBar } from './TitleBar';
 
 // The frame around every page of the main window.
 export function AppShell() {
+  const navigate = useNavigate();
+  const sessions = useSessions();
+  const { theme } = usePrefs();
+  const [paletteOpen, setPaletteOpen] = useState(false);
+  const [onboarding, setOnboarding] = useState(() => !getPrefs().onboarded);
+  const live = useTraySync(sessions);
+
+  useEffect(() => applyTheme(theme), [theme]);
+
+  useEffect(() => {
+    const onNavigate = (event: Event) => {
+      const route = (event as CustomEvent<unknown>).detail;
+      if (typeof route === 'string') void navigate(route);
+    };
+    window.addEventListener('vorn:navigate', onNavigate);
+    return () => window.removeEventListener('vorn:navigate', onNavigate);
+  }, [navigate]);
+
+  useShortcuts({
+    togglePalette: () => setPaletteOpen((open) => !open),
+    navigate: (to) => void navigate(to),
+  });
+
+  const closePalette = useCallback(() => setPaletteOpen(false), []);
+  const finishOnboarding = useCallback(() => setOnboarding(false), []);
+
+  if (onboarding) return <Onboarding onDone={finishOnboarding} />;
+
+  const badge = sessions.filter((s) => s.state === 'waiting' || s.state === 'failed').length;
+
   return (
     <div style={{ height: '100%', display: 'flex', flexDirection: 'column' }}>
+      <TitleBar badge={badge} live={live} onSearch={() => setPaletteOpen(true)} />
+      <CommandPalette open={paletteOpen} onClose={closePalette} />
       <main style={{ flex: 1, minHeight: 0, display: 'flex', flexDirection: 'column', overflow: 'hidden' }}>
         <Outlet />
       </main>
+      <ContextMenu />
     </div>
   );
 }

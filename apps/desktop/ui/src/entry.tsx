@@ -1,0 +1,18 @@
+import { StrictMode } from 'react';
+import { createRoot, type Root } from 'react-dom/client';
+import { createBrowserRouter, RouterProvider } from 'react-router';
+import { applyTheme } from './lib/theme';
+import { TrayPanel } from './pages';
+import { routes } from './routes';
+
+// Starts the page: the tray panel window alone when the address asks for it, else the routed app.
+export function startApp(container: HTMLElement): Root {
+  const router = createBrowserRouter(routes);
+  applyTheme();
+  // Leaves room at the title bar's left for the window buttons drawn over the page.
+  if (/Mac|iPhone|iPad/.test(navigator.userAgent)) document.documentElement.classList.add('mac');
+  const trayPanel = new URLSearchParams(window.location.search).get('panel') === 'tray';
+  const root = createRoot(container);
+  root.render(<StrictMode>{trayPanel ? <TrayPanel /> : <RouterProvider router={router} />}</StrictMode>);
+  return root;
+}

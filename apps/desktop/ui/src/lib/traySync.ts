@@ -1,0 +1,53 @@
+import { useEffect, useState } from 'react';
+import { ptyRunning, trayRefresh } from './commands';
+import { isDesktop } from './native';
+import type { Session } from './sessions';
+import type { TraySession } from './types';
+
+const terminalSuffix = /-(agent|shell)$/;
+
+// Sessions with any terminal running; terminals of sessions no longer stored count as well.
+export function countLive(running: readonly string[]): number {
+  return new Set(running.map((id) => id.replace(terminalSuffix, ''))).size;
+}
+
+export function traySessions(sessions: readonly Session[], running: readonly string[]): TraySession[] {
+  const ids = new Set(running);
+  return sessions.map((s) => ({
+    id: s.id,
+    goal: s.goal,
+    project: s.projectName,
+    agent: s.agent === 'claude' ? 'Claude' : 'Codex',
+    branch: s.branch,
+    live: ids.has(`${s.id}-agent`) || ids.has(`${s.id}-shell`),
+  }));
+}
+
+export const TRAY_SYNC_MS = 3_000;
+
+// Keeps the menu-bar tray told of every session: now, every 3 s, and at once whenever the list
+// changes. Returns the live count.
+export function useTraySync(sessions: readonly Session[]): number {
+  const [live, setLive] = useState(0);
+  useEffect(() => {
+    if (!isDesktop) return;
+    let stopped = false;
+    const pass = async () => {
+      try {
+        const running = await ptyRunning();
+        if (stopped) return;
+        setLive(countLive(running));
+        await trayRefresh(traySessions(sessions, running));
+      } catch {
+        // The tray keeps its last list; the next pass starts afresh.
+      }
+    };
+    void pass();
+    const timer = setInterval(() => void pass(), TRAY_SYNC_MS);
+    return () => {
+      stopped = true;
+      clearInterval(timer);
+    };
+  }, [sessions]);
+  return live;
+}
