@@ -1,0 +1,128 @@
+import { act, fireEvent, render, screen } from '@testing-library/react';
+import userEvent from '@testing-library/user-event';
+import { describe, expect, it, vi } from 'vitest';
+import { freshStores } from '../test/fresh';
+
+const info = (name: string) => ({ name, path: `/work/${name}`, is_git: true, branch: 'main' });
+
+async function setup(storage: Record<string, string> = {}) {
+  const stores = await freshStores(storage);
+  const { Composer } = await import('./Composer');
+  return { ...stores, Composer };
+}
+
+const goalBox = () => screen.getByLabelText('Session goal');
+const startButton = () => screen.getByRole('button', { name: /Start in/ });
+
+describe('starting a session', () => {
+  it.each([
+    ['a blank goal', '   \n\t ', true],
+    ['no project', 'fix the build', false],
+  ])('stays disabled with %s, and Ctrl+Enter creates nothing', async (_, text, withProject) => {
+    const s = await setup();
+    const project = withProject ? s.addProject(info('app')) : undefined;
+    const onCreated = vi.fn();
+    render(<s.Composer project={project} onCreated={onCreated} />);
+    await userEvent.setup().type(goalBox(), text);
+    expect(startButton()).toBeDisabled();
+    fireEvent.keyDown(goalBox(), { key: 'Enter', ctrlKey: true });
+    fireEvent.click(startButton());
+    expect(s.getSessions()).toEqual([]);
+    expect(onCreated).not.toHaveBeenCalled();
+  });
+
+  it('stores the trimmed goal with the chosen agent and worktree, clears the box and reports the id', async () => {
+    const s = await setup();
+    const project = s.addProject(info('app'));
+    const onCreated = vi.fn();
+    render(<s.Composer project={project} onCreated={onCreated} />);
+    const user = userEvent.setup();
+    await user.click(screen.getByRole('radio', { name: 'Codex' }));
+    await user.click(screen.getByTitle('Run in an isolated git worktree'));
+    expect(startButton()).toHaveTextContent('Start in main');
+    await user.type(goalBox(), '  fix the build  ');
+    expect(startButton()).toBeEnabled();
+    await user.click(startButton());
+    const [created] = s.getSessions();
+    expect(created).toMatchObject({
+      projectId: project.id,
+      projectName: 'app',
+      goal: 'fix the build',
+      agent: 'codex',
+      worktree: false,
+      branch: 'main',
+    });
+    expect(onCreated).toHaveBeenCalledWith(created!.id);
+    expect(goalBox()).toHaveValue('');
+    expect(s.getPrefs()).toMatchObject({ agent: 'codex', worktree: false });
+  });
+
+  it('Command+Enter starts and suppresses the newline', async () => {
+    const s = await setup();
+    const project = s.addProject(info('app'));
+    render(<s.Composer project={project} />);
+    fireEvent.change(goalBox(), { target: { value: 'go' } });
+    const event = new KeyboardEvent('keydown', { key: 'Enter', metaKey: true, bubbles: true, cancelable: true });
+    act(() => {
+      goalBox().dispatchEvent(event);
+    });
+    expect(event.defaultPrevented).toBe(true);
+    expect(s.getSessions().map((x) => x.goal)).toEqual(['go']);
+    expect(startButton()).toHaveTextContent('Start in worktree');
+  });
+});
+
+describe('project menu', () => {
+  it('opens at the chip, never closer than 300 px to the right edge, and picks a project', async () => {
+    const s = await setup();
+    const a = s.addProject(info('alpha'));
+    const b = s.addProject(info('beta'));
+    const onChange = vi.fn();
+    render(<s.Composer project={a} onProjectChange={onChange} />);
+    const chip = screen.getByRole('button', { name: 'alpha' });
+    vi.spyOn(chip, 'getBoundingClientRect').mockReturnValue(new DOMRect(900, 100, 80, 26));
+    window.innerWidth = 1024;
+    await userEvent.setup().click(chip);
+    expect(chip).toHaveAttribute('aria-expanded', 'true');
+    const list = screen.getByRole('listbox');
+    expect(list.style.left).toBe('724px');
+    expect(list.style.top).toBe('132px');
+    expect(screen.getByRole('option', { name: /alpha/ })).toHaveAttribute('aria-selected', 'true');
+    await userEvent.setup().click(screen.getByRole('option', { name: /beta/ }));
+    expect(onChange).toHaveBeenCalledWith(b);
+    expect(screen.queryByRole('listbox')).toBeNull();
+  });
+
+  it('closes on Escape, on a page scroll or a click beside it, but not on scrolling its own list', async () => {
+    const s = await setup();
+    const project = s.addProject(info('alpha'));
+    render(<s.Composer project={project} onProjectChange={() => {}} />);
+    const chip = screen.getByRole('button', { name: 'alpha' });
+    const user = userEvent.setup();
+
+    await user.click(chip);
+    fireEvent.scroll(screen.getByRole('listbox'));
+    expect(screen.getByRole('listbox')).toBeInTheDocument();
+    fireEvent.scroll(document);
+    expect(screen.queryByRole('listbox')).toBeNull();
+
+    await user.click(chip);
+    fireEvent.keyDown(window, { key: 'Escape' });
+    expect(screen.queryByRole('listbox')).toBeNull();
+    expect(chip).toHaveAttribute('aria-expanded', 'false');
+
+    await user.click(chip);
+    await user.click(screen.getByTestId('composer-menu-layer'));
+    expect(screen.queryByRole('listbox')).toBeNull();
+  });
+
+  it('without onProjectChange the chip opens nothing', async () => {
+    const s = await setup();
+    const project = s.addProject(info('alpha'));
+    render(<s.Composer project={project} size="inline" />);
+    const chip = screen.getByRole('button', { name: 'alpha' });
+    expect(chip).not.toHaveAttribute('aria-haspopup');
+    await userEvent.setup().click(chip);
+    expect(screen.queryByRole('listbox')).toBeNull();
+  });
+});

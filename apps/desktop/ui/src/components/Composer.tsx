@@ -1,0 +1,336 @@
+import { ChevronDown, CornerDownLeft, EyeOff, FolderGit2, GitBranchPlus } from 'lucide-react';
+import { useEffect, useLayoutEffect, useRef, useState, type KeyboardEvent } from 'react';
+import { createPortal } from 'react-dom';
+import { agentKinds, agentList } from '../lib/agents';
+import { setPref, usePrefs } from '../lib/prefs';
+import { useProjects, type Project } from '../lib/projects';
+import { createSession } from '../lib/sessions';
+import { FocusTrace } from './FocusTrace';
+
+export type ComposerSize = 'hero' | 'inline';
+
+export interface ComposerProps {
+  project?: Project | undefined;
+  onProjectChange?: ((project: Project) => void) | undefined;
+  placeholder?: string;
+  autoFocus?: boolean;
+  size?: ComposerSize;
+  onCreated?: (id: string) => void;
+}
+
+const sizes = {
+  hero: {
+    radius: 16,
+    minHeight: 76,
+    maxHeight: 220,
+    goalPadding: '18px 20px 6px',
+    fontSize: 16,
+    rowPadding: '0 16px 12px',
+    footerPadding: '11px 14px',
+  },
+  inline: {
+    radius: 12,
+    minHeight: 52,
+    maxHeight: 160,
+    goalPadding: '14px 16px 4px',
+    fontSize: 14,
+    rowPadding: '0 12px 10px',
+    footerPadding: '9px 12px',
+  },
+} as const;
+
+// The menu never reaches closer than this to the window's right edge.
+const MENU_EDGE = 300;
+
+function menuLeft(anchorX: number, windowWidth: number): number {
+  return Math.min(anchorX, windowWidth - MENU_EDGE);
+}
+
+interface Anchor {
+  x: number;
+  y: number;
+}
+
+const DEFAULT_PLACEHOLDER = 'Describe the goal. An agent gets its own worktree and starts on it…';
+
+// States a goal and creates a session from it; the host decides what follows the start.
+export function Composer({
+  project,
+  onProjectChange,
+  placeholder = DEFAULT_PLACEHOLDER,
+  autoFocus = false,
+  size = 'hero',
+  onCreated,
+}: ComposerProps) {
+  const prefs = usePrefs();
+  const projects = useProjects();
+  const [goal, setGoal] = useState('');
+  const [menuOpen, setMenuOpen] = useState(false);
+  const [focused, setFocused] = useState(autoFocus);
+  const [anchor, setAnchor] = useState<Anchor | null>(null);
+  const goalRef = useRef<HTMLTextAreaElement>(null);
+  const chipRef = useRef<HTMLButtonElement>(null);
+  const listRef = useRef<HTMLDivElement>(null);
+
+  const dims = sizes[size];
+  const agent = agentKinds[prefs.agent] ?? agentKinds.claude;
+  const canStart = goal.trim() !== '' && project !== undefined;
+
+  useLayoutEffect(() => {
+    const box = goalRef.current;
+    if (!box) return;
+    box.style.height = 'auto';
+    box.style.height = `${Math.min(box.scrollHeight, dims.maxHeight)}px`;
+  }, [goal, dims.maxHeight]);
+
+  const closeMenu = () => {
+    setMenuOpen(false);
+    setAnchor(null);
+  };
+
+  const measureAnchor = () => {
+    const chip = chipRef.current;
+    if (!chip) return;
+    const box = chip.getBoundingClientRect();
+    setAnchor({ x: box.left, y: box.bottom + 6 });
+  };
+
+  useEffect(() => {
+    if (!menuOpen) return;
+    const onResize = () => measureAnchor();
+    const onScroll = (event: Event) => {
+      const list = listRef.current;
+      if (list && event.target instanceof Node && list.contains(event.target)) return;
+      closeMenu();
+    };
+    const onKey = (event: globalThis.KeyboardEvent) => {
+      if (event.key === 'Escape') closeMenu();
+    };
+    window.addEventListener('resize', onResize);
+    window.addEventListener('scroll', onScroll, true);
+    window.addEventListener('keydown', onKey);
+    return () => {
+      window.removeEventListener('resize', onResize);
+      window.removeEventListener('scroll', onScroll, true);
+      window.removeEventListener('keydown', onKey);
+    };
+  }, [menuOpen]);
+
+  const toggleMenu = () => {
+    if (menuOpen) {
+      closeMenu();
+      return;
+    }
+    measureAnchor();
+    setMenuOpen(true);
+  };
+
+  const start = () => {
+    if (!canStart || !project) return;
+    const session = createSession({
+      projectId: project.id,
+      projectName: project.name,
+      goal: goal.trim(),
+      agent: prefs.agent,
+      worktree: prefs.worktree,
+    });
+    setGoal('');
+    onCreated?.(session.id);
+  };
+
+  const onGoalKey = (event: KeyboardEvent<HTMLTextAreaElement>) => {
+    if (event.key === 'Enter' && (event.metaKey || event.ctrlKey)) {
+      event.preventDefault();
+      start();
+    }
+  };
+
+  const picker = onProjectChange !== undefined;
+
+  return (
+    <div
+      className="composer"
+      style={{
+        borderRadius: dims.radius,
+        borderColor: focused ? `color-mix(in srgb, ${agent.color} 40%, var(--border))` : 'var(--border)',
+      }}
+    >
+      <FocusTrace radius={dims.radius} color={agent.color} active={focused} />
+      <div className="composer-inner" style={{ borderRadius: dims.radius - 1 }}>
+        <textarea
+          ref={goalRef}
+          aria-label="Session goal"
+          placeholder={placeholder}
+          autoFocus={autoFocus}
+          value={goal}
+          onChange={(event) => setGoal(event.target.value)}
+          onKeyDown={onGoalKey}
+          onFocus={() => setFocused(true)}
+          onBlur={() => setFocused(false)}
+          style={{
+            display: 'block',
+            width: '100%',
+            minHeight: dims.minHeight,
+            padding: dims.goalPadding,
+            fontSize: dims.fontSize,
+            lineHeight: 1.55,
+            color: 'var(--fg)',
+            fontFamily: 'var(--font-ui)',
+            background: 'transparent',
+            border: 'none',
+            outline: 'none',
+            resize: 'none',
+          }}
+        />
+        <div style={{ display: 'flex', alignItems: 'center', gap: 8, padding: dims.rowPadding }}>
+          {project ? (
+            <button
+              ref={chipRef}
+              type="button"
+              className="chip"
+              aria-haspopup={picker ? 'listbox' : undefined}
+              aria-expanded={picker ? menuOpen : undefined}
+              onClick={picker ? toggleMenu : undefined}
+              style={{ cursor: picker ? 'pointer' : 'default' }}
+            >
+              <FolderGit2 size={12.5} color="var(--brand)" />
+              {project.name}
+              {picker && <ChevronDown size={11} className="faint" />}
+            </button>
+          ) : (
+            <span className="chip" style={{ color: 'var(--fg-3)' }}>
+              <FolderGit2 size={12.5} /> No project
+            </span>
+          )}
+        </div>
+        <div
+          style={{
+            display: 'flex',
+            flexWrap: 'wrap',
+            alignItems: 'center',
+            gap: 8,
+            padding: dims.footerPadding,
+            borderTop: '1px solid var(--border)',
+            background: 'var(--panel-2)',
+            borderBottomLeftRadius: dims.radius - 1,
+            borderBottomRightRadius: dims.radius - 1,
+          }}
+        >
+          <div className="seg" role="radiogroup" aria-label="Coding agent">
+            {agentList.map((kind) => {
+              const checked = kind.kind === agent.kind;
+              return (
+                <button
+                  key={kind.kind}
+                  type="button"
+                  role="radio"
+                  aria-checked={checked}
+                  className={checked ? 'active' : undefined}
+                  onClick={() => setPref('agent', kind.kind)}
+                  style={checked ? { color: kind.color, background: kind.soft, fontWeight: 600 } : undefined}
+                >
+                  {kind.label}
+                </button>
+              );
+            })}
+          </div>
+          <button
+            type="button"
+            className={prefs.worktree ? 'chip on' : 'chip'}
+            aria-pressed={prefs.worktree}
+            title="Run in an isolated git worktree"
+            onClick={() => setPref('worktree', !prefs.worktree)}
+          >
+            <GitBranchPlus size={12.5} /> Worktree
+          </button>
+          <button
+            type="button"
+            className={prefs.background ? 'chip on' : 'chip'}
+            aria-pressed={prefs.background}
+            title="Start without switching to the session"
+            onClick={() => setPref('background', !prefs.background)}
+          >
+            <EyeOff size={12.5} /> Background
+          </button>
+          <span style={{ flex: 1 }} />
+          <kbd>⌘⏎</kbd>
+          <button
+            type="button"
+            className="btn"
+            disabled={!canStart}
+            onClick={start}
+            style={{
+              fontWeight: 600,
+              borderColor: 'transparent',
+              background: canStart ? agent.color : 'var(--panel-3)',
+              color: canStart ? 'var(--brand-fg)' : 'var(--fg-3)',
+              cursor: canStart ? 'pointer' : 'not-allowed',
+            }}
+          >
+            <CornerDownLeft size={14} />
+            Start in {prefs.worktree ? 'worktree' : 'main'}
+          </button>
+        </div>
+      </div>
+      {menuOpen && picker && anchor &&
+        createPortal(
+          <>
+            <div
+              data-testid="composer-menu-layer"
+              onClick={closeMenu}
+              style={{ position: 'fixed', inset: 0, zIndex: 400, background: 'transparent' }}
+            />
+            <div
+              ref={listRef}
+              className="card"
+              role="listbox"
+              style={{
+                position: 'fixed',
+                left: menuLeft(anchor.x, window.innerWidth),
+                top: anchor.y,
+                zIndex: 401,
+                minWidth: 268,
+                padding: 4,
+                boxShadow: 'var(--shadow-lg)',
+                maxHeight: '50vh',
+                overflowY: 'auto',
+              }}
+            >
+              {projects.length === 0 ? (
+                <div className="faint meta" style={{ padding: 10 }}>
+                  No projects yet.
+                </div>
+              ) : (
+                projects.map((p) => (
+                  <button
+                    key={p.id}
+                    type="button"
+                    className="srow"
+                    role="option"
+                    aria-selected={p.id === project?.id}
+                    style={{ padding: '7px 9px' }}
+                    onClick={() => {
+                      onProjectChange(p);
+                      closeMenu();
+                    }}
+                  >
+                    <FolderGit2 size={13} color="var(--brand)" style={{ flexShrink: 0, marginTop: 2 }} />
+                    <span style={{ display: 'flex', flexDirection: 'column', minWidth: 0 }}>
+                      <span style={{ fontSize: 13 }}>{p.name}</span>
+                      <span
+                        className="mono faint"
+                        style={{ fontSize: 10.5, overflow: 'hidden', textOverflow: 'ellipsis', whiteSpace: 'nowrap' }}
+                      >
+                        {p.path}
+                      </span>
+                    </span>
+                  </button>
+                ))
+              )}
+            </div>
+          </>,
+          document.body,
+        )}
+    </div>
+  );
+}
