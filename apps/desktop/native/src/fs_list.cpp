@@ -1,0 +1,94 @@
+#include "fs_list.h"
+
+#include <dirent.h>
+#include <fcntl.h>
+#include <glib.h>
+#include <sys/stat.h>
+
+#include <algorithm>
+#include <cerrno>
+#include <memory>
+
+#include "fs_paths.h"
+#include "text.h"
+
+namespace vorn {
+
+namespace {
+
+struct DirCloser {
+  void operator()(DIR* dir) const { closedir(dir); }
+};
+
+struct GFreer {
+  void operator()(gchar* p) const { g_free(p); }
+};
+
+std::string lower_case(const std::string& text) {
+  std::unique_ptr<gchar, GFreer> lowered(g_utf8_strdown(text.data(), static_cast<gssize>(text.size())));
+  return std::string(lowered.get());
+}
+
+bool is_skipped(std::string_view name) {
+  return std::find(SKIPPED_NAMES.begin(), SKIPPED_NAMES.end(), name) != SKIPPED_NAMES.end();
+}
+
+std::string relative_to(const std::string& root, const std::string& full, const std::string& name) {
+  if (root == "/") return full.substr(1);
+  if (path_within(root, full) && full.size() > root.size()) return full.substr(root.size() + 1);
+  return name;
+}
+
+}  // namespace
+
+desk::Json to_json(const TreeEntry& entry) {
+  desk::Json j = desk::Json::object();
+  j["name"] = entry.name;
+  j["path"] = entry.path;
+  j["is_dir"] = entry.is_dir;
+  j["size"] = entry.size;
+  return j;
+}
+
+bool dir_entry_order(const TreeEntry& a, const TreeEntry& b) {
+  if (a.is_dir != b.is_dir) return a.is_dir;
+  // std::string compares as unsigned bytes via char_traits, with a prefix sorting first.
+  return lower_case(a.name) < lower_case(b.name);
+}
+
+Outcome<std::vector<TreeEntry>> list_dir(std::string_view root, std::string_view rel) {
+  auto dir_path = confine(root, rel);
+  if (!dir_path) return Error{dir_path.error()};
+  auto canonical_root = canonical_path(root);
+  if (!canonical_root) return Error{canonical_root.error()};
+
+  int fd = open(dir_path.value().c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+  if (fd < 0) return Error{os_error_text(errno)};
+  std::unique_ptr<DIR, DirCloser> dir(fdopendir(fd));
+  if (!dir) {
+    int err = errno;
+    close(fd);
+    return Error{os_error_text(err)};
+  }
+
+  const std::string& base = dir_path.value();
+  std::vector<TreeEntry> entries;
+  while (true) {
+    errno = 0;
+    dirent* ent = readdir(dir.get());
+    if (!ent) break;  // end, or a failure part-way: keep what was read
+    std::string_view raw = ent->d_name;
+    if (raw == "." || raw == "..") continue;
+    std::string name = lossy_utf8(raw);
+    if (is_skipped(name)) continue;
+    struct stat st {};
+    if (fstatat(dirfd(dir.get()), ent->d_name, &st, AT_SYMLINK_NOFOLLOW) != 0) continue;
+    std::string full = base == "/" ? "/" + std::string(raw) : base + "/" + std::string(raw);
+    entries.push_back(TreeEntry{name, lossy_utf8(relative_to(canonical_root.value(), full, std::string(raw))),
+                                S_ISDIR(st.st_mode), static_cast<uint64_t>(st.st_size)});
+  }
+  std::stable_sort(entries.begin(), entries.end(), dir_entry_order);
+  return entries;
+}
+
+}  // namespace vorn

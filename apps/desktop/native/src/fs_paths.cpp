@@ -1,0 +1,55 @@
+#include "fs_paths.h"
+
+#include <cerrno>
+#include <climits>
+#include <cstdlib>
+#include <memory>
+
+#include "text.h"
+
+namespace vorn {
+
+std::string expand_home(std::string_view path) {
+  if (path.size() >= 2 && path[0] == '~' && path[1] == '/') {
+    if (const char* home = std::getenv("HOME")) {
+      return lossy_utf8(home) + "/" + std::string(path.substr(2));
+    }
+  }
+  return std::string(path);
+}
+
+Outcome<std::string> canonical_path(std::string_view path) {
+  if (path.find('\0') != std::string_view::npos) return Error{std::string(kNulInPath)};
+  std::string owned(path);
+  std::unique_ptr<char, decltype(&std::free)> resolved(realpath(owned.c_str(), nullptr), &std::free);
+  if (!resolved) return Error{os_error_text(errno)};
+  return std::string(resolved.get());
+}
+
+bool path_within(std::string_view root, std::string_view path) {
+  if (root == "/") return !path.empty() && path[0] == '/';
+  if (path.substr(0, root.size()) != root) return false;
+  return path.size() == root.size() || path[root.size()] == '/';
+}
+
+Outcome<std::string> confine(std::string_view root, std::string_view rel) {
+  auto canonical_root = canonical_path(root);
+  if (!canonical_root) return Error{"bad project root: " + canonical_root.error()};
+  const std::string& base = canonical_root.value();
+
+  std::string target;
+  if (rel.empty()) {
+    target = base;
+  } else if (rel[0] == '/') {
+    target = std::string(rel);
+  } else {
+    target = base == "/" ? "/" + std::string(rel) : base + "/" + std::string(rel);
+  }
+
+  auto canonical_target = canonical_path(target);
+  if (!canonical_target) return Error{"no such path: " + std::string(rel)};
+  if (!path_within(base, canonical_target.value())) return Error{"path escapes the project root"};
+  return canonical_target;
+}
+
+}  // namespace vorn

@@ -1,0 +1,75 @@
+#include "fs_read.h"
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <cerrno>
+
+#include "fs_fd.h"
+#include "fs_language.h"
+#include "fs_paths.h"
+#include "text.h"
+
+namespace vorn {
+
+desk::Json to_json(const FileContent& content) {
+  desk::Json j = desk::Json::object();
+  j["path"] = content.path;
+  j["text"] = content.text;
+  j["lines"] = content.lines;
+  j["truncated"] = content.truncated;
+  j["language"] = content.language;
+  return j;
+}
+
+uint64_t count_lines(std::string_view text) {
+  auto feeds = static_cast<uint64_t>(std::count(text.begin(), text.end(), '\n'));
+  if (!text.empty() && text.back() != '\n') ++feeds;
+  return feeds;
+}
+
+Outcome<FileContent> read_file(std::string_view root, std::string_view rel) {
+  auto file = confine(root, rel);
+  if (!file) return Error{file.error()};
+  const std::string& path = file.value();
+
+  struct stat st {};
+  if (stat(path.c_str(), &st) != 0) return Error{os_error_text(errno)};
+  if (S_ISDIR(st.st_mode)) return Error{"that is a directory"};
+  if (!S_ISREG(st.st_mode)) return Error{std::string(kNotRegularFile)};
+
+  // Non-blocking, so a pipe put in the file's place meanwhile cannot hold the open.
+  UniqueFd fd(open(path.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC));
+  if (!fd) return Error{os_error_text(errno)};
+  struct stat opened {};
+  if (fstat(fd.get(), &opened) != 0) return Error{os_error_text(errno)};
+  if (!S_ISREG(opened.st_mode)) return Error{std::string(kNotRegularFile)};
+
+  std::string bytes(MAX_READ_BYTES, '\0');
+  size_t got = 0;
+  while (got < MAX_READ_BYTES) {
+    ssize_t n = read(fd.get(), bytes.data() + got, MAX_READ_BYTES - got);
+    if (n < 0) {
+      if (errno == EINTR) continue;
+      return Error{os_error_text(errno)};
+    }
+    if (n == 0) break;
+    got += static_cast<size_t>(n);
+  }
+  bytes.resize(got);
+
+  std::string_view probe(bytes.data(), std::min(got, BINARY_PROBE_BYTES));
+  if (probe.find('\0') != std::string_view::npos) return Error{"binary file"};
+
+  FileContent content;
+  content.path = std::string(rel);
+  content.text = lossy_utf8(bytes);
+  content.lines = count_lines(content.text);
+  content.truncated = static_cast<uint64_t>(st.st_size) > MAX_READ_BYTES;
+  content.language = std::string(language_for_extension(file_extension(path)));
+  return content;
+}
+
+}  // namespace vorn
