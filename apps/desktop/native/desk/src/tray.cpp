@@ -1,0 +1,122 @@
+#include "desk/tray.h"
+
+#include <algorithm>
+#include <mutex>
+#include <vector>
+
+#include "tray_image.h"
+#include "tray_item.h"
+
+namespace desk {
+
+namespace detail {
+// Keeps every tray alive for the life of the process; managed state, found through the AppHandle.
+struct TrayStore {
+  std::mutex mutex;
+  std::vector<std::shared_ptr<Tray>> trays;
+  int created = 0;
+};
+}  // namespace detail
+
+namespace {
+
+detail::TrayStore& store(AppHandle& app) {
+  if (auto* s = app.try_state<detail::TrayStore>()) return *s;
+  app.manage(std::make_shared<detail::TrayStore>());
+  return app.state<detail::TrayStore>();
+}
+
+Icon shown_icon(const Icon& icon, bool as_template) {
+  return as_template ? detail::recolour_template(icon) : icon;
+}
+
+}  // namespace
+
+Tray::Tray(AppHandle& app, TrayOptions options) : app_(app), options_(std::move(options)) {}
+
+Tray::~Tray() = default;
+
+std::variant<std::shared_ptr<Tray>, std::string> Tray::create(AppHandle& app, TrayOptions options) {
+  detail::TrayStore& trays = store(app);
+  auto tray = std::make_shared<Tray>(app, std::move(options));
+  int sequence = 0;
+  {
+    std::lock_guard lock(trays.mutex);
+    sequence = trays.created++;
+  }
+  if (auto error = tray->start(sequence)) return *error;
+  std::lock_guard lock(trays.mutex);
+  trays.trays.push_back(tray);
+  return tray;
+}
+
+std::optional<std::string> Tray::start(int sequence) {
+  detail::TrayItemProperties properties;
+  properties.id = options_.id;
+  properties.title = app_.context().config.product_name;
+  properties.tooltip = options_.tooltip;
+  properties.icon = shown_icon(options_.icon, options_.icon_as_template);
+  properties.item_is_menu = options_.menu_on_left_click;
+
+  // The item lives inside this tray, so the callbacks never outlive it.
+  auto icon_event = [this](MouseButton button, int x, int y) {
+    if (!options_.on_icon_event) return;
+    TrayIconEvent event;
+    event.kind = TrayEventKind::Click;
+    event.button = button;
+    event.state = MouseButtonState::Up;
+    event.position = {double(x), double(y)};
+    event.rect = {{double(x), double(y)}, {0, 0}};
+    options_.on_icon_event(*this, event);
+  };
+  detail::TrayItemCallbacks callbacks;
+  callbacks.activate = [icon_event](int x, int y) { icon_event(MouseButton::Left, x, y); };
+  callbacks.secondary_activate = [icon_event](int x, int y) { icon_event(MouseButton::Middle, x, y); };
+  callbacks.context_menu = [icon_event](int x, int y) { icon_event(MouseButton::Right, x, y); };
+  callbacks.menu_item = [this](const std::string& item_id) {
+    if (options_.on_menu_event) options_.on_menu_event(app_, item_id);
+  };
+
+  auto made = detail::StatusNotifierItem::create(sequence, std::move(properties), options_.menu, std::move(callbacks));
+  if (auto* error = std::get_if<std::string>(&made)) return *error;
+  item_ = std::move(std::get<0>(made));
+  return std::nullopt;
+}
+
+std::optional<std::string> Tray::set_menu(Menu menu) {
+  item_->set_menu(menu);
+  options_.menu = std::move(menu);
+  return std::nullopt;
+}
+
+std::optional<std::string> Tray::set_tooltip(std::string text) {
+  options_.tooltip = text;
+  item_->set_tooltip(std::move(text));
+  return std::nullopt;
+}
+
+std::optional<std::string> Tray::set_icon(Icon icon, bool as_template) {
+  item_->set_icon(shown_icon(icon, as_template));
+  options_.icon = std::move(icon);
+  options_.icon_as_template = as_template;
+  return std::nullopt;
+}
+
+bool Tray::registered() const { return item_ && item_->registered(); }
+
+std::shared_ptr<Tray> tray_by_id(AppHandle& app, std::string_view id) {
+  auto* trays = app.try_state<detail::TrayStore>();
+  if (!trays) return nullptr;
+  std::lock_guard lock(trays->mutex);
+  auto it = std::find_if(trays->trays.begin(), trays->trays.end(), [&](const auto& t) { return t->id() == id; });
+  return it == trays->trays.end() ? nullptr : *it;
+}
+
+bool any_tray_registered(AppHandle& app) {
+  auto* trays = app.try_state<detail::TrayStore>();
+  if (!trays) return false;
+  std::lock_guard lock(trays->mutex);
+  return std::any_of(trays->trays.begin(), trays->trays.end(), [](const auto& t) { return t->registered(); });
+}
+
+}  // namespace desk

@@ -1,0 +1,98 @@
+#pragma once
+// The StatusNotifierItem export on the process's session bus, with its dbusmenu server.
+#include <gio/gio.h>
+
+#include <atomic>
+#include <functional>
+#include <memory>
+#include <string>
+#include <variant>
+
+#include "desk/app.h"
+#include "desk/menu.h"
+#include "tray_glib.h"
+
+typedef struct _DbusmenuServer DbusmenuServer;
+typedef struct _DbusmenuMenuitem DbusmenuMenuitem;
+
+namespace desk::detail {
+
+inline constexpr const char* kItemPath = "/StatusNotifierItem";
+inline constexpr const char* kMenuPath = "/MenuBar";
+inline constexpr const char* kWatcherName = "org.kde.StatusNotifierWatcher";
+
+struct TrayItemProperties {
+  std::string id;
+  std::string title;
+  std::string tooltip;
+  Icon icon;  // as shown: already recoloured when it is a template
+  bool item_is_menu = false;
+  std::string status = "Active";
+};
+
+struct TrayItemCallbacks {
+  std::function<void(int x, int y)> activate;
+  std::function<void(int x, int y)> secondary_activate;
+  std::function<void(int x, int y)> context_menu;
+  std::function<void(const std::string& item_id)> menu_item;
+};
+
+class StatusNotifierItem {
+  struct Passkey {
+    explicit Passkey() = default;
+  };
+
+ public:
+  // Owns org.kde.StatusNotifierItem-<pid>-<sequence>, exports the item and its menu, and registers
+  // with every StatusNotifierWatcher that appears on the bus. Main thread only.
+  static std::variant<std::unique_ptr<StatusNotifierItem>, std::string> create(int sequence,
+                                                                                TrayItemProperties properties,
+                                                                                const Menu& menu,
+                                                                                TrayItemCallbacks callbacks);
+  ~StatusNotifierItem();
+  StatusNotifierItem(const StatusNotifierItem&) = delete;
+  StatusNotifierItem& operator=(const StatusNotifierItem&) = delete;
+
+  void set_menu(const Menu& menu);
+  void set_tooltip(std::string text);
+  void set_icon(Icon icon);
+  void set_status(std::string status);
+
+  const std::string& bus_name() const { return bus_name_; }
+  bool registered() const { return registered_.load(); }
+
+  StatusNotifierItem(Passkey, TrayItemProperties properties, TrayItemCallbacks callbacks);
+
+ private:
+  std::string export_on(GDBusConnection* connection, int sequence, const Menu& menu);
+  void emit(const char* signal, GVariant* args = nullptr);
+  void forget_menu(DbusmenuMenuitem* root);
+  DbusmenuMenuitem* build_entry(const MenuItem& item);
+
+  static void on_method_call(GDBusConnection*, const gchar* sender, const gchar* path, const gchar* iface,
+                             const gchar* method, GVariant* params, GDBusMethodInvocation* invocation,
+                             gpointer self);
+  static GVariant* on_get_property(GDBusConnection*, const gchar* sender, const gchar* path, const gchar* iface,
+                                   const gchar* property, GError** error, gpointer self);
+  static void on_watcher_appeared(GDBusConnection*, const gchar* name, const gchar* owner, gpointer self);
+  static void on_watcher_vanished(GDBusConnection*, const gchar* name, gpointer self);
+  static void on_registered(GObject* source, GAsyncResult* result, gpointer self);
+  static void on_item_activated(DbusmenuMenuitem* item, guint timestamp, gpointer self);
+
+  TrayItemProperties properties_;
+  TrayItemCallbacks callbacks_;
+  std::string bus_name_;
+  GObjectPtr<GDBusConnection> connection_;
+  GObjectPtr<GCancellable> cancellable_;
+  GDBusNodeInfo* node_ = nullptr;
+  guint object_id_ = 0;
+  guint watch_id_ = 0;
+  bool name_owned_ = false;
+  GObjectPtr<DbusmenuServer> server_;
+  GObjectPtr<DbusmenuMenuitem> root_;
+  // The menu before the last replacement: an activation still being delivered may point into it.
+  GObjectPtr<DbusmenuMenuitem> retired_root_;
+  std::atomic<bool> registered_{false};
+};
+
+}  // namespace desk::detail

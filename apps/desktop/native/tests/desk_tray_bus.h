@@ -1,0 +1,228 @@
+#pragma once
+// A private D-Bus session bus for the tray tests, with a stand-in StatusNotifierWatcher and a helper
+// that calls methods asynchronously while the main context runs (the item answers on that context).
+#include <gio/gio.h>
+#include <signal.h>
+
+#include <chrono>
+#include <cstdio>
+#include <cstdlib>
+#include <functional>
+#include <string>
+#include <thread>
+#include <vector>
+
+namespace tray_test {
+
+// Runs the default main context until pred holds or the time is up.
+inline bool spin_until(const std::function<bool()>& pred, std::chrono::milliseconds limit = std::chrono::seconds(5)) {
+  auto deadline = std::chrono::steady_clock::now() + limit;
+  while (!pred()) {
+    if (std::chrono::steady_clock::now() > deadline) return false;
+    if (!g_main_context_iteration(nullptr, FALSE)) std::this_thread::sleep_for(std::chrono::milliseconds(1));
+  }
+  return true;
+}
+
+inline void spin_for(std::chrono::milliseconds span) {
+  spin_until([] { return false; }, span);
+}
+
+// One dbus-daemon per test process; the process's session bus is pointed at it before first use.
+class PrivateBus {
+ public:
+  static PrivateBus& get() {
+    static PrivateBus bus;
+    return bus;
+  }
+  const std::string& address() const { return address_; }
+
+  // A separate connection, standing for the panel (watcher and host).
+  GDBusConnection* open_client() const {
+    GDBusConnection* c = g_dbus_connection_new_for_address_sync(
+        address_.c_str(),
+        GDBusConnectionFlags(G_DBUS_CONNECTION_FLAGS_AUTHENTICATION_CLIENT |
+                             G_DBUS_CONNECTION_FLAGS_MESSAGE_BUS_CONNECTION),
+        nullptr, nullptr, nullptr);
+    if (!c) std::abort();
+    g_dbus_connection_set_exit_on_close(c, FALSE);
+    return c;
+  }
+
+  ~PrivateBus() {
+    if (session_) g_object_unref(session_);
+    if (pid_ > 0) kill(pid_, SIGTERM);
+  }
+
+ private:
+  PrivateBus() {
+    FILE* out = popen("dbus-daemon --session --fork --nopidfile --print-address=1 --print-pid=1", "r");
+    if (!out) std::abort();
+    char line[1024];
+    if (fgets(line, sizeof line, out)) address_ = line;
+    if (fgets(line, sizeof line, out)) pid_ = std::atoi(line);
+    pclose(out);
+    while (!address_.empty() && (address_.back() == '\n' || address_.back() == '\r')) address_.pop_back();
+    if (address_.empty() || pid_ <= 0) std::abort();
+    setenv("DBUS_SESSION_BUS_ADDRESS", address_.c_str(), 1);
+    session_ = g_bus_get_sync(G_BUS_TYPE_SESSION, nullptr, nullptr);
+    if (!session_) std::abort();
+    // The daemon is stopped at exit; that must not end the test process.
+    g_dbus_connection_set_exit_on_close(session_, FALSE);
+  }
+
+  std::string address_;
+  int pid_ = 0;
+  GDBusConnection* session_ = nullptr;
+};
+
+struct Reply {
+  GVariant* value = nullptr;  // owned
+  std::string error;
+  bool done = false;
+  ~Reply() {
+    if (value) g_variant_unref(value);
+  }
+};
+
+inline void call(GDBusConnection* c, const std::string& dest, const char* path, const char* iface, const char* method,
+                 GVariant* args, Reply& reply) {
+  g_dbus_connection_call(
+      c, dest.c_str(), path, iface, method, args, nullptr, G_DBUS_CALL_FLAGS_NONE, 5000, nullptr,
+      [](GObject* src, GAsyncResult* res, gpointer data) {
+        auto* r = static_cast<Reply*>(data);
+        GError* err = nullptr;
+        r->value = g_dbus_connection_call_finish(G_DBUS_CONNECTION(src), res, &err);
+        if (err) {
+          r->error = err->message;
+          g_error_free(err);
+        }
+        r->done = true;
+      },
+      &reply);
+  if (!spin_until([&] { return reply.done; })) std::abort();
+}
+
+// Owns org.kde.StatusNotifierWatcher on its own connection and records the registrations.
+class TestWatcher {
+ public:
+  explicit TestWatcher(const PrivateBus& bus) : conn_(bus.open_client()) {
+    static const char* xml =
+        "<node><interface name='org.kde.StatusNotifierWatcher'>"
+        "<method name='RegisterStatusNotifierItem'><arg type='s' direction='in'/></method>"
+        "</interface></node>";
+    node_ = g_dbus_node_info_new_for_xml(xml, nullptr);
+    static const GDBusInterfaceVTable vtable = {
+        [](GDBusConnection*, const gchar*, const gchar*, const gchar*, const gchar*, GVariant* params,
+           GDBusMethodInvocation* inv, gpointer self) {
+          const gchar* service = nullptr;
+          g_variant_get(params, "(&s)", &service);
+          static_cast<TestWatcher*>(self)->registered.emplace_back(service);
+          g_dbus_method_invocation_return_value(inv, nullptr);
+        },
+        nullptr, nullptr, {}};
+    object_ = g_dbus_connection_register_object(conn_, "/StatusNotifierWatcher", node_->interfaces[0], &vtable, this,
+                                                nullptr, nullptr);
+    Reply r;
+    call(conn_, "org.freedesktop.DBus", "/org/freedesktop/DBus", "org.freedesktop.DBus", "RequestName",
+         g_variant_new("(su)", "org.kde.StatusNotifierWatcher", 4u), r);
+    if (!r.value) std::abort();
+  }
+  ~TestWatcher() {
+    g_dbus_connection_unregister_object(conn_, object_);
+    g_dbus_connection_close_sync(conn_, nullptr, nullptr);
+    g_object_unref(conn_);
+    g_dbus_node_info_unref(node_);
+  }
+  GDBusConnection* connection() const { return conn_; }
+
+  std::vector<std::string> registered;
+
+ private:
+  GDBusConnection* conn_;
+  GDBusNodeInfo* node_ = nullptr;
+  guint object_ = 0;
+};
+
+// One entry of a dbusmenu layout, as a panel reads it.
+struct LayoutEntry {
+  int id = 0;
+  std::string type;   // "separator" or empty
+  std::string label;
+  bool enabled = true;
+  std::string children_display;
+  std::vector<std::vector<std::string>> shortcut;
+  std::vector<LayoutEntry> children;
+};
+
+inline LayoutEntry parse_layout(GVariant* node) {
+  LayoutEntry e;
+  GVariant* props = nullptr;
+  GVariant* children = nullptr;
+  g_variant_get(node, "(i@a{sv}@av)", &e.id, &props, &children);
+  GVariantIter it;
+  const gchar* key;
+  GVariant* value;
+  g_variant_iter_init(&it, props);
+  while (g_variant_iter_next(&it, "{&sv}", &key, &value)) {
+    std::string k = key;
+    if (k == "type") e.type = g_variant_get_string(value, nullptr);
+    if (k == "label") e.label = g_variant_get_string(value, nullptr);
+    if (k == "enabled") e.enabled = g_variant_get_boolean(value);
+    if (k == "children-display") e.children_display = g_variant_get_string(value, nullptr);
+    if (k == "shortcut") {
+      GVariantIter outer;
+      g_variant_iter_init(&outer, value);
+      GVariant* keys;
+      while ((keys = g_variant_iter_next_value(&outer))) {
+        std::vector<std::string> combo;
+        GVariantIter inner;
+        g_variant_iter_init(&inner, keys);
+        const gchar* s;
+        while (g_variant_iter_next(&inner, "&s", &s)) combo.emplace_back(s);
+        e.shortcut.push_back(combo);
+        g_variant_unref(keys);
+      }
+    }
+    g_variant_unref(value);
+  }
+  GVariantIter kids;
+  g_variant_iter_init(&kids, children);
+  GVariant* child;
+  while (g_variant_iter_next(&kids, "v", &child)) {
+    e.children.push_back(parse_layout(child));
+    g_variant_unref(child);
+  }
+  g_variant_unref(props);
+  g_variant_unref(children);
+  return e;
+}
+
+inline LayoutEntry get_layout(GDBusConnection* c, const std::string& dest, const char* path) {
+  Reply r;
+  call(c, dest, path, "com.canonical.dbusmenu", "GetLayout", g_variant_new("(ii@as)", 0, -1, g_variant_new_strv(nullptr, 0)),
+       r);
+  if (!r.value) std::abort();
+  GVariant* layout = nullptr;
+  guint32 revision = 0;
+  g_variant_get(r.value, "(u@(ia{sv}av))", &revision, &layout);
+  LayoutEntry root = parse_layout(layout);
+  g_variant_unref(layout);
+  return root;
+}
+
+// Sends the "clicked" event a panel sends when the user picks the item.
+inline void click(GDBusConnection* c, const std::string& dest, const char* path, int item) {
+  Reply r;
+  call(c, dest, path, "com.canonical.dbusmenu", "Event",
+       g_variant_new("(isvu)", item, "clicked", g_variant_new_int32(0), 0u), r);
+}
+
+inline const LayoutEntry* find_label(const LayoutEntry& e, const std::string& label) {
+  if (e.label == label) return &e;
+  for (const auto& c : e.children)
+    if (auto* f = find_label(c, label)) return f;
+  return nullptr;
+}
+
+}  // namespace tray_test
