@@ -1,0 +1,35 @@
+#pragma once
+// The ten git commands of the pages. Each expands a leading "~/" of path and checks nothing else, so
+// git (or the runner) reports missing folders and non-repositories.
+#include <cstdint>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "git_records.h"
+#include "outcome.h"
+
+namespace vorn {
+
+inline constexpr uint32_t kDefaultLogLimit = 60;
+
+Outcome<GitStatus> git_status(std::string_view path);
+Outcome<std::vector<LogEntry>> git_log(std::string_view path, uint32_t limit);
+Outcome<std::vector<BranchEntry>> git_branches(std::string_view path);
+Outcome<std::vector<WorktreeEntry>> git_worktrees(std::string_view path);
+Outcome<std::string> git_diff(std::string_view path, const std::optional<std::string>& file, bool staged);
+Outcome<std::string> git_show(std::string_view path, const std::string& sha);
+Outcome<Done> git_stage(std::string_view path, const std::vector<std::string>& files);
+Outcome<Done> git_unstage(std::string_view path, const std::vector<std::string>& files);
+Outcome<std::string> git_commit(std::string_view path, const std::string& message);
+// A branch beginning with "-" (other than "-" itself) is refused before git runs.
+Outcome<std::string> git_checkout(std::string_view path, const std::string& branch);
+
+// The argument lists, apart so tests can check what git is given.
+std::vector<std::string> git_log_args(uint32_t limit);
+std::vector<std::string> git_diff_args(const std::optional<std::string>& file, bool staged);
+std::vector<std::string> git_show_args(const std::string& sha);
+std::vector<std::string> git_checkout_args(const std::string& branch);
+
+}  // namespace vorn

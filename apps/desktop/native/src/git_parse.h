@@ -1,0 +1,26 @@
+#pragma once
+// Parsers of git's machine-readable output. They never fail: what they cannot use is skipped.
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "git_records.h"
+
+namespace vorn {
+
+// Output of "status --porcelain=v2 --branch".
+GitStatus parse_status(std::string_view text);
+// One piece of the log output cut at 0x1E.
+std::optional<LogEntry> parse_log_record(std::string_view piece);
+// The ref names of a log record's decoration field.
+std::vector<std::string> split_decorations(std::string_view text);
+// One piece of the for-each-ref output cut at 0x1E.
+std::optional<BranchEntry> parse_branch_record(std::string_view piece);
+// Output of "worktree list --porcelain".
+std::vector<WorktreeEntry> parse_worktrees(std::string_view text);
+
+// Unicode white space removed at both ends.
+std::string_view trim_space(std::string_view text);
+
+}  // namespace vorn

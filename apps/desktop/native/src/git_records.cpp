@@ -1,0 +1,60 @@
+#include "git_records.h"
+
+namespace vorn {
+
+namespace {
+desk::Json optional_text(const std::optional<std::string>& text) {
+  return text ? desk::Json(*text) : desk::Json(nullptr);
+}
+}  // namespace
+
+desk::Json to_json(const FileChange& change) {
+  desk::Json j = desk::Json::object();
+  j["path"] = change.path;
+  j["status"] = change.status;
+  j["staged"] = change.staged;
+  j["unstaged"] = change.unstaged;
+  return j;
+}
+
+desk::Json to_json(const GitStatus& status) {
+  desk::Json j = desk::Json::object();
+  j["branch"] = status.branch;
+  j["upstream"] = optional_text(status.upstream);
+  j["ahead"] = status.ahead;
+  j["behind"] = status.behind;
+  j["changes"] = to_json(status.changes);
+  return j;
+}
+
+desk::Json to_json(const LogEntry& entry) {
+  desk::Json j = desk::Json::object();
+  j["sha"] = entry.sha;
+  j["short"] = entry.short_sha;
+  j["subject"] = entry.subject;
+  j["author"] = entry.author;
+  j["timestamp"] = entry.timestamp;
+  j["refs"] = entry.refs;
+  return j;
+}
+
+desk::Json to_json(const BranchEntry& entry) {
+  desk::Json j = desk::Json::object();
+  j["name"] = entry.name;
+  j["current"] = entry.current;
+  j["remote"] = entry.remote;
+  j["upstream"] = optional_text(entry.upstream);
+  j["subject"] = entry.subject;
+  return j;
+}
+
+desk::Json to_json(const WorktreeEntry& entry) {
+  desk::Json j = desk::Json::object();
+  j["path"] = entry.path;
+  j["branch"] = optional_text(entry.branch);
+  j["head"] = optional_text(entry.head);
+  j["is_main"] = entry.is_main;
+  return j;
+}
+
+}  // namespace vorn

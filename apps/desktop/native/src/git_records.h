@@ -1,0 +1,58 @@
+#pragma once
+// Records built from git's machine-readable output, written as JSON in field order.
+#include <cstdint>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "desk/json.h"
+#include "record_list.h"
+
+namespace vorn {
+
+struct FileChange {
+  std::string path;
+  std::string status;  // git's XY code, "??" for untracked
+  bool staged = false;
+  bool unstaged = false;
+};
+
+struct GitStatus {
+  std::string branch = "HEAD";
+  std::optional<std::string> upstream;
+  int32_t ahead = 0;
+  int32_t behind = 0;
+  std::vector<FileChange> changes;
+};
+
+struct LogEntry {
+  std::string sha;
+  std::string short_sha;  // written as "short"
+  std::string subject;
+  std::string author;
+  int64_t timestamp = 0;
+  std::vector<std::string> refs;
+};
+
+struct BranchEntry {
+  std::string name;
+  bool current = false;
+  bool remote = false;
+  std::optional<std::string> upstream;
+  std::string subject;
+};
+
+struct WorktreeEntry {
+  std::string path;
+  std::optional<std::string> branch;
+  std::optional<std::string> head;
+  bool is_main = false;
+};
+
+desk::Json to_json(const FileChange& change);
+desk::Json to_json(const GitStatus& status);
+desk::Json to_json(const LogEntry& entry);
+desk::Json to_json(const BranchEntry& entry);
+desk::Json to_json(const WorktreeEntry& entry);
+
+}  // namespace vorn

@@ -1,0 +1,233 @@
+#include <gtest/gtest.h>
+#include <dirent.h>
+#include <fcntl.h>
+#include <unistd.h>
+
+#include <filesystem>
+#include <string>
+#include <vector>
+
+#include "git_commands.h"
+#include "git_run.h"
+#include "git_test_repo.h"
+
+namespace vorn {
+namespace {
+
+using testing::git_setup;
+using testing::slurp;
+
+class GitCommands : public testing::GitSandbox {};
+
+TEST_F(GitCommands, RunnerOutcomes) {
+  std::string repo = make_repo();
+  std::string plain = t.dir("plain");
+
+  auto ok = run_git(repo, {"rev-parse", "--is-inside-work-tree"});
+  ASSERT_TRUE(ok);
+  EXPECT_EQ(ok.value(), "true\n");  // untrimmed
+
+  struct Case {
+    std::string dir;
+    std::vector<std::string> args;
+    std::string error;
+  };
+  const std::vector<Case> failures = {
+      {t / "missing", {"status"}, "git not runnable: No such file or directory (os error 2)"},
+      {t.file("afile"), {"status"}, "git not runnable: Not a directory (os error 20)"},
+      {std::string("re\0po", 5), {"status"}, "git not runnable: nul byte found in provided data"},
+      {repo, {"log", std::string("-\0", 2)}, "git not runnable: nul byte found in provided data"},
+      {plain, {"status"}, "fatal: not a git repository (or any of the parent directories): .git"},
+      // fails without a word on standard error
+      {repo, {"diff", "--quiet", "--no-index", "a.txt", "/dev/null"}, ""},
+  };
+  for (const auto& c : failures) {
+    auto got = run_git(c.dir, c.args);
+    ASSERT_FALSE(got) << c.dir;
+    EXPECT_EQ(got.error(), c.error) << c.dir;
+  }
+}
+
+TEST_F(GitCommands, RunnerSetsItsEnvironmentAndInput) {
+  std::string repo = make_repo();
+  setenv("GIT_OPTIONAL_LOCKS", "1", 1);
+  // An alias that prints what git was given; stdin must be at end of file at once.
+  auto got = run_git(repo, {"-c", "alias.envs=!printf '%s/%s/' \"$GIT_OPTIONAL_LOCKS\" \"$GIT_TERMINAL_PROMPT\"; cat; echo end",
+                            "envs"});
+  unsetenv("GIT_OPTIONAL_LOCKS");
+  ASSERT_TRUE(got) << got.error();
+  EXPECT_EQ(got.value(), "0/0/end\n");
+}
+
+TEST_F(GitCommands, RunnerReadsLargeOutputOnBothStreams) {
+  std::string repo = make_repo();
+  // A MiB on standard error before any output would stall a runner that read standard output first.
+  auto got = run_git(repo, {"-c", "alias.noisy=!head -c 1048576 /dev/zero | tr '\\0' e >&2; head -c 1048576 /dev/zero | tr '\\0' o",
+                            "noisy"});
+  ASSERT_TRUE(got);
+  EXPECT_EQ(got.value(), std::string(1048576, 'o'));
+  auto failed = run_git(repo, {"-c", "alias.fail=!head -c 1048576 /dev/zero | tr '\\0' e >&2; echo out; exit 3", "fail"});
+  ASSERT_FALSE(failed);
+  EXPECT_EQ(failed.error(), std::string(1048576, 'e'));
+}
+
+TEST_F(GitCommands, RunnerLeaksNoDescriptors) {
+  std::string repo = make_repo();
+  int fd = open("/dev/null", O_RDONLY);  // without close-on-exec
+  ASSERT_GE(fd, 0);
+  auto got = run_git(repo, {"-c", "alias.fds=!ls /proc/self/fd", "fds"});
+  close(fd);
+  ASSERT_TRUE(got) << got.error();
+  // The shell of the alias sees its three standard streams, plus the one ls opens for the listing.
+  EXPECT_EQ(got.value(), "0\n1\n2\n3\n");
+}
+
+TEST_F(GitCommands, RepositoryTest) {
+  std::string repo = make_repo();
+  EXPECT_TRUE(is_git_repo(repo));
+  EXPECT_TRUE(is_git_repo(t.dir("repo/deep/er")));
+  EXPECT_FALSE(is_git_repo(t.dir("plain")));
+  EXPECT_FALSE(is_git_repo(t / "missing"));
+  std::string saved_path = getenv("PATH");
+  setenv("PATH", t.dir("empty-bin").c_str(), 1);
+  EXPECT_FALSE(is_git_repo(repo));
+  auto no_git = git_status(repo);
+  setenv("PATH", saved_path.c_str(), 1);
+  ASSERT_FALSE(no_git);
+  EXPECT_EQ(no_git.error(), "git not runnable: No such file or directory (os error 2)");
+}
+
+TEST_F(GitCommands, StatusStageUnstageCommit) {
+  std::string repo = make_repo();
+  t.file("repo/a.txt", "two\n");
+  t.file("repo/new file.txt", "n\n");
+
+  auto status = git_status(repo);
+  ASSERT_TRUE(status) << status.error();
+  EXPECT_EQ(to_json(status.value()).dump(),
+            R"({"branch":"main","upstream":null,"ahead":0,"behind":0,"changes":[)"
+            R"({"path":"a.txt","status":".M","staged":false,"unstaged":true},)"
+            R"({"path":"new file.txt","status":"??","staged":false,"unstaged":true}]})");
+
+  ASSERT_TRUE(git_stage(repo, {"a.txt", "new file.txt"}));
+  EXPECT_EQ(git_status(repo).value().changes[1].status, "A.");
+  ASSERT_TRUE(git_unstage(repo, {"new file.txt"}));
+  EXPECT_EQ(git_status(repo).value().changes[1].status, "??");
+
+  auto staged_diff = git_diff(repo, std::nullopt, true);
+  ASSERT_TRUE(staged_diff);
+  EXPECT_NE(staged_diff.value().find("-one\n+two\n"), std::string::npos);
+  EXPECT_EQ(git_diff(repo, std::string("a.txt"), false).value(), "");
+
+  for (std::string blank : {"", "  \n\t "}) {
+    auto refused = git_commit(repo, blank);
+    ASSERT_FALSE(refused);
+    EXPECT_EQ(refused.error(), "commit message is empty");
+  }
+  auto committed = git_commit(repo, " Second\n\nbody line\n");
+  ASSERT_TRUE(committed) << committed.error();
+  EXPECT_NE(committed.value().find("Second"), std::string::npos);
+  EXPECT_EQ(git_setup(repo, {"log", "-1", "--format=%B"}), " Second\n\nbody line\n\n");
+
+  auto nothing = git_commit(repo, "again");
+  ASSERT_FALSE(nothing);  // nothing staged; git says so on standard output only
+  EXPECT_EQ(nothing.error(), "");
+
+  auto bad_path = git_stage(repo, {"../outside"});
+  ASSERT_FALSE(bad_path);
+  EXPECT_NE(bad_path.error().find("outside repository"), std::string::npos);
+  EXPECT_TRUE(git_stage(repo, {}));
+}
+
+TEST_F(GitCommands, EmptyCommitMessageStartsNoProcess) {
+  // With git unreachable, only a started process could fail differently.
+  std::string saved_path = getenv("PATH");
+  setenv("PATH", "/nonexistent", 1);
+  auto got = git_commit(t / "missing", " ");
+  setenv("PATH", saved_path.c_str(), 1);
+  EXPECT_EQ(got.error(), "commit message is empty");
+}
+
+TEST_F(GitCommands, LogBranchesWorktrees) {
+  std::string repo = make_repo();
+  t.file("repo/b.txt", "b\n");
+  git_setup(repo, {"add", "b.txt"});
+  git_setup(repo, {"commit", "-qm", "Second commit"});
+  git_setup(repo, {"tag", "v1"});
+  git_setup(repo, {"branch", "feature/x"});
+  git_setup(repo, {"worktree", "add", "-q", t / "linked", "feature/x"});
+
+  auto log = git_log(repo, kDefaultLogLimit);
+  ASSERT_TRUE(log) << log.error();
+  ASSERT_EQ(log.value().size(), 2u);
+  EXPECT_EQ(log.value()[0].subject, "Second commit");
+  EXPECT_EQ(log.value()[0].refs, (std::vector<std::string>{"main", "tag: v1", "feature/x"}));
+  EXPECT_EQ(git_log(repo, 1).value().size(), 1u);
+  EXPECT_TRUE(git_log(repo, 0).value().empty());
+  EXPECT_EQ(git_log_args(0)[1], "-0");
+
+  auto branches = git_branches(repo);
+  ASSERT_TRUE(branches);
+  ASSERT_EQ(branches.value().size(), 2u);
+
+  auto worktrees = git_worktrees(t / "linked");
+  ASSERT_TRUE(worktrees);
+  ASSERT_EQ(worktrees.value().size(), 2u);
+  EXPECT_EQ(worktrees.value()[0].path, repo);
+  EXPECT_TRUE(worktrees.value()[0].is_main);
+  EXPECT_EQ(worktrees.value()[1].branch, "feature/x");
+}
+
+TEST_F(GitCommands, DiffArguments) {
+  EXPECT_EQ(git_diff_args(std::string("f"), true),
+            (std::vector<std::string>{"--no-pager", "diff", "--no-color", "-U3", "--staged", "--", "f"}));
+  EXPECT_EQ(git_diff_args(std::string(""), false),
+            (std::vector<std::string>{"--no-pager", "diff", "--no-color", "-U3", "--", ""}));
+  EXPECT_EQ(git_diff_args(std::nullopt, false), (std::vector<std::string>{"--no-pager", "diff", "--no-color", "-U3"}));
+}
+
+TEST_F(GitCommands, ShowAndCheckoutTakeValuesOnlyAsRevisions) {
+  std::string repo = make_repo();
+  git_setup(repo, {"branch", "other"});
+  git_setup(repo, {"tag", "v1"});
+  std::string sha = git_setup(repo, {"rev-parse", "HEAD"});
+  sha.pop_back();
+
+  for (std::string rev : {sha, sha.substr(0, 7), std::string("HEAD"), std::string("v1"), std::string("main~0")}) {
+    auto shown = git_show(repo, rev);
+    ASSERT_TRUE(shown) << rev << ": " << shown.error();
+    EXPECT_NE(shown.value().find("First commit"), std::string::npos) << rev;
+  }
+  auto switched = git_checkout(repo, "other");
+  ASSERT_TRUE(switched) << switched.error();
+  EXPECT_EQ(git_status(repo).value().branch, "other");
+
+  const std::string planted = t / "planted";
+  for (const std::string& hostile : std::vector<std::string>{"--output=" + planted, "-p", "--help"}) {
+    auto shown = git_show(repo, hostile);
+    EXPECT_FALSE(shown) << hostile;
+    auto checked_out = git_checkout(repo, hostile);
+    ASSERT_FALSE(checked_out) << hostile;
+    EXPECT_EQ(checked_out.error(), "not a branch or revision: " + hostile);
+  }
+  EXPECT_FALSE(std::filesystem::exists(planted));
+  EXPECT_EQ(git_status(repo).value().branch, "other");
+  ASSERT_TRUE(git_checkout(repo, "-"));  // the previous branch
+  EXPECT_EQ(git_status(repo).value().branch, "main");
+  ASSERT_TRUE(git_checkout(repo, sha));
+  EXPECT_EQ(git_status(repo).value().branch, "(detached)");
+
+  auto unknown = git_show(repo, "nope");
+  ASSERT_FALSE(unknown);
+  EXPECT_NE(unknown.error().find("nope"), std::string::npos);
+}
+
+TEST_F(GitCommands, PathExpandsHome) {
+  make_repo("home/proj");
+  auto status = git_status("~/proj");
+  ASSERT_TRUE(status) << status.error();
+  EXPECT_EQ(status.value().branch, "main");
+}
+
+}  // namespace
+}  // namespace vorn
