@@ -5,7 +5,7 @@ export { SessionsPage } from './placeholders';
 export { ProjectsPage } from './placeholders';
 export { ProjectPage } from './placeholders';
 export { SettingsPage } from './placeholders';
-export { SessionPage } from './placeholders';
+export { SessionPage } from './SessionPage';
 export { TrayPanel } from './placeholders';
 export { CommandPalette } from './placeholders';
 export { ContextMenu } from './placeholders';

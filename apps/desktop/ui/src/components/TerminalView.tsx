@@ -1,0 +1,176 @@
+import { FitAddon } from '@xterm/addon-fit';
+import { WebglAddon } from '@xterm/addon-webgl';
+import { Terminal } from '@xterm/xterm';
+import { useEffect, useRef, useState } from 'react';
+import { decodeBase64Bytes } from '../lib/base64';
+import { ptyAlive, ptyResize, ptyTail, ptyWrite } from '../lib/commands';
+import { isDesktop, spawnPty } from '../lib/native';
+import { terminalTheme } from '../lib/terminalTheme';
+import type { PtyEvent } from '../lib/types';
+
+export interface TerminalViewProps {
+  ptyId: string;
+  cwd: string;
+  program: string;
+  args?: readonly string[];
+  onExit?: () => void;
+}
+
+const EXIT_LINE = '\r\n\x1b[2m[process exited]\x1b[0m\r\n';
+
+async function isAlive(id: string): Promise<boolean> {
+  try {
+    return await ptyAlive(id);
+  } catch {
+    return false;
+  }
+}
+
+// One terminal: replays the tail of a live process, or spawns the program and streams its output.
+export function TerminalView({ ptyId, cwd, program, args = [], onExit }: TerminalViewProps) {
+  const hostRef = useRef<HTMLDivElement>(null);
+  const [error, setError] = useState<string | null>(null);
+  // Only the values at creation count; later renders must not respawn or re-run the effect.
+  const argsRef = useRef(args);
+  const onExitRef = useRef(onExit);
+  onExitRef.current = onExit;
+
+  useEffect(() => {
+    const host = hostRef.current;
+    if (!isDesktop || !host) return;
+    let gone = false;
+    setError(null);
+
+    const fontFamily = getComputedStyle(document.documentElement).getPropertyValue('--font-mono').trim();
+    const term = new Terminal({
+      fontFamily,
+      fontSize: 12.5,
+      lineHeight: 1.35,
+      cursorBlink: true,
+      allowProposedApi: true,
+      scrollback: 10000,
+      theme: terminalTheme(),
+    });
+    const fit = new FitAddon();
+    term.loadAddon(fit);
+    term.open(host);
+    try {
+      term.loadAddon(new WebglAddon());
+    } catch {
+      // The default renderer carries on.
+    }
+    try {
+      fit.fit();
+    } catch {
+      // A host without a size yet keeps the default geometry.
+    }
+
+    const onEvent = (event: PtyEvent) => {
+      if (gone) return;
+      if (event.type === 'Data') {
+        term.write(decodeBase64Bytes(event.b64));
+      } else if (event.type === 'Exit') {
+        term.write(EXIT_LINE);
+        onExitRef.current?.();
+      }
+    };
+
+    // A live process gets its tail replayed and nothing more; a failed query counts as not alive.
+    const connect = async () => {
+      if (!(await isAlive(ptyId))) return spawn();
+      let tail: string | null;
+      try {
+        tail = await ptyTail(ptyId);
+      } catch {
+        return spawn();
+      }
+      if (tail && !gone) term.write(decodeBase64Bytes(tail));
+    };
+    // A view disposed before its spawn starts nothing; one already sent still completes natively.
+    const spawn = async () => {
+      if (gone) return;
+      try {
+        await spawnPty(
+          { id: ptyId, cwd, program, args: [...argsRef.current], cols: term.cols, rows: term.rows },
+          onEvent,
+        );
+      } catch (failure) {
+        if (!gone) setError(String(failure));
+      }
+    };
+    void connect();
+
+    const keys = term.onData((data) => {
+      ptyWrite(ptyId, data).catch(() => {});
+    });
+
+    const observer =
+      typeof ResizeObserver === 'undefined'
+        ? undefined
+        : new ResizeObserver(() => {
+            try {
+              fit.fit();
+            } catch {
+              return;
+            }
+            ptyResize(ptyId, term.cols, term.rows).catch(() => {});
+          });
+    observer?.observe(host);
+    term.focus();
+
+    return () => {
+      gone = true;
+      observer?.disconnect();
+      keys.dispose();
+      term.dispose();
+    };
+  }, [ptyId, cwd, program]);
+
+  if (!isDesktop) {
+    return (
+      <div
+        className="term"
+        style={{ flex: 1, display: 'flex', alignItems: 'center', justifyContent: 'center', color: 'var(--fg-3)' }}
+      >
+        Terminals need the desktop app.
+      </div>
+    );
+  }
+
+  return (
+    <div style={{ position: 'relative', flex: 1, minHeight: 0, display: 'flex' }}>
+      {error !== null && (
+        <div
+          className="meta"
+          style={{
+            position: 'absolute',
+            inset: 0,
+            zIndex: 1,
+            display: 'flex',
+            alignItems: 'center',
+            justifyContent: 'center',
+            background: 'var(--term-bg)',
+            color: 'var(--err)',
+            padding: 20,
+          }}
+        >
+          {error}
+        </div>
+      )}
+      <div
+        ref={hostRef}
+        data-testid="terminal-host"
+        style={{
+          flex: 1,
+          minHeight: 0,
+          minWidth: 0,
+          background: 'var(--term-bg)',
+          padding: '10px 4px 8px 12px',
+          borderRadius: 10,
+          border: '1px solid var(--border)',
+          overflow: 'hidden',
+        }}
+      />
+    </div>
+  );
+}

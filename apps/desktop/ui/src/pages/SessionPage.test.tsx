@@ -1,0 +1,232 @@
+import { act, render, screen, waitFor } from '@testing-library/react';
+import userEvent from '@testing-library/user-event';
+import { createMemoryRouter, RouterProvider } from 'react-router';
+import { describe, expect, it, vi } from 'vitest';
+import { fakeDesk } from '../test/fakeDesk';
+import { freshStores } from '../test/fresh';
+
+vi.mock('@xterm/xterm', async () => ({ Terminal: (await import('../test/fakeXterm')).FakeTerminal }));
+vi.mock('@xterm/addon-fit', async () => ({ FitAddon: (await import('../test/fakeXterm')).FakeFitAddon }));
+vi.mock('@xterm/addon-webgl', async () => ({ WebglAddon: (await import('../test/fakeXterm')).FakeWebglAddon }));
+
+const project = { name: 'app', path: '/work/app', is_git: true, branch: 'main', id: 'p1', addedAt: 1 };
+
+function session(id: string, goal: string, extra: Record<string, unknown> = {}) {
+  return {
+    id, projectId: 'p1', projectName: 'app', goal, agent: 'claude', worktree: false,
+    branch: 'main', state: 'queued', createdAt: Date.now(), ...extra,
+  };
+}
+
+async function openPage(sessions: unknown[], path = '/session/s1', projects: unknown[] = [project]) {
+  const stores = await freshStores({
+    'vorn.sessions.v1': JSON.stringify(sessions),
+    'vorn.projects.v1': JSON.stringify(projects),
+  });
+  const [{ SessionPage }, { fakeTerminals }] = await Promise.all([import('./SessionPage'), import('../test/fakeXterm')]);
+  fakeTerminals.length = 0;
+  const router = createMemoryRouter(
+    [
+      { path: '/session/:id', element: <SessionPage /> },
+      { path: '/project/:id', element: <div>project page</div> },
+    ],
+    { initialEntries: [path] },
+  );
+  render(<RouterProvider router={router} />);
+  return { ...stores, router, terminals: fakeTerminals, user: userEvent.setup() };
+}
+
+interface Spawn {
+  id: string;
+  program: string;
+  args: string[];
+  cwd: string;
+  cols: number;
+  rows: number;
+  onEvent: string;
+}
+const spawns = () => fakeDesk.callsOf('pty_spawn').map((c) => c.args as unknown as Spawn);
+const spawned = async (count: number) => waitFor(() => expect(spawns()).toHaveLength(count));
+const kills = () => fakeDesk.callsOf('pty_kill').map((c) => (c.args as { id: string }).id);
+const exit = (handle: string) => act(() => fakeDesk.emit(handle, { type: 'Exit', code: null }));
+const click = (title: string) => screen.getByTitle(title);
+
+describe('what the agent is started with', () => {
+  it('the first start passes exactly the trimmed goal, in the project folder at the fitted size', async () => {
+    await openPage([session('s1', '  fix the build \n')]);
+    await spawned(1);
+    expect(spawns()[0]).toMatchObject({
+      id: 's1-agent', cwd: '/work/app', program: 'claude', args: ['fix the build'], cols: 100, rows: 30,
+    });
+  });
+
+  it('a blank goal starts with no arguments', async () => {
+    await openPage([session('s1', ' \t ')]);
+    await spawned(1);
+    expect(spawns()[0]!.args).toEqual([]);
+  });
+
+  type Step = (ui: Awaited<ReturnType<typeof openPage>>) => Promise<void>;
+  const restart: Step = async ({ user }) => user.click(click('Restart the agent with a clean slate'));
+  const stopStart: Step = async ({ user }) => {
+    await user.click(click('Stop the agent'));
+    await user.click(click('Start'));
+  };
+  const exitThenPanel: Step = async ({ user }) => {
+    exit(spawns()[0]!.onEvent);
+    await user.click(screen.getByRole('button', { name: /Restart claude/ }));
+  };
+  const exitThenStart: Step = async ({ user }) => {
+    exit(spawns()[0]!.onEvent);
+    await user.click(click('Start'));
+  };
+  const shellAndBack: Step = async ({ user }) => {
+    await user.click(screen.getByRole('button', { name: 'Shell' }));
+    await spawned(2);
+    await user.click(screen.getByRole('button', { name: 'Claude' }));
+  };
+
+  it.each<[string, Step, string[][]]>([
+    ['the restart button runs it bare', restart, [['go'], []]],
+    ['Stop then Start at restart count 0 passes the goal again', stopStart, [['go'], ['go']]],
+    ['the exited panel restarts it bare', exitThenPanel, [['go'], []]],
+    ['Start after a natural exit passes the goal again', exitThenStart, [['go'], ['go']]],
+    ['a switch to the shell and back runs the agent bare', shellAndBack, [['go'], [], []]],
+  ])('%s', async (_, step, expected) => {
+    const ui = await openPage([session('s1', 'go')]);
+    await spawned(1);
+    await step(ui);
+    await spawned(expected.length);
+    expect(spawns().map((s) => s.args)).toEqual(expected);
+  });
+
+  it('the shell runs the default shell under the shell id; Stop there ends only the shell', async () => {
+    fakeDesk.respond('default_shell', () => '/bin/bash');
+    const { user } = await openPage([session('s1', 'go')]);
+    await spawned(1);
+    await user.click(screen.getByRole('button', { name: 'Shell' }));
+    await spawned(2);
+    expect(spawns()[1]).toMatchObject({ id: 's1-shell', program: '/bin/bash', args: [] });
+    await user.click(click('Stop the agent'));
+    expect(kills()).toEqual(['s1-shell']);
+    expect(screen.getByRole('button', { name: /Restart \/bin\/bash/ })).toBeInTheDocument();
+  });
+
+  it('a rail click from shell mode opens the other session as its agent, with its goal', async () => {
+    const { user } = await openPage([session('s2', 'second'), session('s1', 'first')]);
+    await spawned(1);
+    await user.click(screen.getByRole('button', { name: 'Shell' }));
+    await spawned(2);
+    await user.click(screen.getByTitle('second'));
+    await spawned(3);
+    expect(spawns()[2]).toMatchObject({ id: 's2-agent', program: 'claude', args: ['second'] });
+  });
+});
+
+describe('the terminal connection', () => {
+  it('a live terminal gets its tail replayed as bytes, and nothing is spawned', async () => {
+    fakeDesk.respond('pty_alive', () => true);
+    fakeDesk.respond('pty_tail', () => btoa('\xe2\x82'));
+    const { terminals } = await openPage([session('s1', 'go')]);
+    await waitFor(() => expect(terminals[0]?.writes).toHaveLength(1));
+    expect(terminals[0]!.writes[0]).toEqual(new Uint8Array([0xe2, 0x82]));
+    expect(spawns()).toEqual([]);
+  });
+
+  it.each([
+    ['pty_alive', 'the liveness query'],
+    ['pty_tail', 'the tail query'],
+  ])('a failing %s (%s) counts as not alive and spawns', async (cmd) => {
+    fakeDesk.respond('pty_alive', () => true);
+    fakeDesk.respond(cmd, () => {
+      throw 'gone';
+    });
+    await openPage([session('s1', 'go')]);
+    await spawned(1);
+  });
+
+  it('streams output as bytes, forwards keys, and ends with a dim exit line and the exited panel', async () => {
+    const { terminals } = await openPage([session('s1', 'go')]);
+    await spawned(1);
+    const handle = spawns()[0]!.onEvent;
+    act(() => fakeDesk.emit(handle, { type: 'Data', b64: btoa('hi\r\n') }));
+    const term = terminals[0]!;
+    expect(term.writes).toEqual([new Uint8Array([0x68, 0x69, 0x0d, 0x0a])]);
+    term.type('ls\r');
+    await waitFor(() =>
+      expect(fakeDesk.callsOf('pty_write').map((c) => c.args)).toEqual([{ id: 's1-agent', data: 'ls\r' }]),
+    );
+    exit(handle);
+    expect(term.writes[1]).toBe('\r\n\x1b[2m[process exited]\x1b[0m\r\n');
+    expect(term.disposed).toBe(true);
+    expect(screen.getByText(/Process exited · /)).toBeInTheDocument();
+  });
+
+  it('drops messages for a view that is gone', async () => {
+    const { terminals, user } = await openPage([session('s1', 'go')]);
+    await spawned(1);
+    await user.click(click('Restart the agent with a clean slate'));
+    await spawned(2);
+    act(() => fakeDesk.emit(spawns()[0]!.onEvent, { type: 'Exit', code: null }));
+    expect(terminals[0]!.writes).toEqual([]);
+    expect(click('Stop the agent')).toBeInTheDocument();
+  });
+
+  it('shows a failed spawn over the view and stays running', async () => {
+    fakeDesk.respond('pty_spawn', () => {
+      throw 'spawn claude: No such file or directory (os error 2)';
+    });
+    await openPage([session('s1', 'go')]);
+    expect(await screen.findByText('spawn claude: No such file or directory (os error 2)')).toBeInTheDocument();
+    expect(click('Stop the agent')).toBeInTheDocument();
+  });
+});
+
+describe('the page around it', () => {
+  it.each([
+    ['an unknown session', [session('s1', 'go')], '/session/nope', [project]],
+    ['a session whose project was removed', [session('s1', 'go')], '/session/s1', []],
+  ])('%s shows "Session not found."', async (_, sessions, path, projects) => {
+    await openPage(sessions, path, projects);
+    expect(screen.getByText('Session not found.')).toBeInTheDocument();
+    expect(document.querySelector('[data-testid="terminal-host"]')).toBeNull();
+  });
+
+  it('outside the desktop shell shows the notice and calls nothing', async () => {
+    const desk = window.__DESK__;
+    delete window.__DESK__;
+    try {
+      await openPage([session('s1', 'go')]);
+      expect(screen.getByText('Terminals need the desktop app.')).toBeInTheDocument();
+      await new Promise((resolve) => setTimeout(resolve, 20));
+      expect(fakeDesk.calls).toEqual([]);
+    } finally {
+      window.__DESK__ = desk;
+    }
+  });
+
+  it('Delete session stops the agent then the shell, forgets the session and lands on the project', async () => {
+    const { user, getSessions, router } = await openPage([session('s1', 'go')]);
+    await spawned(1);
+    await user.click(click('More'));
+    await user.click(screen.getByRole('button', { name: 'Delete session' }));
+    await waitFor(() => expect(router.state.location.pathname).toBe('/project/p1'));
+    expect(kills()).toEqual(['s1-agent', 's1-shell']);
+    expect(getSessions()).toEqual([]);
+  });
+
+  it('copies to the clipboard and marks the item for a moment; a refused copy marks nothing', async () => {
+    const { user } = await openPage([session('s1', 'go', { branch: 'session/keen-otter-1' })]);
+    const writeText = vi.fn().mockResolvedValueOnce(undefined).mockRejectedValueOnce(new Error('denied'));
+    Object.defineProperty(navigator, 'clipboard', { value: { writeText }, configurable: true });
+    await user.click(click('More'));
+    await user.click(screen.getByRole('button', { name: 'Copy branch name' }));
+    expect(writeText).toHaveBeenCalledWith('session/keen-otter-1');
+    expect(screen.queryByRole('menu')).toBeNull();
+    await user.click(click('More'));
+    expect(screen.getByRole('button', { name: 'Copy branch name' }).querySelector('.lucide-check')).not.toBeNull();
+    await user.click(screen.getByRole('button', { name: 'Copy goal' }));
+    await user.click(click('More'));
+    expect(screen.getByRole('button', { name: 'Copy goal' }).querySelector('.lucide-check')).toBeNull();
+  });
+});

@@ -1,0 +1,407 @@
+import {
+  ArrowLeft,
+  Check,
+  Copy,
+  Ellipsis,
+  FolderGit2,
+  FolderOpen,
+  GitBranch,
+  Plus,
+  RotateCw,
+  Square,
+  Terminal,
+  Trash2,
+  type LucideIcon,
+} from 'lucide-react';
+import { useEffect, useRef, useState, type CSSProperties } from 'react';
+import { useNavigate, useParams } from 'react-router';
+import { TerminalView } from '../components/TerminalView';
+import { agentKinds, sessionStates } from '../lib/agents';
+import { api, ptyKill } from '../lib/commands';
+import { isDesktop } from '../lib/native';
+import { useProjects, type Project } from '../lib/projects';
+import { deleteSession, useSessions, type Session } from '../lib/sessions';
+import { timeAgo } from '../lib/timeAgo';
+
+type Mode = 'agent' | 'shell';
+type CopyKey = 'branch' | 'path' | 'goal';
+
+const FALLBACK_SHELL = '/bin/zsh';
+const COPIED_MS = 1200;
+
+const terminalId = (sessionId: string, mode: Mode) => `${sessionId}-${mode}`;
+
+// The goal goes only to the agent's first start; every restart or mode switch runs it bare.
+function spawnArgs(session: Session, mode: Mode, restarts: number): string[] {
+  const goal = session.goal.trim();
+  return mode === 'agent' && restarts === 0 && goal !== '' ? [goal] : [];
+}
+
+const ignore = () => {};
+
+export function SessionPage() {
+  const { id = '' } = useParams();
+  const sessions = useSessions();
+  const projects = useProjects();
+  const shell = useDefaultShell();
+  const session = sessions.find((s) => s.id === id);
+  const project = session && projects.find((p) => p.id === session.projectId);
+
+  if (!session || !project) {
+    return (
+      <div className="page">
+        <div className="page-inner dim">Session not found.</div>
+      </div>
+    );
+  }
+  // A new route id starts over: agent mode, restart count 0, running.
+  return (
+    <SessionView
+      key={session.id}
+      session={session}
+      project={project}
+      rail={sessions.filter((s) => s.projectId === project.id)}
+      shell={shell}
+    />
+  );
+}
+
+function useDefaultShell(): string {
+  const [shell, setShell] = useState(FALLBACK_SHELL);
+  useEffect(() => {
+    if (!isDesktop) return;
+    let live = true;
+    api
+      .defaultShell()
+      .then((path) => {
+        if (live) setShell(path);
+      })
+      .catch(ignore);
+    return () => {
+      live = false;
+    };
+  }, []);
+  return shell;
+}
+
+interface SessionViewProps {
+  session: Session;
+  project: Project;
+  rail: Session[];
+  shell: string;
+}
+
+function SessionView({ session, project, rail, shell }: SessionViewProps) {
+  const navigate = useNavigate();
+  const [mode, setMode] = useState<Mode>('agent');
+  const [restarts, setRestarts] = useState(0);
+  const [running, setRunning] = useState(true);
+  const [menuOpen, setMenuOpen] = useState(false);
+  const [copied, setCopied] = useState<CopyKey | null>(null);
+  const copyTimer = useRef<ReturnType<typeof setTimeout> | undefined>(undefined);
+  useEffect(() => () => clearTimeout(copyTimer.current), []);
+
+  const agent = agentKinds[session.agent] ?? agentKinds.claude;
+  const state = sessionStates[session.state] ?? sessionStates.queued;
+  const program = mode === 'agent' ? session.agent : shell;
+  const projectRoute = `/project/${project.id}`;
+
+  const restartIn = (next: Mode) => {
+    setMode(next);
+    setRestarts((n) => n + 1);
+    setRunning(true);
+  };
+  const stop = () => {
+    ptyKill(terminalId(session.id, mode)).catch(ignore);
+    setRunning(false);
+  };
+  const remove = async () => {
+    await ptyKill(terminalId(session.id, 'agent')).catch(ignore);
+    await ptyKill(terminalId(session.id, 'shell')).catch(ignore);
+    deleteSession(session.id);
+    void navigate(projectRoute);
+  };
+  const copy = (key: CopyKey, text: string) => {
+    setMenuOpen(false);
+    const clipboard = typeof navigator === 'undefined' ? undefined : navigator.clipboard;
+    if (!clipboard) return;
+    clipboard.writeText(text).then(() => {
+      clearTimeout(copyTimer.current);
+      setCopied(key);
+      copyTimer.current = setTimeout(() => setCopied(null), COPIED_MS);
+    }, ignore);
+  };
+
+  const menuItem = (label: string, Icon: LucideIcon, onClick: () => void, copyKey?: CopyKey, danger = false) => (
+    <button
+      type="button"
+      className="srow"
+      onClick={onClick}
+      style={{ alignItems: 'center', fontSize: 13, color: danger ? 'var(--err)' : undefined }}
+    >
+      {copyKey && copied === copyKey ? <Check size={12} color="var(--live)" /> : <Icon size={13} />}
+      {label}
+    </button>
+  );
+
+  return (
+    <div className="split">
+      <aside className="rail">
+        <div className="rail-head">
+          <button type="button" className="icon-btn" title="Back to project" onClick={() => void navigate(projectRoute)}>
+            <ArrowLeft size={16} />
+          </button>
+          <FolderGit2 size={13} color="var(--brand)" style={{ flexShrink: 0 }} />
+          <span style={ellipsis({ fontWeight: 600, fontSize: 13 })}>{project.name}</span>
+          <span style={{ flex: 1 }} />
+          <button
+            type="button"
+            className="icon-btn"
+            title="New session"
+            style={{ width: 24, height: 24 }}
+            onClick={() => void navigate(projectRoute)}
+          >
+            <Plus size={13} />
+          </button>
+        </div>
+        <div className="rail-body">
+          <div style={{ display: 'flex', alignItems: 'center', justifyContent: 'space-between', padding: '0 10px 8px' }}>
+            <span className="label">Sessions</span>
+            <span className="faint" style={{ fontSize: 11 }}>
+              {rail.length}
+            </span>
+          </div>
+          {rail.map((s) => (
+            <RailRow
+              key={s.id}
+              session={s}
+              selected={s.id === session.id}
+              running={s.id === session.id && running}
+              onOpen={() => void navigate(`/session/${s.id}`)}
+            />
+          ))}
+        </div>
+      </aside>
+      <section className="pane">
+        <div className="pane-head">
+          <span
+            className={state.pulse ? 'dot pulse' : 'dot'}
+            style={{ background: running ? 'var(--live)' : state.color, marginTop: 0 }}
+          />
+          <span style={ellipsis({ fontWeight: 600, fontSize: 13.5, maxWidth: 300 })}>{session.goal}</span>
+          <span className="mono" style={{ display: 'inline-flex', alignItems: 'center', gap: 5, color: 'var(--git)', fontSize: 12 }}>
+            <GitBranch size={12.5} />
+            {session.branch}
+          </span>
+          <span style={{ flex: 1 }} />
+          <div className="seg">
+            <button
+              type="button"
+              className={mode === 'agent' ? 'active' : undefined}
+              style={mode === 'agent' ? { color: agent.color, background: agent.soft, fontWeight: 600 } : undefined}
+              onClick={() => restartIn('agent')}
+            >
+              {agent.label}
+            </button>
+            <button type="button" className={mode === 'shell' ? 'active' : undefined} onClick={() => restartIn('shell')}>
+              Shell
+            </button>
+          </div>
+          <button
+            type="button"
+            className="btn sm"
+            title="Restart the agent with a clean slate"
+            onClick={() => restartIn(mode)}
+          >
+            <RotateCw size={12} />
+          </button>
+          {running ? (
+            <button type="button" className="btn sm" title="Stop the agent" onClick={stop}>
+              <Square size={12} />
+            </button>
+          ) : (
+            <button
+              type="button"
+              className="btn sm"
+              title="Start"
+              onClick={() => setRunning(true)}
+              style={{ background: agent.color, color: 'var(--brand-fg)', borderColor: 'transparent', fontWeight: 600 }}
+            >
+              Start
+            </button>
+          )}
+          <div style={{ position: 'relative' }}>
+            <button
+              type="button"
+              className="icon-btn"
+              title="More"
+              aria-expanded={menuOpen}
+              onClick={() => setMenuOpen((open) => !open)}
+            >
+              <Ellipsis size={16} />
+            </button>
+            {menuOpen && (
+              <>
+                <div
+                  data-testid="more-menu-layer"
+                  onClick={() => setMenuOpen(false)}
+                  style={{ position: 'fixed', inset: 0, zIndex: 19 }}
+                />
+                <div
+                  className="card"
+                  role="menu"
+                  style={{
+                    position: 'absolute',
+                    right: 0,
+                    top: 'calc(100% + 6px)',
+                    zIndex: 20,
+                    minWidth: 250,
+                    padding: 4,
+                    boxShadow: 'var(--shadow-lg)',
+                  }}
+                >
+                  <div className="label" style={{ padding: '6px 10px 4px' }}>
+                    Session
+                  </div>
+                  {menuItem('Copy branch name', GitBranch, () => copy('branch', session.branch), 'branch')}
+                  {menuItem('Copy project path', Copy, () => copy('path', project.path), 'path')}
+                  {menuItem('Copy goal', Copy, () => copy('goal', session.goal), 'goal')}
+                  <div className="label" style={{ padding: '8px 10px 4px' }}>
+                    Project
+                  </div>
+                  {menuItem('Open project', FolderOpen, () => {
+                    setMenuOpen(false);
+                    void navigate(projectRoute);
+                  })}
+                  {menuItem('Open a shell here', Terminal, () => {
+                    setMenuOpen(false);
+                    restartIn('shell');
+                  })}
+                  <div style={{ height: 1, background: 'var(--border)', margin: '4px 0' }} />
+                  {menuItem('Delete session', Trash2, () => void remove(), undefined, true)}
+                </div>
+              </>
+            )}
+          </div>
+        </div>
+        <div
+          className="faint meta"
+          style={{
+            display: 'flex',
+            flexWrap: 'wrap',
+            alignItems: 'center',
+            gap: 14,
+            padding: '8px 18px',
+            borderBottom: '1px solid var(--border)',
+            background: 'var(--panel)',
+          }}
+        >
+          <span style={inline}>
+            <FolderGit2 size={11.5} /> {project.name}
+          </span>
+          {session.worktree ? (
+            <span style={inline}>
+              <GitBranch size={11.5} /> isolated worktree
+            </span>
+          ) : (
+            <span style={inline}>
+              <FolderOpen size={11.5} /> main checkout
+            </span>
+          )}
+          <span>{timeAgo(session.createdAt)}</span>
+          <span style={{ flex: 1 }} />
+          <span className="mono" style={ellipsis({ fontSize: 11, maxWidth: 380 })}>
+            {project.path}
+          </span>
+        </div>
+        <div style={{ flex: 1, minHeight: 0, padding: 12, display: 'flex', flexDirection: 'column' }}>
+          {running ? (
+            <TerminalView
+              key={`${session.id}-${mode}-${restarts}`}
+              ptyId={terminalId(session.id, mode)}
+              cwd={project.path}
+              program={program}
+              args={spawnArgs(session, mode, restarts)}
+              onExit={() => setRunning(false)}
+            />
+          ) : (
+            <div
+              className="term"
+              style={{
+                flex: 1,
+                display: 'flex',
+                flexDirection: 'column',
+                alignItems: 'center',
+                justifyContent: 'center',
+                color: 'var(--fg-3)',
+                lineHeight: 2,
+              }}
+            >
+              <div className="meta">Process exited · {timeAgo(session.createdAt)}</div>
+              <button
+                type="button"
+                className="btn sm"
+                onClick={() => restartIn(mode)}
+                style={{ marginTop: 8, background: agent.color, color: 'var(--brand-fg)', borderColor: 'transparent' }}
+              >
+                <RotateCw size={12} /> Restart {program}
+              </button>
+            </div>
+          )}
+        </div>
+      </section>
+    </div>
+  );
+}
+
+interface RailRowProps {
+  session: Session;
+  selected: boolean;
+  running: boolean;
+  onOpen: () => void;
+}
+
+function RailRow({ session, selected, running, onOpen }: RailRowProps) {
+  const agent = agentKinds[session.agent] ?? agentKinds.claude;
+  const state = sessionStates[session.state] ?? sessionStates.queued;
+  return (
+    <button
+      type="button"
+      className={selected ? 'srail sel' : 'srail'}
+      title={session.goal}
+      onClick={onOpen}
+      style={{ ['--a' as string]: agent.color }}
+    >
+      <span className="srail-bar" />
+      <span style={{ display: 'flex', flexDirection: 'column', gap: 2, minWidth: 0, flex: 1 }}>
+        <span style={{ display: 'flex', alignItems: 'flex-start', gap: 6, minWidth: 0 }}>
+          <span
+            className={running ? 'dot pulse' : 'dot'}
+            style={{ background: running ? 'var(--live)' : state.color }}
+          />
+          <span style={ellipsis({ fontSize: 12.5, fontWeight: selected ? 600 : 500 })}>{session.goal}</span>
+        </span>
+        <span style={{ display: 'flex', alignItems: 'center', gap: 6, paddingLeft: 13, minWidth: 0 }}>
+          <span className="mono" style={ellipsis({ fontSize: 10.5, color: 'var(--git)', opacity: 0.85 })}>
+            {session.branch}
+          </span>
+          <span
+            className="mono"
+            style={{ fontSize: 9.5, color: agent.color, background: agent.soft, borderRadius: 4, padding: '1px 5px' }}
+          >
+            {agent.label}
+          </span>
+          <span className="faint" style={{ fontSize: 10, whiteSpace: 'nowrap' }}>
+            {timeAgo(session.createdAt)}
+          </span>
+        </span>
+      </span>
+    </button>
+  );
+}
+
+const inline = { display: 'inline-flex', alignItems: 'center', gap: 5 } as const;
+
+function ellipsis(extra: CSSProperties = {}): CSSProperties {
+  return { overflow: 'hidden', textOverflow: 'ellipsis', whiteSpace: 'nowrap', minWidth: 0, ...extra };
+}

@@ -1,0 +1,69 @@
+// Stand-ins for xterm.js and its addons: jsdom cannot render a terminal, so tests read what the
+// view wrote and type through the emitted key events.
+// Kept on the global object: tests reset the module registry, and every copy must share one list.
+const shared = globalThis as { __fakeTerminals?: FakeTerminal[] };
+export const fakeTerminals: FakeTerminal[] = (shared.__fakeTerminals ??= []);
+
+export class FakeTerminal {
+  options: Record<string, unknown>;
+  cols = 80;
+  rows = 24;
+  writes: Array<string | Uint8Array> = [];
+  disposed = false;
+  focused = false;
+  #keyListeners = new Set<(data: string) => void>();
+
+  constructor(options: Record<string, unknown> = {}) {
+    this.options = options;
+    fakeTerminals.push(this);
+  }
+
+  loadAddon(addon: { activate?: (t: FakeTerminal) => void }): void {
+    addon.activate?.(this);
+  }
+
+  open(_host: HTMLElement): void {}
+
+  write(data: string | Uint8Array): void {
+    this.writes.push(data);
+  }
+
+  onData(listener: (data: string) => void) {
+    this.#keyListeners.add(listener);
+    return { dispose: () => this.#keyListeners.delete(listener) };
+  }
+
+  focus(): void {
+    this.focused = true;
+  }
+
+  dispose(): void {
+    this.disposed = true;
+  }
+
+  type(data: string): void {
+    for (const listener of this.#keyListeners) listener(data);
+  }
+}
+
+export class FakeFitAddon {
+  #term: FakeTerminal | undefined;
+  activate(term: FakeTerminal): void {
+    this.#term = term;
+  }
+  fit(): void {
+    if (this.#term) {
+      this.#term.cols = 100;
+      this.#term.rows = 30;
+    }
+  }
+  dispose(): void {}
+}
+
+// jsdom has no WebGL: loading this addon throws, as it does on a machine without it.
+export class FakeWebglAddon {
+  activate(): void {
+    throw new Error('WebGL2 not supported');
+  }
+  dispose(): void {}
+}
