@@ -1,0 +1,72 @@
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "git_test_repo.h"
+#include "project_inspect.h"
+
+namespace vorn {
+namespace {
+
+using testing::git_setup;
+
+class InspectProject : public testing::GitSandbox {};
+
+TEST_F(InspectProject, DescribesFoldersAsNamed) {
+  const std::string home = t / "home";
+  make_repo("home/proj");
+  git_setup(t / "home/proj", {"checkout", "-qb", "feature/x"});
+  t.dir("home/proj/sub");
+  t.dir("home/plain");
+  t.link("home/proj_link", "proj");
+
+  struct Case {
+    std::string arg;
+    std::string expected;
+  };
+  const std::vector<Case> cases = {
+      {"~/proj", R"({"name":"proj","path":")" + home + R"(/proj","is_git":true,"branch":"feature/x"})"},
+      {home + "/proj/", R"({"name":"proj","path":")" + home + R"(/proj/","is_git":true,"branch":"feature/x"})"},
+      {home + "/proj/sub/.", R"({"name":"sub","path":")" + home + R"(/proj/sub/.","is_git":true,"branch":"feature/x"})"},
+      {home + "//proj_link", R"({"name":"proj_link","path":")" + home + R"(//proj_link","is_git":true,"branch":"feature/x"})"},
+      {home + "/proj/..", R"({"name":")" + home + R"(/proj/..","path":")" + home + R"(/proj/..","is_git":false,"branch":null})"},
+      {"~/plain", R"({"name":"plain","path":")" + home + R"(/plain","is_git":false,"branch":null})"},
+      {"/", R"({"name":"/","path":"/","is_git":false,"branch":null})"},
+  };
+  for (const auto& c : cases) {
+    auto got = inspect_project(c.arg);
+    ASSERT_TRUE(got) << c.arg << ": " << got.error();
+    EXPECT_EQ(to_json(got.value()).dump(), c.expected) << c.arg;
+  }
+}
+
+TEST_F(InspectProject, RefusesWhatIsNotAFolder) {
+  t.file("home/notes.txt", "x");
+  for (const std::string& arg : std::vector<std::string>{"~/notes.txt", "~/missing", std::string("~/a\0b", 5), ""}) {
+    auto got = inspect_project(arg);
+    ASSERT_FALSE(got) << arg;
+    EXPECT_EQ(got.error(), "not a directory: " + arg);
+  }
+}
+
+TEST_F(InspectProject, WithoutGitIsNoRepository) {
+  make_repo("home/proj");
+  std::string saved_path = getenv("PATH");
+  setenv("PATH", t.dir("empty-bin").c_str(), 1);
+  auto got = inspect_project("~/proj");
+  setenv("PATH", saved_path.c_str(), 1);
+  ASSERT_TRUE(got);
+  EXPECT_FALSE(got.value().is_git);
+  EXPECT_EQ(got.value().branch, std::nullopt);
+}
+
+TEST(FolderName, LastRealComponent) {
+  const std::vector<std::pair<std::string, std::optional<std::string>>> cases = {
+      {"/a/b", "b"}, {"/a/b/", "b"}, {"/a/b/./", "b"}, {"a", "a"}, {"/", std::nullopt},
+      {"/a/..", std::nullopt}, {"/a/../b", "b"}, {"///", std::nullopt}, {"/x/\xff", "\xEF\xBF\xBD"}};
+  for (const auto& [path, name] : cases) EXPECT_EQ(folder_name(path), name) << path;
+}
+
+}  // namespace
+}  // namespace vorn
