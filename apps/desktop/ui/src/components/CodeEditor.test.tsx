@@ -1,0 +1,148 @@
+import { act, fireEvent, render, screen, waitFor } from '@testing-library/react';
+import userEvent from '@testing-library/user-event';
+import { useState } from 'react';
+import { describe, expect, it } from 'vitest';
+import { fakeDesk } from '../test/fakeDesk';
+import { CodeEditor, gutterWidth, type CodeEditorProps } from './CodeEditor';
+
+// Hands the saved text back as the new text, as the project page does.
+function Host(props: Omit<CodeEditorProps, 'onSaved'>) {
+  const [text, setText] = useState(props.text);
+  return <CodeEditor {...props} text={text} onSaved={setText} />;
+}
+
+const area = () => screen.getByRole('textbox') as HTMLTextAreaElement;
+const saveButton = () => screen.queryByRole('button', { name: /Save ⌘S|Saving…/ });
+
+function holdWrites() {
+  const pending: { text: string; resolve: () => void; reject: (e: string) => void }[] = [];
+  fakeDesk.respond(
+    'write_file',
+    (args) =>
+      new Promise<null>((resolve, reject) =>
+        pending.push({ text: (args as { text: string }).text, resolve: () => resolve(null), reject }),
+      ),
+  );
+  return pending;
+}
+
+describe('CodeEditor saving', () => {
+  it('saves the buffer under the root and becomes clean', async () => {
+    fakeDesk.respond('write_file', () => null);
+    const user = userEvent.setup();
+    render(<Host root="/p" path="src/a.ts" text={'one\ntwo'} language="typescript" truncated={false} />);
+    expect(screen.getByText('editable')).toBeInTheDocument();
+    await user.type(area(), '\nthree');
+    expect(screen.getByTitle('Unsaved changes')).toBeInTheDocument();
+    expect(screen.getByText('3 lines')).toBeInTheDocument();
+    await user.click(saveButton()!);
+    await waitFor(() => expect(screen.queryByTitle('Unsaved changes')).toBeNull());
+    expect(fakeDesk.callsOf('write_file').map((c) => c.args)).toEqual([
+      { path: '/p', rel: 'src/a.ts', text: 'one\ntwo\nthree' },
+    ]);
+    expect(saveButton()).toBeNull();
+    expect(screen.getByText('3 lines')).toBeInTheDocument();
+  });
+
+  it('saves with Ctrl+S and keeps edits typed while the write is in flight', async () => {
+    const pending = holdWrites();
+    const user = userEvent.setup();
+    render(<Host root="/p" path="a.md" text="draft" language="markdown" truncated={false} />);
+    await user.type(area(), ' one');
+    fireEvent.keyDown(area(), { key: 's', ctrlKey: true });
+    expect(await screen.findByText('Saving…')).toBeInTheDocument();
+    await user.type(area(), ' two');
+    await act(async () => pending[0]!.resolve());
+    expect(pending.map((p) => p.text)).toEqual(['draft one']);
+    expect(area().value).toBe('draft one two');
+    expect(screen.getByTitle('Unsaved changes')).toBeInTheDocument();
+    expect(screen.getByText(/Save ⌘S/)).toBeInTheDocument();
+  });
+
+  it('shows a failed write and stays dirty', async () => {
+    const pending = holdWrites();
+    const user = userEvent.setup();
+    render(<Host root="/p" path="gone.txt" text="x" language="text" truncated={false} />);
+    await user.type(area(), 'y');
+    await user.click(saveButton()!);
+    await act(async () => pending[0]!.reject('no such path: gone.txt'));
+    expect(screen.getByText('no such path: gone.txt')).toBeInTheDocument();
+    expect(area().value).toBe('xy');
+    expect(screen.getByTitle('Unsaved changes')).toBeInTheDocument();
+  });
+
+  it('reverts to the loaded text', async () => {
+    const user = userEvent.setup();
+    render(<Host root="/p" path="a.ts" text="const a = 1" language="typescript" truncated={false} />);
+    await user.type(area(), '23');
+    await user.click(screen.getByTitle('Discard changes'));
+    expect(area().value).toBe('const a = 1');
+    expect(screen.queryByTitle('Unsaved changes')).toBeNull();
+    expect(saveButton()).toBeNull();
+  });
+
+  it('replaces unsaved edits when another file is loaded', async () => {
+    const user = userEvent.setup();
+    const { rerender } = render(<CodeEditor root="/p" path="a.ts" text="a" language="typescript" truncated={false} />);
+    await user.type(area(), 'bc');
+    rerender(<CodeEditor root="/p" path="b.ts" text="other" language="typescript" truncated={false} />);
+    expect(area().value).toBe('other');
+  });
+
+  it('indents with two spaces on Tab', async () => {
+    render(<Host root="/p" path="a.py" text="ab" language="python" truncated={false} />);
+    area().setSelectionRange(1, 2);
+    fireEvent.keyDown(area(), { key: 'Tab' });
+    expect(area().value).toBe('a  ');
+  });
+});
+
+describe('CodeEditor read-only cases', () => {
+  it.each([
+    ['a truncated file', { root: '/p', truncated: true }],
+    ['a text without a root', { root: undefined, truncated: false }],
+  ])('%s cannot be changed or saved', (_, props) => {
+    render(<CodeEditor path="big.log" text="abc" language="text" {...props} />);
+    expect(area()).toHaveAttribute('readonly');
+    fireEvent.keyDown(area(), { key: 's', ctrlKey: true });
+    fireEvent.keyDown(area(), { key: 'Tab' });
+    expect(area().value).toBe('abc');
+    expect(saveButton()).toBeNull();
+    expect(screen.queryByText('editable')).toBeNull();
+    expect(fakeDesk.callsOf('write_file')).toHaveLength(0);
+    expect(screen.queryByText('truncated') !== null).toBe(props.truncated);
+  });
+});
+
+describe('CodeEditor display', () => {
+  it.each([
+    [9, 28],
+    [9_999, 52],
+    [10_000, 60],
+  ])('%i lines get a gutter of %i px', (lines, width) => {
+    expect(gutterWidth(lines)).toBe(width);
+  });
+
+  it.each([
+    [4000, true],
+    [4001, false],
+  ])('a text of %i lines is coloured: %s', (count, coloured) => {
+    const text = Array.from({ length: count }, (_, i) => `let x${i} = ${i}`).join('\n');
+    render(<CodeEditor path="a.ts" text={text} language="typescript" truncated={false} />);
+    const layer = screen.getByTestId('colouring');
+    expect(layer.textContent).toBe(text);
+    expect(layer.querySelector('span') !== null).toBe(coloured);
+  });
+
+  it('previews an SVG file and toggles back to its text', async () => {
+    const svg = '<svg xmlns="http://www.w3.org/2000/svg"/>';
+    const user = userEvent.setup();
+    render(<CodeEditor root="/p" path="icons/logo.svg" text={svg} language="text" truncated={false} />);
+    const img = screen.getByRole('img', { name: 'logo.svg' });
+    expect(img).toHaveAttribute('src', `data:image/svg+xml;utf8,${encodeURIComponent(svg)}`);
+    expect(screen.queryByTitle('Line numbers')).toBeNull();
+    await user.click(screen.getByRole('button', { name: /Preview/ }));
+    expect(screen.queryByRole('img')).toBeNull();
+    expect(area().value).toBe(svg);
+  });
+});

@@ -1,0 +1,400 @@
+import { Check, Copy, Hash, Image, Pencil, Save, TextWrap, X } from 'lucide-react';
+import {
+  useCallback,
+  useEffect,
+  useLayoutEffect,
+  useMemo,
+  useRef,
+  useState,
+  type CSSProperties,
+  type KeyboardEvent,
+} from 'react';
+import { api } from '../lib/commands';
+import { errorText } from '../lib/errorText';
+import { fileTypeOf, isImagePath } from '../lib/fileTypes';
+import { maxHighlightLines, tokenColors, tokenizeLine } from '../lib/highlight';
+import { setPref, usePrefs } from '../lib/prefs';
+import './CodeEditor.css';
+
+export interface CodeEditorProps {
+  path: string;
+  text: string;
+  language: string;
+  truncated: boolean;
+  // Without a root nothing can be saved.
+  root?: string | undefined;
+  onSaved?: ((text: string) => void) | undefined;
+}
+
+export const gutterWidth = (lineCount: number): number => String(lineCount).length * 8 + 20;
+
+// The colouring layer and the text area must lay out their text identically.
+const textStyle = (wrap: boolean): CSSProperties => ({
+  margin: 0,
+  padding: '12px 20px 48px 14px',
+  fontFamily: 'var(--font-mono)',
+  fontSize: 12.5,
+  lineHeight: '20px',
+  letterSpacing: 'normal',
+  fontKerning: 'none',
+  fontVariantLigatures: 'none',
+  fontFeatureSettings: '"liga" 0, "calt" 0',
+  textRendering: 'geometricPrecision',
+  tabSize: 2,
+  whiteSpace: wrap ? 'pre-wrap' : 'pre',
+  overflowWrap: wrap ? 'break-word' : 'normal',
+  wordBreak: wrap ? 'break-word' : 'normal',
+  border: 'none',
+  scrollbarGutter: 'stable',
+  position: 'absolute',
+  inset: 0,
+});
+
+function Colouring({ lines, lang, highlighted, buffer }: { lines: string[]; lang: string; highlighted: boolean; buffer: string }) {
+  if (!highlighted) return <>{buffer}</>;
+  return (
+    <>
+      {lines.map((line, i) => (
+        <span key={i}>
+          {tokenizeLine(line, lang).map((token, j) => (
+            <span key={j} style={{ color: tokenColors[token.t] }}>
+              {token.v}
+            </span>
+          ))}
+          {i < lines.length - 1 ? '\n' : null}
+        </span>
+      ))}
+    </>
+  );
+}
+
+// One file's text with colouring, line numbers and wrapping; editable and savable when it may be.
+export function CodeEditor({ path, text, language, truncated, root, onSaved }: CodeEditorProps) {
+  const { wrapLines, lineNumbers } = usePrefs();
+  const [buffer, setBuffer] = useState(text);
+  const [saving, setSaving] = useState(false);
+  const [saveError, setSaveError] = useState<string | null>(null);
+  const [copied, setCopied] = useState(false);
+  const [preview, setPreview] = useState(true);
+
+  const areaRef = useRef<HTMLTextAreaElement>(null);
+  const layerRef = useRef<HTMLPreElement>(null);
+  const gutterRef = useRef<HTMLDivElement>(null);
+  const bufferRef = useRef(buffer);
+  bufferRef.current = buffer;
+  const pathRef = useRef(path);
+  pathRef.current = path;
+  // The text of the last successful save, so that its echo through `text` keeps later edits.
+  const savedRef = useRef<{ path: string; text: string } | null>(null);
+  const copiedTimer = useRef<ReturnType<typeof setTimeout> | undefined>(undefined);
+
+  useLayoutEffect(() => {
+    const saved = savedRef.current;
+    savedRef.current = null;
+    setSaveError(null);
+    if (saved && saved.path === path && saved.text === text) return;
+    setBuffer(text);
+  }, [path, text]);
+
+  useEffect(() => () => clearTimeout(copiedTimer.current), []);
+
+  const editable = root !== undefined && !truncated;
+  const dirty = buffer !== text;
+  const name = path.slice(path.lastIndexOf('/') + 1);
+  const dir = path.slice(0, path.length - name.length);
+  const type = fileTypeOf(name);
+  const lang = type.lang === 'text' ? language : type.lang;
+  const isImage = isImagePath(path);
+  const previewing = isImage && preview;
+  const lines = useMemo(() => buffer.split('\n'), [buffer]);
+  const highlighted = lines.length <= maxHighlightLines;
+
+  const save = useCallback(async () => {
+    if (!editable || saving || root === undefined) return;
+    const savedPath = path;
+    const snapshot = bufferRef.current;
+    setSaving(true);
+    setSaveError(null);
+    try {
+      await api.writeFile(root, savedPath, snapshot);
+      // A file switched during the write must not receive this text.
+      if (pathRef.current === savedPath) {
+        savedRef.current = { path: savedPath, text: snapshot };
+        onSaved?.(snapshot);
+      }
+    } catch (e) {
+      if (pathRef.current === savedPath) setSaveError(errorText(e));
+    } finally {
+      setSaving(false);
+    }
+  }, [editable, onSaved, path, root, saving]);
+
+  const copy = () => {
+    let pending: Promise<void>;
+    try {
+      pending = navigator.clipboard.writeText(bufferRef.current);
+    } catch {
+      return;
+    }
+    pending.then(
+      () => {
+        setCopied(true);
+        clearTimeout(copiedTimer.current);
+        copiedTimer.current = setTimeout(() => setCopied(false), 1400);
+      },
+      () => {},
+    );
+  };
+
+  const syncScroll = useCallback(() => {
+    const area = areaRef.current;
+    if (!area) return;
+    if (layerRef.current) {
+      layerRef.current.scrollTop = area.scrollTop;
+      layerRef.current.scrollLeft = area.scrollLeft;
+    }
+    if (gutterRef.current) gutterRef.current.scrollTop = area.scrollTop;
+  }, []);
+
+  useEffect(() => {
+    const frame = requestAnimationFrame(syncScroll);
+    return () => cancelAnimationFrame(frame);
+  }, [buffer, syncScroll]);
+
+  const onKeyDown = (event: KeyboardEvent<HTMLTextAreaElement>) => {
+    if ((event.metaKey || event.ctrlKey) && event.key.toLowerCase() === 's') {
+      event.preventDefault();
+      void save();
+      return;
+    }
+    if (event.key === 'Tab') {
+      event.preventDefault();
+      if (!editable) return;
+      const area = event.currentTarget;
+      const { selectionStart: start, selectionEnd: end, value } = area;
+      setBuffer(value.slice(0, start) + '  ' + value.slice(end));
+      requestAnimationFrame(() => {
+        area.selectionStart = start + 2;
+        area.selectionEnd = start + 2;
+      });
+    }
+  };
+
+  const colouring = useMemo(
+    () => <Colouring lines={lines} lang={lang} highlighted={highlighted} buffer={buffer} />,
+    [lines, lang, highlighted, buffer],
+  );
+
+  return (
+    <div style={{ flex: 1, minWidth: 0, minHeight: 0, height: '100%', display: 'flex', flexDirection: 'column' }}>
+      <div
+        style={{
+          height: 44,
+          flexShrink: 0,
+          padding: '0 16px',
+          display: 'flex',
+          alignItems: 'center',
+          gap: 10,
+          borderBottom: '1px solid var(--border)',
+        }}
+      >
+        <span
+          className="mono"
+          style={{
+            fontSize: 9.5,
+            fontWeight: 700,
+            color: type.color,
+            background: `${type.color}1a`,
+            borderRadius: 4,
+            padding: '2px 5px',
+            minWidth: 26,
+            textAlign: 'center',
+            flexShrink: 0,
+          }}
+        >
+          {type.label}
+        </span>
+        <span
+          className="mono"
+          title={path}
+          style={{ fontSize: 12.5, whiteSpace: 'nowrap', overflow: 'hidden', textOverflow: 'ellipsis', minWidth: 0 }}
+        >
+          <span className="faint">{dir}</span>
+          <span style={{ color: 'var(--fg)', fontWeight: 550 }}>{name}</span>
+        </span>
+        {dirty && (
+          <span
+            title="Unsaved changes"
+            style={{ width: 6, height: 6, borderRadius: 99, background: 'var(--wait)', flexShrink: 0 }}
+          />
+        )}
+        <span className="meta faint" style={{ whiteSpace: 'nowrap' }}>
+          {lines.length.toLocaleString()} lines
+        </span>
+        {truncated && (
+          <span className="tag" style={{ color: 'var(--wait)', background: 'var(--wait-soft)' }}>
+            truncated
+          </span>
+        )}
+        <span style={{ flex: 1 }} />
+        {isImage && (
+          <button
+            type="button"
+            className={previewing ? 'chip on' : 'chip'}
+            aria-pressed={previewing}
+            onClick={() => setPreview((p) => !p)}
+          >
+            <Image size={12.5} /> Preview
+          </button>
+        )}
+        {!previewing && (
+          <>
+            <button
+              type="button"
+              className={lineNumbers ? 'chip on' : 'chip'}
+              title="Line numbers"
+              aria-pressed={lineNumbers}
+              onClick={() => setPref('lineNumbers', !lineNumbers)}
+            >
+              <Hash size={12.5} />
+            </button>
+            <button
+              type="button"
+              className={wrapLines ? 'chip on' : 'chip'}
+              title="Wrap lines"
+              aria-pressed={wrapLines}
+              onClick={() => setPref('wrapLines', !wrapLines)}
+            >
+              <TextWrap size={12.5} />
+            </button>
+          </>
+        )}
+        {editable &&
+          !previewing &&
+          (dirty ? (
+            <>
+              <button type="button" className="chip" title="Discard changes" onClick={() => setBuffer(text)}>
+                <X size={12.5} /> Revert
+              </button>
+              <button
+                type="button"
+                className="btn sm"
+                disabled={saving}
+                onClick={() => void save()}
+                style={{ background: 'var(--live)', color: '#06281c', borderColor: 'transparent', fontWeight: 600 }}
+              >
+                <Save size={12.5} /> {saving ? 'Saving…' : 'Save ⌘S'}
+              </button>
+            </>
+          ) : (
+            <span className="meta faint" style={{ display: 'inline-flex', alignItems: 'center', gap: 4 }}>
+              <Pencil size={11} /> editable
+            </span>
+          ))}
+        <button type="button" className="chip" title="Copy contents" onClick={copy}>
+          {copied ? <Check size={12.5} color="var(--live)" /> : <Copy size={12.5} />}
+        </button>
+      </div>
+      {saveError !== null && (
+        <div
+          className="meta"
+          style={{ padding: '8px 16px', color: 'var(--err)', background: 'var(--err-soft)', flexShrink: 0 }}
+        >
+          {saveError}
+        </div>
+      )}
+      {previewing ? (
+        <div
+          style={{
+            flex: 1,
+            minHeight: 0,
+            overflow: 'auto',
+            padding: 32,
+            display: 'flex',
+            alignItems: 'center',
+            justifyContent: 'center',
+            backgroundImage: [
+              'linear-gradient(45deg, var(--panel-2) 25%, transparent 25%)',
+              'linear-gradient(-45deg, var(--panel-2) 25%, transparent 25%)',
+              'linear-gradient(45deg, transparent 75%, var(--panel-2) 75%)',
+              'linear-gradient(-45deg, transparent 75%, var(--panel-2) 75%)',
+            ].join(', '),
+            backgroundSize: '16px 16px',
+            backgroundPosition: '0 0, 0 8px, 8px -8px, -8px 0',
+          }}
+        >
+          <img
+            src={`data:image/svg+xml;utf8,${encodeURIComponent(buffer)}`}
+            alt={name}
+            style={{ maxWidth: '100%', maxHeight: '100%', borderRadius: 8, boxShadow: 'var(--shadow)' }}
+          />
+        </div>
+      ) : (
+        <div style={{ flex: 1, minHeight: 0, display: 'flex', overflow: 'hidden' }}>
+          {lineNumbers && (
+            <div
+              ref={gutterRef}
+              aria-hidden="true"
+              data-testid="gutter"
+              className="mono"
+              style={{
+                width: gutterWidth(lines.length),
+                flexShrink: 0,
+                overflow: 'hidden',
+                background: 'var(--bg)',
+                borderRight: '1px solid var(--border)',
+                fontSize: 11,
+                lineHeight: '20px',
+                color: 'var(--fg-3)',
+                paddingTop: 12,
+                textAlign: 'right',
+                userSelect: 'none',
+                fontVariantNumeric: 'tabular-nums',
+              }}
+            >
+              {lines.map((_, i) => (
+                <div key={i} style={{ paddingRight: 10, opacity: 0.6 }}>
+                  {i + 1}
+                </div>
+              ))}
+              <div style={{ height: 48 }} />
+            </div>
+          )}
+          <div style={{ flex: 1, minWidth: 0, position: 'relative' }}>
+            <pre
+              ref={layerRef}
+              aria-hidden="true"
+              data-testid="colouring"
+              style={{ ...textStyle(wrapLines), overflow: 'hidden', pointerEvents: 'none', color: 'var(--sx-txt)' }}
+            >
+              {colouring}
+            </pre>
+            <textarea
+              ref={areaRef}
+              className="code-input"
+              aria-label={path}
+              value={buffer}
+              readOnly={!editable}
+              spellCheck={false}
+              wrap={wrapLines ? 'soft' : 'off'}
+              onChange={(e) => setBuffer(e.target.value)}
+              onScroll={syncScroll}
+              onKeyDown={onKeyDown}
+              style={{
+                ...textStyle(wrapLines),
+                width: '100%',
+                height: '100%',
+                background: 'transparent',
+                color: 'transparent',
+                caretColor: 'var(--brand)',
+                resize: 'none',
+                outline: 'none',
+                overflow: 'auto',
+              }}
+            />
+          </div>
+        </div>
+      )}
+    </div>
+  );
+}

@@ -1,0 +1,204 @@
+import { BookText, FileExclamationPoint, Sparkles } from 'lucide-react';
+import { useEffect, useState } from 'react';
+import { api } from '../lib/commands';
+import type { FileContent } from '../lib/types';
+import { CodeEditor } from './CodeEditor';
+
+export type RulesKind = 'rules' | 'skills';
+export type RulesScope = 'all' | 'project' | 'global';
+
+// Where agents look for rule files, in the order they are listed.
+export const ruleFiles: readonly string[] = [
+  'CLAUDE.md',
+  'CLAUDE.local.md',
+  'AGENTS.md',
+  'GEMINI.md',
+  '.cursorrules',
+  '.github/copilot-instructions.md',
+];
+
+export const skillsDir = '.claude/skills';
+export const rulesScopes: readonly RulesScope[] = ['all', 'project', 'global'];
+
+export interface FoundFile {
+  path: string;
+  name: string;
+  size: number;
+}
+
+const readable = async (root: string, path: string): Promise<FileContent | null> => {
+  try {
+    return await api.readFile(root, path);
+  } catch {
+    return null;
+  }
+};
+
+// Reads one after another; anything unreadable is left out without a word.
+export async function scanInstructionFiles(root: string, kind: RulesKind): Promise<FoundFile[]> {
+  const found: FoundFile[] = [];
+  if (kind === 'rules') {
+    for (const path of ruleFiles) {
+      const content = await readable(root, path);
+      if (content) found.push({ path, name: path, size: content.text.length });
+    }
+    return found;
+  }
+  let dirs;
+  try {
+    dirs = (await api.listDir(root, skillsDir)).filter((e) => e.is_dir);
+  } catch {
+    return found;
+  }
+  for (const dir of dirs) {
+    const path = `${dir.path}/SKILL.md`;
+    const content = await readable(root, path);
+    if (content) found.push({ path, name: dir.name, size: content.text.length });
+  }
+  return found;
+}
+
+export const inScope = (path: string, scope: RulesScope): boolean =>
+  scope === 'all' || (scope === 'global') === path.startsWith('/');
+
+export const sizeInKb = (size: number): string => `${(size / 1024).toFixed(1)} KB`;
+
+// The instruction files a project carries for coding agents, opened in the editor.
+export function RulesBrowser({ root, kind }: { root: string; kind: RulesKind }) {
+  const [files, setFiles] = useState<FoundFile[] | null>(null);
+  const [selected, setSelected] = useState<string | null>(null);
+  const [content, setContent] = useState<FileContent | null>(null);
+  const [scope, setScope] = useState<RulesScope>('all');
+
+  useEffect(() => {
+    let current = true;
+    setFiles(null);
+    void scanInstructionFiles(root, kind).then((found) => {
+      if (!current) return;
+      setFiles(found);
+      setSelected(found[0]?.path ?? null);
+    });
+    return () => {
+      current = false;
+    };
+  }, [root, kind]);
+
+  useEffect(() => {
+    let current = true;
+    setContent(null);
+    if (selected === null) return;
+    void readable(root, selected).then((c) => current && setContent(c));
+    return () => {
+      current = false;
+    };
+  }, [root, selected]);
+
+  const shown = files?.filter((f) => inScope(f.path, scope)) ?? [];
+  const onSaved = (text: string) => setContent((c) => (c && c.path === selected ? { ...c, text } : c));
+
+  return (
+    <div style={{ flex: 1, minHeight: 0, height: '100%', display: 'flex' }}>
+      <div
+        style={{
+          width: 280,
+          flexShrink: 0,
+          borderRight: '1px solid var(--border)',
+          display: 'flex',
+          flexDirection: 'column',
+          minHeight: 0,
+        }}
+      >
+        <div style={{ padding: 10 }}>
+          <div className="seg" style={{ display: 'flex', width: '100%' }}>
+            {rulesScopes.map((s) => (
+              <button
+                key={s}
+                type="button"
+                className={s === scope ? 'active' : undefined}
+                onClick={() => setScope(s)}
+                style={{ flex: 1, textTransform: 'capitalize' }}
+              >
+                {s}
+              </button>
+            ))}
+          </div>
+        </div>
+        <div style={{ flex: 1, minHeight: 0, overflowY: 'auto', padding: '0 6px 16px' }}>
+          {files === null ? (
+            <div className="meta faint" style={{ padding: 10 }}>
+              Scanning…
+            </div>
+          ) : shown.length === 0 ? (
+            <div style={{ textAlign: 'center', color: 'var(--fg-3)', padding: '40px 14px' }}>
+              <FileExclamationPoint size={20} />
+              <div className="meta" style={{ marginTop: 8 }}>
+                {kind === 'rules' ? 'No instruction files' : 'No skills'}
+              </div>
+              <div style={{ fontSize: 11.5, lineHeight: 1.6, marginTop: 6 }}>
+                {kind === 'rules' ? 'Add a CLAUDE.md or AGENTS.md at the repo root.' : 'Add .claude/skills/<name>/SKILL.md'}
+              </div>
+            </div>
+          ) : (
+            shown.map((f) => (
+              <button
+                key={f.path}
+                type="button"
+                className={f.path === selected ? 'srow sel' : 'srow'}
+                onClick={() => setSelected(f.path)}
+              >
+                {kind === 'skills' ? (
+                  <Sparkles size={13} color="var(--tree)" style={{ flexShrink: 0, marginTop: 3 }} />
+                ) : (
+                  <BookText size={13} color="var(--claude)" style={{ flexShrink: 0, marginTop: 3 }} />
+                )}
+                <span style={{ minWidth: 0, flex: 1 }}>
+                  <span
+                    style={{
+                      display: 'block',
+                      fontSize: 12.5,
+                      color: 'var(--fg)',
+                      whiteSpace: 'nowrap',
+                      overflow: 'hidden',
+                      textOverflow: 'ellipsis',
+                    }}
+                  >
+                    {f.name}
+                  </span>
+                  <span className="mono faint" style={{ display: 'block', fontSize: 10.5 }}>
+                    {sizeInKb(f.size)}
+                  </span>
+                </span>
+              </button>
+            ))
+          )}
+        </div>
+      </div>
+      {content ? (
+        <CodeEditor
+          path={content.path}
+          text={content.text}
+          language={content.language}
+          truncated={content.truncated}
+          root={root}
+          onSaved={onSaved}
+        />
+      ) : (
+        <div
+          style={{
+            flex: 1,
+            display: 'flex',
+            flexDirection: 'column',
+            alignItems: 'center',
+            justifyContent: 'center',
+            color: 'var(--fg-3)',
+          }}
+        >
+          <BookText size={22} />
+          <div className="meta" style={{ marginTop: 10 }}>
+            Select a file
+          </div>
+        </div>
+      )}
+    </div>
+  );
+}
