@@ -1,0 +1,79 @@
+import { render, screen, within } from '@testing-library/react';
+import userEvent from '@testing-library/user-event';
+import { describe, expect, it, vi } from 'vitest';
+import { DiffView } from './DiffView';
+import worktree from '../../test/fixtures/diff/worktree.diff?raw';
+import showCommit from '../../test/fixtures/diff/show-commit.diff?raw';
+import showMerge from '../../test/fixtures/diff/show-merge.diff?raw';
+
+const cards = () => screen.getAllByRole('button').filter((b) => b.hasAttribute('aria-expanded'));
+const card = (path: string) => screen.getByRole('button', { name: new RegExp(path.replace(/[.*]/g, '\\$&')) });
+const summary = () => screen.getByText(/changed$/).parentElement!.textContent;
+
+describe('DiffView', () => {
+  it('asks for a selection while the text is blank', () => {
+    render(<DiffView text={'  \n'} />);
+    expect(screen.getByText('Select a file or commit to see its diff.')).toBeInTheDocument();
+    expect(screen.queryByText(/changed$/)).toBeNull();
+  });
+
+  it.each<[string, string, string]>([
+    ['a working-tree diff', worktree, '5 files changed+6−5 Wrap'],
+    ['a one-file diff', 'diff --git a/a.ts b/a.ts\n@@ -1 +1,2 @@\n x\n+y\n', '1 file changed+1 Wrap'],
+    ['a merge commit', showMerge, '0 files changed Wrap'],
+    ['an error text', 'fatal: bad object', '0 files changed Wrap'],
+  ])('sums up %s', (_, text, line) => {
+    render(<DiffView text={text} />);
+    expect(summary()).toBe(line);
+    expect(screen.queryByText('No textual changes in this commit.') !== null).toBe(line.startsWith('0 '));
+  });
+
+  it('draws each file card with its badge, rename and counts', () => {
+    render(<DiffView text={showCommit} />);
+    expect(cards().map((c) => c.textContent)).toEqual([
+      '•added.txtA+2',
+      'IMGlogo.pngB',
+      'TSmoved.ts← src.tsR+1−1',
+      '•old.txtD−2',
+    ]);
+    expect(screen.getByText('Binary file — no textual diff.')).toBeInTheDocument();
+    expect(within(card('added.txt')).getByText('A')).toHaveStyle({ color: 'var(--live)' });
+  });
+
+  it('shows the commit card with title, body, short hash and author', async () => {
+    const writeText = vi.fn(() => Promise.resolve());
+    Object.defineProperty(navigator, 'clipboard', { value: { writeText }, configurable: true });
+    render(<DiffView text={showCommit} />);
+    expect(screen.getByText('Add, delete, rename and a binary')).toBeInTheDocument();
+    const body = 'The rename keeps its content.\n\nSecond paragraph.';
+    expect(screen.getByText(body, { normalizer: (t) => t })).toBeInTheDocument();
+    expect(screen.getByText('Ada Lovelace <ada@example.com>')).toBeInTheDocument();
+    const sha = /^commit (\w+)/.exec(showCommit)![1];
+    expect(screen.getByText(sha.slice(0, 9))).toBeInTheDocument();
+    await userEvent.click(screen.getByTitle('Copy SHA'));
+    expect(writeText).toHaveBeenCalledWith(sha);
+  });
+
+  it('numbers rows, marks their sign and colours their text', () => {
+    const { container } = render(<DiffView text={'diff --git a/a.ts b/a.ts\n@@ -10,2 +10,2 @@\n const a = 1;\n-let b\n+\n'} />);
+    const rows = [...container.querySelectorAll('[data-kind]')].map((r) => [...r.children].map((c) => c.textContent));
+    expect(rows).toEqual([
+      ['10', '10', '', '', 'const a = 1;'],
+      ['11', '', '', '\u2212', 'let b'],
+      ['', '11', '', '+', '\u00a0'],
+    ]);
+    expect(screen.getByText('const')).toHaveStyle({ color: 'var(--sx-kw)' });
+  });
+
+  it('keeps a closed card closed while the same file stays at the same place', async () => {
+    const first = 'diff --git a/a.ts b/a.ts\n@@ -1 +1 @@\n-x\n+y\n';
+    const { rerender } = render(<DiffView text={first} />);
+    await userEvent.click(card('a.ts'));
+    await userEvent.click(screen.getByTitle('Toggle line wrapping'));
+    rerender(<DiffView text={`${first}+z\n`} />);
+    expect(card('a.ts')).toHaveAttribute('aria-expanded', 'false');
+    expect(screen.getByTitle('Toggle line wrapping')).toHaveAttribute('aria-pressed', 'true');
+    rerender(<DiffView text={`diff --git a/b.ts b/b.ts\n${first}`} />);
+    expect(card('a.ts')).toHaveAttribute('aria-expanded', 'true');
+  });
+});

@@ -1,0 +1,15 @@
+import { tokenColors, tokenizeLine } from '../../lib/highlight';
+
+// One line coloured by the highlighter; an empty line keeps its height with a no-break space.
+export function HighlightedText({ text, lang }: { text: string; lang: string }) {
+  if (text === '') return <>{'\u00a0'}</>;
+  return (
+    <>
+      {tokenizeLine(text, lang).map((token, i) => (
+        <span key={i} style={{ color: tokenColors[token.t] }}>
+          {token.v}
+        </span>
+      ))}
+    </>
+  );
+}

@@ -1,0 +1,65 @@
+import { Minus, Plus } from 'lucide-react';
+import type { KeyboardEvent } from 'react';
+import { fileTypeOf } from '../../lib/fileTypes';
+import type { FileChange } from '../../lib/types';
+import { FileTypeBadge } from '../diff/FileTypeBadge';
+
+interface ChangeRowProps {
+  change: FileChange;
+  side: 'staged' | 'unstaged';
+  selected: boolean;
+  onSelect: () => void;
+  onToggle: () => void;
+}
+
+// The row is a focusable div rather than a button, since it holds the stage/unstage button.
+export function ChangeRow({ change, side, selected, onSelect, onToggle }: ChangeRowProps) {
+  const cut = change.path.lastIndexOf('/') + 1;
+  const name = change.path.slice(cut);
+  const staged = side === 'staged';
+  const Icon = staged ? Minus : Plus;
+  const onKeyDown = (event: KeyboardEvent) => {
+    if (event.target !== event.currentTarget) return;
+    if (event.key === 'Enter' || event.key === ' ') {
+      event.preventDefault();
+      onSelect();
+    }
+  };
+  return (
+    <div
+      role="button"
+      tabIndex={0}
+      className={selected ? 'srow sel' : 'srow'}
+      style={{ alignItems: 'center', cursor: 'pointer' }}
+      onClick={onSelect}
+      onKeyDown={onKeyDown}
+    >
+      <FileTypeBadge
+        type={fileTypeOf(name)}
+        style={{ fontSize: 9.5, borderRadius: 3, padding: '2px 4px', minWidth: 24 }}
+      />
+      <span
+        className="mono"
+        style={{ flex: 1, minWidth: 0, fontSize: 11.5, overflow: 'hidden', textOverflow: 'ellipsis', whiteSpace: 'nowrap' }}
+      >
+        <span className="faint">{change.path.slice(0, cut)}</span>
+        <span style={{ color: 'var(--fg-2)' }}>{name}</span>
+      </span>
+      <span className="mono" style={{ fontSize: 10, color: staged ? 'var(--live)' : 'var(--wait)' }}>
+        {change.status.replaceAll('.', '')}
+      </span>
+      <button
+        type="button"
+        className="icon-btn"
+        title={staged ? 'Unstage' : 'Stage'}
+        style={{ width: 22, height: 22, flexShrink: 0 }}
+        onClick={(event) => {
+          event.stopPropagation();
+          onToggle();
+        }}
+      >
+        <Icon size={12} />
+      </button>
+    </div>
+  );
+}

@@ -1,0 +1,254 @@
+import { Check, GitCommitHorizontal, Search } from 'lucide-react';
+import { useEffect, useState, type ReactNode } from 'react';
+import { api } from '../../lib/commands';
+import type { BranchEntry, FileChange, GitStatus, LogEntry } from '../../lib/types';
+import { DiffView } from '../diff/DiffView';
+import { BranchList } from './BranchList';
+import { ChangeRow } from './ChangeRow';
+import { CommitBox } from './CommitBox';
+import { CommitList } from './CommitList';
+import { GitToolbar, type GitMode } from './GitToolbar';
+import { isSelectedFile, type GitSelection } from './selection';
+
+interface GitPanelProps {
+  root: string;
+  onRefresh?: () => void;
+}
+
+const failureText = (error: unknown) => String(error);
+
+function ListHeader(props: { title: string; color: string; count: number; action: string; onAction: () => void; top: number }) {
+  return (
+    <div style={{ display: 'flex', alignItems: 'center', gap: 7, padding: `${props.top}px 8px 4px` }}>
+      <span className="label" style={{ color: props.color }}>
+        {props.title}
+      </span>
+      <span className="faint" style={{ fontSize: 11 }}>
+        {props.count}
+      </span>
+      <span style={{ flex: 1 }} />
+      <button type="button" className="btn sm ghost" onClick={props.onAction}>
+        {props.action}
+      </button>
+    </div>
+  );
+}
+
+function Centred({ children, padding }: { children: ReactNode; padding?: string }) {
+  return (
+    <div
+      style={{
+        display: 'flex',
+        flexDirection: 'column',
+        alignItems: 'center',
+        justifyContent: 'center',
+        padding,
+        color: 'var(--fg-3)',
+        height: padding ? undefined : '100%',
+      }}
+    >
+      {children}
+    </div>
+  );
+}
+
+export function GitPanel({ root, onRefresh }: GitPanelProps) {
+  const [mode, setMode] = useState<GitMode>('status');
+  const [status, setStatus] = useState<GitStatus | null>(null);
+  const [log, setLog] = useState<LogEntry[]>([]);
+  const [branches, setBranches] = useState<BranchEntry[]>([]);
+  const [selection, setSelection] = useState<GitSelection | null>(null);
+  const [diffText, setDiffText] = useState('');
+  const [message, setMessage] = useState('');
+  const [filter, setFilter] = useState('');
+  const [branchesOpen, setBranchesOpen] = useState(false);
+  const [busy, setBusy] = useState(false);
+  const [error, setError] = useState<string | null>(null);
+  const [reloads, setReloads] = useState(0);
+
+  useEffect(() => {
+    Promise.all([api.gitStatus(root), api.gitLog(root, 120), api.gitBranches(root)]).then(
+      ([nextStatus, nextLog, nextBranches]) => {
+        setStatus(nextStatus);
+        setLog(nextLog);
+        setBranches(nextBranches);
+        setError(null);
+      },
+      (failure: unknown) => setError(failureText(failure)),
+    );
+  }, [root, reloads]);
+
+  useEffect(() => {
+    if (selection === null) {
+      setDiffText('');
+      return;
+    }
+    const request =
+      'sha' in selection ? api.gitShow(root, selection.sha) : api.gitDiff(root, selection.file, selection.staged);
+    request.then(setDiffText, (failure: unknown) => setDiffText(failureText(failure)));
+  }, [selection, root]);
+
+  const reload = () => {
+    setReloads((n) => n + 1);
+    onRefresh?.();
+  };
+
+  const runGitAction = async (action: () => Promise<unknown>) => {
+    setBusy(true);
+    setError(null);
+    try {
+      await action();
+      reload();
+    } catch (failure) {
+      setError(failureText(failure));
+    } finally {
+      setBusy(false);
+    }
+  };
+
+  const needle = filter.toLowerCase();
+  const visible: FileChange[] = (status?.changes ?? []).filter((c) => c.path.toLowerCase().includes(needle));
+  const staged = visible.filter((c) => c.staged);
+  const unstaged = visible.filter((c) => !c.staged);
+
+  const commit = () =>
+    runGitAction(async () => {
+      await api.gitCommit(root, message);
+      setMessage('');
+    });
+
+  const row = (change: FileChange, side: 'staged' | 'unstaged') => (
+    <ChangeRow
+      key={change.path}
+      change={change}
+      side={side}
+      selected={isSelectedFile(selection, change.path, side === 'staged')}
+      onSelect={() => setSelection({ file: change.path, staged: side === 'staged' })}
+      onToggle={() =>
+        runGitAction(() => (side === 'staged' ? api.gitUnstage(root, [change.path]) : api.gitStage(root, [change.path])))
+      }
+    />
+  );
+
+  return (
+    <div style={{ display: 'flex', flexDirection: 'column', flex: 1, minHeight: 0 }}>
+      <GitToolbar
+        mode={mode}
+        status={status}
+        commits={log.length}
+        branchesOpen={branchesOpen}
+        onMode={setMode}
+        onToggleBranches={() => setBranchesOpen(!branchesOpen)}
+        onRefresh={reload}
+      />
+      {branchesOpen && (
+        <BranchList
+          branches={branches}
+          busy={busy}
+          onCheckout={(name) => runGitAction(() => api.gitCheckout(root, name))}
+        />
+      )}
+      {error && (
+        <div
+          role="alert"
+          className="meta"
+          style={{ padding: '8px 16px', color: 'var(--err)', background: 'var(--err-soft)', flexShrink: 0 }}
+        >
+          {error}
+        </div>
+      )}
+      <div style={{ display: 'flex', flex: 1, minHeight: 0 }}>
+        <div
+          style={{
+            width: 300,
+            flexShrink: 0,
+            borderRight: '1px solid var(--border)',
+            display: 'flex',
+            flexDirection: 'column',
+            minHeight: 0,
+          }}
+        >
+          {mode === 'status' ? (
+            <>
+              <div style={{ padding: '10px 10px 8px', position: 'relative', flexShrink: 0 }}>
+                <Search
+                  size={12.5}
+                  className="faint"
+                  style={{ position: 'absolute', left: 20, top: 19, pointerEvents: 'none' }}
+                />
+                <input
+                  className="input"
+                  placeholder="Filter files…"
+                  value={filter}
+                  onChange={(event) => setFilter(event.target.value)}
+                  style={{ height: 30, paddingLeft: 30, fontSize: 12.5, width: '100%' }}
+                />
+              </div>
+              <div style={{ flex: 1, minHeight: 0, overflowY: 'auto', padding: '0 6px' }}>
+                {visible.length === 0 && (
+                  <Centred padding="40px 16px">
+                    <Check size={20} style={{ color: 'var(--live)' }} />
+                    <span className="meta" style={{ marginTop: 8 }}>
+                      Working tree clean
+                    </span>
+                  </Centred>
+                )}
+                {staged.length > 0 && (
+                  <>
+                    <ListHeader
+                      title="Staged"
+                      color="var(--live)"
+                      count={staged.length}
+                      action="Unstage all"
+                      top={8}
+                      onAction={() => runGitAction(() => api.gitUnstage(root, staged.map((c) => c.path)))}
+                    />
+                    {staged.map((c) => row(c, 'staged'))}
+                  </>
+                )}
+                {unstaged.length > 0 && (
+                  <>
+                    <ListHeader
+                      title="Changes"
+                      color="var(--wait)"
+                      count={unstaged.length}
+                      action="Stage all"
+                      top={12}
+                      onAction={() => runGitAction(() => api.gitStage(root, unstaged.map((c) => c.path)))}
+                    />
+                    {unstaged.map((c) => row(c, 'unstaged'))}
+                  </>
+                )}
+              </div>
+              <CommitBox
+                message={message}
+                stagedCount={staged.length}
+                busy={busy}
+                onMessage={setMessage}
+                onCommit={commit}
+              />
+            </>
+          ) : (
+            <CommitList
+              log={log}
+              selectedSha={selection && 'sha' in selection ? selection.sha : null}
+              onSelect={(sha) => setSelection({ sha })}
+            />
+          )}
+        </div>
+        <div style={{ flex: 1, minWidth: 0, overflowY: 'auto', padding: '16px 20px 40px' }}>
+          {selection ? (
+            <DiffView text={diffText} />
+          ) : (
+            <Centred>
+              <GitCommitHorizontal size={22} />
+              <span className="meta" style={{ marginTop: 10 }}>
+                {mode === 'status' ? 'Select a changed file' : 'Select a commit'}
+              </span>
+            </Centred>
+          )}
+        </div>
+      </div>
+    </div>
+  );
+}
