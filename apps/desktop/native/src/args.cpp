@@ -1,0 +1,205 @@
+#include "args.h"
+
+#include <limits>
+
+namespace vorn {
+
+namespace {
+
+std::string framed(std::string_view key, std::string_view command, std::string_view reason) {
+  std::string text = "invalid args `";
+  text.append(key).append("` for command `").append(command).append("`: ").append(reason);
+  return text;
+}
+
+// An integer in [0, max]; anything else fails with the reader's reason naming `kind`.
+std::optional<uint64_t> read_unsigned(const desk::Json& v, uint64_t max, std::string_view kind, std::string& reason) {
+  if (v.is_number_unsigned()) {
+    uint64_t n = v.get<uint64_t>();
+    if (n <= max) return n;
+    reason = invalid_value(v, kind);
+    return std::nullopt;
+  }
+  if (v.is_number_integer()) {  // negative
+    reason = invalid_value(v, kind);
+    return std::nullopt;
+  }
+  reason = invalid_type(v, kind);
+  return std::nullopt;
+}
+
+}  // namespace
+
+std::string describe_json(const desk::Json& value) {
+  switch (value.type()) {
+    case desk::Json::value_t::null:
+      return "null";
+    case desk::Json::value_t::boolean:
+      return value.get<bool>() ? "boolean `true`" : "boolean `false`";
+    case desk::Json::value_t::number_integer:
+    case desk::Json::value_t::number_unsigned:
+      return "integer `" + value.dump() + "`";
+    case desk::Json::value_t::number_float:
+      return "floating point `" + value.dump() + "`";
+    case desk::Json::value_t::string:
+      return "string " + value.dump(-1, ' ', false, nlohmann::detail::error_handler_t::replace);
+    case desk::Json::value_t::array:
+      return "sequence";
+    case desk::Json::value_t::object:
+      return "map";
+    default:
+      return "bytes";
+  }
+}
+
+std::string invalid_type(const desk::Json& found, std::string_view expected) {
+  return "invalid type: " + describe_json(found) + ", expected " + std::string(expected);
+}
+
+std::string invalid_value(const desk::Json& found, std::string_view expected) {
+  return "invalid value: " + describe_json(found) + ", expected " + std::string(expected);
+}
+
+Args::Presence Args::lookup(std::string_view key, bool optional, const desk::Json*& out) {
+  out = nullptr;
+  if (error_) return Presence::Failed;
+  const desk::Payload& payload = call_.payload();
+  if (payload.is_bytes()) {
+    std::string reason = "command " + call_.command() + " expected a value for key " + std::string(key) +
+                         " but the IPC call used a bytes payload";
+    error_ = framed(key, call_.command(), reason);
+    return Presence::Failed;
+  }
+  const desk::Json& json = payload.json();
+  const desk::Json* found = nullptr;
+  if (json.is_object()) {
+    auto it = json.find(key);
+    if (it != json.end()) found = &*it;
+  }
+  if (!found || (optional && found->is_null())) {
+    if (optional) return Presence::Absent;
+    error_ = framed(key, call_.command(), "command " + call_.command() + " missing required key " + std::string(key));
+    return Presence::Failed;
+  }
+  out = found;
+  return Presence::Value;
+}
+
+void Args::fail(std::string_view key, std::string_view reason) {
+  if (!error_) error_ = framed(key, call_.command(), reason);
+}
+
+const desk::Json* Args::required(std::string_view key, std::string_view expected) {
+  const desk::Json* v = nullptr;
+  if (lookup(key, false, v) != Presence::Value) return nullptr;
+  if (v->is_null()) {
+    fail(key, invalid_type(*v, expected));
+    return nullptr;
+  }
+  return v;
+}
+
+const desk::Json* Args::optional(std::string_view key) {
+  const desk::Json* v = nullptr;
+  return lookup(key, true, v) == Presence::Value ? v : nullptr;
+}
+
+std::string Args::string(std::string_view key) {
+  const desk::Json* v = nullptr;
+  if (lookup(key, false, v) != Presence::Value) return {};
+  if (!v->is_string()) {
+    fail(key, invalid_type(*v, "a string"));
+    return {};
+  }
+  return v->get<std::string>();
+}
+
+std::optional<std::string> Args::optional_string(std::string_view key) {
+  const desk::Json* v = optional(key);
+  if (!v) return std::nullopt;
+  if (!v->is_string()) {
+    fail(key, invalid_type(*v, "a string"));
+    return std::nullopt;
+  }
+  return v->get<std::string>();
+}
+
+std::vector<std::string> Args::strings(std::string_view key) {
+  const desk::Json* v = nullptr;
+  if (lookup(key, false, v) != Presence::Value) return {};
+  if (!v->is_array()) {
+    fail(key, invalid_type(*v, "a sequence"));
+    return {};
+  }
+  std::vector<std::string> out;
+  out.reserve(v->size());
+  for (const desk::Json& element : *v) {
+    if (!element.is_string()) {
+      fail(key, invalid_type(element, "a string"));
+      return {};
+    }
+    out.push_back(element.get<std::string>());
+  }
+  return out;
+}
+
+uint16_t Args::u16(std::string_view key) {
+  const desk::Json* v = nullptr;
+  if (lookup(key, false, v) != Presence::Value) return 0;
+  std::string reason;
+  auto n = read_unsigned(*v, std::numeric_limits<uint16_t>::max(), "u16", reason);
+  if (!n) {
+    fail(key, reason);
+    return 0;
+  }
+  return static_cast<uint16_t>(*n);
+}
+
+std::optional<uint32_t> Args::optional_u32(std::string_view key) {
+  const desk::Json* v = optional(key);
+  if (!v) return std::nullopt;
+  std::string reason;
+  auto n = read_unsigned(*v, std::numeric_limits<uint32_t>::max(), "u32", reason);
+  if (!n) {
+    fail(key, reason);
+    return std::nullopt;
+  }
+  return static_cast<uint32_t>(*n);
+}
+
+std::optional<bool> Args::optional_bool(std::string_view key) {
+  const desk::Json* v = optional(key);
+  if (!v) return std::nullopt;
+  if (!v->is_boolean()) {
+    fail(key, invalid_type(*v, "a boolean"));
+    return std::nullopt;
+  }
+  return v->get<bool>();
+}
+
+std::optional<desk::Channel> Args::channel(std::string_view key) {
+  const desk::Json* v = nullptr;
+  if (lookup(key, false, v) != Presence::Value) return std::nullopt;
+  if (!v->is_string()) {
+    fail(key, invalid_type(*v, "a string"));
+    return std::nullopt;
+  }
+  auto made = call_.channel(*v);
+  if (auto* text = std::get_if<std::string>(&made)) {
+    error_ = *text;
+    return std::nullopt;
+  }
+  return std::get<desk::Channel>(std::move(made));
+}
+
+bool Args::reject_if_failed() const {
+  if (!error_) return false;
+  call_.resolver().reject(*error_);
+  return true;
+}
+
+void reply(const desk::Invoke& call, const desk::Json& result) {
+  call.resolver().resolve_text(result.dump(-1, ' ', false, nlohmann::detail::error_handler_t::replace));
+}
+
+}  // namespace vorn

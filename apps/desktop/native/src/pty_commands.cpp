@@ -1,0 +1,119 @@
+#include "pty_commands.h"
+
+#include "args.h"
+#include "pty_events.h"
+#include "pty_spawn.h"
+#include "pty_table.h"
+
+namespace vorn {
+
+namespace {
+constexpr const char* kNoSuchPty = "no such pty";
+}
+
+void pty_spawn(desk::AppHandle& app, desk::Invoke& call) {
+  Ptys& ptys = app.state<Ptys>();
+  Args args(call);
+  SpawnRequest request;
+  request.id = args.string("id");
+  request.cwd = args.string("cwd");
+  request.program = args.string("program");
+  request.args = args.strings("args");
+  request.cols = args.u16("cols");
+  request.rows = args.u16("rows");
+  auto channel = args.channel("onEvent");
+  if (args.reject_if_failed()) return;
+  if (auto error = spawn_session(ptys, request, std::move(*channel))) return call.resolver().reject(*error);
+  reply(call, nullptr);
+}
+
+void pty_write(desk::AppHandle& app, desk::Invoke& call) {
+  Ptys& ptys = app.state<Ptys>();
+  Args args(call);
+  std::string id = args.string("id");
+  std::string data = args.string("data");
+  if (args.reject_if_failed()) return;
+  std::optional<std::string> error;
+  {
+    std::lock_guard lock(ptys.mutex);
+    auto it = ptys.sessions.find(id);
+    if (it == ptys.sessions.end()) {
+      error = kNoSuchPty;
+    } else {
+      error = it->second.writer.write_all(data);
+      if (!error) error = it->second.writer.flush();
+    }
+  }
+  if (error) return call.resolver().reject(*error);
+  reply(call, nullptr);
+}
+
+void pty_resize(desk::AppHandle& app, desk::Invoke& call) {
+  Ptys& ptys = app.state<Ptys>();
+  Args args(call);
+  std::string id = args.string("id");
+  uint16_t cols = args.u16("cols");
+  uint16_t rows = args.u16("rows");
+  if (args.reject_if_failed()) return;
+  std::optional<std::string> error;
+  {
+    std::lock_guard lock(ptys.mutex);
+    auto it = ptys.sessions.find(id);
+    error = it == ptys.sessions.end() ? kNoSuchPty : it->second.master.resize(rows, cols);
+  }
+  if (error) return call.resolver().reject(*error);
+  reply(call, nullptr);
+}
+
+void pty_kill(desk::AppHandle& app, desk::Invoke& call) {
+  Ptys& ptys = app.state<Ptys>();
+  Args args(call);
+  std::string id = args.string("id");
+  if (args.reject_if_failed()) return;
+  remove_session(ptys, id);
+  reply(call, nullptr);
+}
+
+void pty_alive(desk::AppHandle& app, desk::Invoke& call) {
+  Ptys& ptys = app.state<Ptys>();
+  Args args(call);
+  std::string id = args.string("id");
+  if (args.reject_if_failed()) return;
+  bool alive = false;
+  {
+    std::lock_guard lock(ptys.mutex);
+    auto it = ptys.sessions.find(id);
+    alive = it != ptys.sessions.end() && it->second.live();
+  }
+  reply(call, alive);
+}
+
+void pty_tail(desk::AppHandle& app, desk::Invoke& call) {
+  Ptys& ptys = app.state<Ptys>();
+  Args args(call);
+  std::string id = args.string("id");
+  if (args.reject_if_failed()) return;
+  desk::Json tail = nullptr;
+  {
+    std::lock_guard lock(ptys.mutex);
+    auto it = ptys.sessions.find(id);
+    if (it != ptys.sessions.end()) {
+      std::lock_guard buffer_lock(it->second.buffer->mutex);
+      tail = base64_encode(it->second.buffer->bytes);
+    }
+  }
+  reply(call, tail);
+}
+
+void pty_running(desk::AppHandle& app, desk::Invoke& call) {
+  Ptys& ptys = app.state<Ptys>();
+  desk::Json ids = desk::Json::array();
+  {
+    std::lock_guard lock(ptys.mutex);
+    for (const auto& [id, session] : ptys.sessions)
+      if (session.live()) ids.push_back(id);
+  }
+  reply(call, ids);
+}
+
+}  // namespace vorn

@@ -1,0 +1,30 @@
+#pragma once
+// Starting a program in a new terminal registered under the page's id.
+#include <cstdint>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "desk/channel.h"
+#include "pty_table.h"
+
+namespace vorn {
+
+struct SpawnRequest {
+  std::string id;
+  std::string cwd;
+  std::string program;
+  std::vector<std::string> args;
+  uint16_t cols = 0;
+  uint16_t rows = 0;
+};
+
+// The environment of a terminal program: `environ` without the variables of other agent and editor
+// sessions, with the terminal's own ones set and the search path widened while HOME is known.
+std::vector<std::string> session_environment(char** environ_, const std::string& id);
+
+// Replaces any session under the id, starts the program and its reader thread, then registers it.
+// Output (even Exit) may reach the channel before this returns. The error text, or nothing.
+std::optional<std::string> spawn_session(Ptys& ptys, const SpawnRequest& request, desk::Channel channel);
+
+}  // namespace vorn

@@ -1,0 +1,119 @@
+#pragma once
+// The pseudo-terminal layer: open a pair with a size, spawn a program on the slave side, a cloned
+// reader and one writer on the master side, resize, kill. Every descriptor is close-on-exec so that
+// no child inherits another terminal's master.
+#include <sys/types.h>
+
+#include <cstddef>
+#include <cstdint>
+#include <optional>
+#include <span>
+#include <string>
+#include <string_view>
+#include <variant>
+#include <vector>
+
+namespace vorn {
+
+// An owned file descriptor.
+class Fd {
+ public:
+  Fd() = default;
+  explicit Fd(int fd) : fd_(fd) {}
+  Fd(Fd&& other) noexcept : fd_(other.release()) {}
+  Fd& operator=(Fd&& other) noexcept;
+  Fd(const Fd&) = delete;
+  Fd& operator=(const Fd&) = delete;
+  ~Fd() { reset(); }
+
+  int get() const { return fd_; }
+  explicit operator bool() const { return fd_ >= 0; }
+  int release() {
+    int fd = fd_;
+    fd_ = -1;
+    return fd;
+  }
+  void reset();
+
+ private:
+  int fd_ = -1;
+};
+
+// Either the value or the system's error text.
+template <class T>
+using PtyResult = std::variant<T, std::string>;
+
+class PtyReader {
+ public:
+  explicit PtyReader(Fd fd) : fd_(std::move(fd)) {}
+  // Bytes read; 0 at the end of output; -1 on an error (the end too, for the caller).
+  ssize_t read(std::span<unsigned char> into);
+
+ private:
+  Fd fd_;
+};
+
+class PtyWriter {
+ public:
+  explicit PtyWriter(Fd fd) : fd_(std::move(fd)) {}
+  // All of `bytes`, or the error text.
+  std::optional<std::string> write_all(std::string_view bytes);
+  // Writes go straight to the descriptor, so there is nothing buffered to flush.
+  std::optional<std::string> flush() { return std::nullopt; }
+
+ private:
+  Fd fd_;
+};
+
+class PtyMaster {
+ public:
+  explicit PtyMaster(Fd fd) : fd_(std::move(fd)) {}
+  int fd() const { return fd_.get(); }
+  std::optional<std::string> resize(uint16_t rows, uint16_t cols);
+  PtyResult<PtyReader> clone_reader() const;
+  // One writer per master.
+  PtyResult<PtyWriter> take_writer();
+
+ private:
+  Fd fd_;
+  bool writer_taken_ = false;
+};
+
+struct PtyPair {
+  PtyMaster master;
+  Fd slave;
+};
+
+PtyResult<PtyPair> open_pty(uint16_t rows, uint16_t cols);
+
+struct CommandSpec {
+  std::vector<std::string> argv;  // argv[0] is the program: a bare name is looked up on env's PATH
+  std::string cwd;
+  std::vector<std::string> env;   // complete, "KEY=value"
+};
+
+// A spawned child, leader of its own session and process group. Releasing the handle does not stop
+// the process; an unreaped child is reaped in the background so that none is left a zombie.
+class ChildProcess {
+ public:
+  explicit ChildProcess(pid_t pid) : pid_(pid) {}
+  ChildProcess(ChildProcess&& other) noexcept : pid_(other.pid_) { other.pid_ = -1; }
+  ChildProcess& operator=(ChildProcess&& other) noexcept;
+  ChildProcess(const ChildProcess&) = delete;
+  ChildProcess& operator=(const ChildProcess&) = delete;
+  ~ChildProcess() { release(); }
+
+  pid_t pid() const { return pid_; }
+  // Kills the child's process group and waits for the child to end.
+  void kill_and_reap();
+
+ private:
+  void release();
+  pid_t pid_ = -1;
+};
+
+// Starts the command with the slave as controlling terminal and standard input, output and error.
+// A program that cannot be executed is an error here (reported by the child through a pipe).
+PtyResult<ChildProcess> spawn_on(const Fd& slave, const CommandSpec& spec);
+
+}  // namespace vorn
