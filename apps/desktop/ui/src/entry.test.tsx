@@ -26,11 +26,18 @@ it.each([
   ['/?panel=tray', 'tray', false],
   ['/settings?panel=tray', 'tray', false],
   ['/settings', 'settings', true],
+  ['/index.html', 'home', true],
   ['/project/p1?panel=other', 'project', true],
 ])('%s shows the %s page, frame %s', async (url, name, framed) => {
   await start(url);
   expect(screen.getByTestId('page')).toHaveTextContent(name);
   expect(screen.queryByRole('banner') !== null).toBe(framed);
+});
+
+it('keeps the query when it maps the page file to the start route', async () => {
+  await start('/index.html?panel=tray');
+  expect(window.location.pathname + window.location.search).toBe('/?panel=tray');
+  expect(screen.getByTestId('page')).toHaveTextContent('tray');
 });
 
 it('applies the stored theme before the first render', async () => {

@@ -7,6 +7,9 @@ import { routes } from './routes';
 
 // Starts the page: the tray panel window alone when the address asks for it, else the routed app.
 export function startApp(container: HTMLElement): Root {
+  // The window opens the page by its file name; the app's own start route is "/".
+  const { pathname, search, hash } = window.location;
+  if (pathname === '/index.html') window.history.replaceState(window.history.state, '', `/${search}${hash}`);
   const router = createBrowserRouter(routes);
   applyTheme();
   // Leaves room at the title bar's left for the window buttons drawn over the page.
