@@ -1,7 +1,7 @@
 // Where the frame and the route table find every page and overlay. To plug one in, point its line
 // at the real module, e.g. `export { HomePage } from './HomePage';`.
 export { HomePage } from './HomePage';
-export { SessionsPage } from './placeholders';
+export { SessionsPage } from './SessionsPage';
 export { ProjectsPage } from './placeholders';
 export { ProjectPage } from './placeholders';
 export { SettingsPage } from './placeholders';

@@ -1,0 +1,164 @@
+import { act, render, screen, waitFor, within } from '@testing-library/react';
+import userEvent from '@testing-library/user-event';
+import { createMemoryRouter, RouterProvider } from 'react-router';
+import { beforeEach, describe, expect, it, vi } from 'vitest';
+import { fakeDesk } from '../test/fakeDesk';
+import { freshStores } from '../test/fresh';
+
+const project = (id: string, name: string) => ({ name, path: `/work/${name}`, is_git: true, branch: 'main', id, addedAt: 1 });
+
+function session(id: string, extra: Record<string, unknown> = {}) {
+  return {
+    id, projectId: 'p1', projectName: 'app', goal: `goal ${id}`, agent: 'claude', worktree: false,
+    branch: 'main', state: 'queued', createdAt: Date.now(), ...extra,
+  };
+}
+
+beforeEach(() => {
+  // jsdom draws no canvas; the backdrop then stays blank.
+  vi.spyOn(HTMLCanvasElement.prototype, 'getContext').mockReturnValue(null);
+});
+
+async function openSessions(sessions: unknown[], projects: unknown[] = [project('p1', 'app')], prefs: object = {}) {
+  const stores = await freshStores({
+    'vorn.sessions.v1': JSON.stringify(sessions),
+    'vorn.projects.v1': JSON.stringify(projects),
+    'vorn.prefs.v1': JSON.stringify(prefs),
+  });
+  const { SessionsPage } = await import('./SessionsPage');
+  const router = createMemoryRouter(
+    [
+      { path: '/sessions', element: <SessionsPage /> },
+      { path: '/', element: <div>home page</div> },
+      { path: '/session/:id', element: <div>session page</div> },
+    ],
+    { initialEntries: ['/sessions'] },
+  );
+  render(<RouterProvider router={router} />);
+  return { ...stores, router, user: userEvent.setup() };
+}
+
+const tiles = () => screen.queryAllByRole('button', { name: /^goal / }).filter((el) => el.classList.contains('tile'));
+const subLine = () => screen.getByRole('heading', { name: 'Sessions' }).nextElementSibling?.textContent;
+
+describe('sessions page', () => {
+  it('with no sessions offers to start one', async () => {
+    const { user, router } = await openSessions([]);
+    expect(screen.getByText('No sessions yet')).toBeInTheDocument();
+    await user.click(screen.getByRole('button', { name: 'Start one' }));
+    expect(router.state.location.pathname).toBe('/');
+  });
+
+  it('counts over the whole store, whatever the filters', async () => {
+    const { user } = await openSessions([
+      session('a', { state: 'running' }),
+      session('b', { state: 'waiting' }),
+      session('c', { state: 'waiting' }),
+      session('d'),
+    ]);
+    expect(subLine()).toBe('4 total · 1 running · 2 waiting on you');
+    await user.type(screen.getByPlaceholderText('Filter…'), 'zzz');
+    expect(screen.getByText('Nothing matches.')).toBeInTheDocument();
+    expect(subLine()).toBe('4 total · 1 running · 2 waiting on you');
+    await user.click(screen.getByTitle('Clear filter'));
+    expect(tiles()).toHaveLength(4);
+  });
+
+  it('shows only the total when nothing runs or waits', async () => {
+    await openSessions([session('a'), session('b', { state: 'failed' })]);
+    expect(subLine()).toBe('2 total');
+  });
+
+  it('project chips: only projects with sessions, with counts; a second click clears the choice', async () => {
+    const projects = [project('p1', 'app'), project('p2', 'api'), project('p3', 'empty')];
+    const { user, getPrefs } = await openSessions(
+      [session('a'), session('b', { projectId: 'p2', projectName: 'api' }), session('c')],
+      projects,
+    );
+    const chips = screen.getAllByRole('button').filter((b) => b.classList.contains('chip'));
+    expect(chips.map((c) => c.textContent)).toEqual(['All', 'app 2', 'api 1']);
+    await user.click(screen.getByRole('button', { name: 'api 1' }));
+    expect(getPrefs().sessionsProject).toBe('p2');
+    expect(tiles().map((t) => t.getAttribute('aria-label'))).toEqual(['goal b']);
+    await user.click(screen.getByRole('button', { name: 'api 1' }));
+    expect(getPrefs().sessionsProject).toBeNull();
+    expect(tiles()).toHaveLength(3);
+  });
+
+  it('with one project shows no chips, but a stored project choice still filters', async () => {
+    await openSessions([session('a')], [project('p1', 'app')], { sessionsProject: 'gone' });
+    expect(screen.queryByRole('button', { name: 'All' })).toBeNull();
+    expect(screen.getByText('Nothing matches.')).toBeInTheDocument();
+  });
+
+  it('the list layout is remembered and rows open their session', async () => {
+    const { user, getPrefs, router } = await openSessions([session('a', { state: 'completed' })]);
+    await user.click(screen.getByTitle('List'));
+    expect(getPrefs().sessionsLayout).toBe('list');
+    expect(tiles()).toEqual([]);
+    const row = screen.getByRole('button', { name: /goal a/ });
+    expect(row).toHaveTextContent('Done');
+    await user.click(row);
+    expect(router.state.location.pathname).toBe('/session/a');
+  });
+});
+
+describe('session tile', () => {
+  it('polls the agent terminal and previews its output while live', async () => {
+    fakeDesk.respond('pty_alive', () => true);
+    fakeDesk.respond('pty_tail', () => btoa('\x1b[32mbuilding\x1b[0m\r\nstep 2\r\n'));
+    await openSessions([session('a')]);
+    const preview = await screen.findByTestId('tile-preview');
+    await waitFor(() => expect(within(preview).getByText('step 2')).toBeInTheDocument());
+    expect(preview.textContent).toBe('buildingstep 2');
+    expect(within(tiles()[0]!).getByText('live')).toBeInTheDocument();
+    expect(fakeDesk.callsOf('pty_alive').map((c) => c.args)).toEqual([{ id: 'a-agent' }]);
+  });
+
+  it('not alive: the state word, the placeholder, and Start opens the session', async () => {
+    fakeDesk.respond('pty_alive', () => false);
+    const { user, router } = await openSessions([session('a')]);
+    await waitFor(() => expect(fakeDesk.callsOf('pty_alive')).toHaveLength(1));
+    const tile = tiles()[0]!;
+    expect(tile).toHaveTextContent('queued');
+    expect(tile).toHaveTextContent('$ claudenot running — open to start');
+    expect(fakeDesk.callsOf('pty_tail')).toEqual([]);
+    await user.hover(tile);
+    await user.click(within(tile).getByTitle('Start'));
+    expect(router.state.location.pathname).toBe('/session/a');
+  });
+
+  it('polls again every two seconds until it goes away', async () => {
+    vi.useFakeTimers({ shouldAdvanceTime: true });
+    try {
+      fakeDesk.respond('pty_alive', () => false);
+      await openSessions([session('a')]);
+      await waitFor(() => expect(fakeDesk.callsOf('pty_alive')).toHaveLength(1));
+      await act(async () => vi.advanceTimersByTimeAsync(2_000));
+      expect(fakeDesk.callsOf('pty_alive')).toHaveLength(2);
+    } finally {
+      vi.useRealTimers();
+    }
+  });
+
+  it('Stop kills only the agent terminal and clears the preview; Remove kills it and deletes the session', async () => {
+    let alive = true;
+    fakeDesk.respond('pty_alive', () => alive);
+    fakeDesk.respond('pty_tail', () => btoa('hello\n'));
+    fakeDesk.respond('pty_kill', () => {
+      alive = false;
+      return null;
+    });
+    const { user, getSessions, router } = await openSessions([session('a')]);
+    await screen.findByText('hello');
+    const tile = tiles()[0]!;
+    await user.hover(tile);
+    await user.click(within(tile).getByTitle('Stop'));
+    await waitFor(() => expect(within(tile).queryByText('hello')).toBeNull());
+    expect(tile).toHaveTextContent('not running — open to start');
+    await user.click(within(tile).getByTitle('Remove'));
+    await waitFor(() => expect(getSessions()).toEqual([]));
+    expect(fakeDesk.callsOf('pty_kill').map((c) => c.args)).toEqual([{ id: 'a-agent' }, { id: 'a-agent' }]);
+    expect(router.state.location.pathname).toBe('/sessions');
+  });
+});
