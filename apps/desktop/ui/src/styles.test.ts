@@ -2,7 +2,7 @@ import { readFileSync } from 'node:fs';
 import { join } from 'node:path';
 import { expect, it } from 'vitest';
 
-const css = readFileSync(join(process.cwd(), 'src/styles.css'), 'utf8');
+const css = readFileSync(join(__dirname, 'styles.css'), 'utf8');
 
 function block(selector: string): Map<string, string> {
   const start = css.indexOf(`${selector} {`);
