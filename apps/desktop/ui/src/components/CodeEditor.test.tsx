@@ -1,7 +1,8 @@
 import { act, fireEvent, render, screen, waitFor } from '@testing-library/react';
 import userEvent from '@testing-library/user-event';
 import { useState } from 'react';
-import { describe, expect, it } from 'vitest';
+import { describe, expect, it, onTestFinished } from 'vitest';
+import { setPref } from '../lib/prefs';
 import { fakeDesk } from '../test/fakeDesk';
 import { CodeEditor, gutterWidth, type CodeEditorProps } from './CodeEditor';
 
@@ -127,7 +128,9 @@ describe('CodeEditor display', () => {
     [4000, true],
     [4001, false],
   ])('a text of %i lines is coloured: %s', (count, coloured) => {
-    const text = Array.from({ length: count }, (_, i) => `let x${i} = ${i}`).join('\n');
+    setPref('lineNumbers', false);
+    onTestFinished(() => setPref('lineNumbers', true));
+    const text = Array.from({ length: count }, (_, i) => String(i)).join('\n');
     render(<CodeEditor path="a.ts" text={text} language="typescript" truncated={false} />);
     const layer = screen.getByTestId('colouring');
     expect(layer.textContent).toBe(text);

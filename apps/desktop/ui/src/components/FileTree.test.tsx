@@ -94,6 +94,7 @@ describe('FileTree', () => {
     const user = userEvent.setup();
     render(<FileTree root="/p" selected={null} onSelect={() => {}} />);
     await user.type(screen.getByPlaceholderText('Find file…'), 'guide');
+    await waitFor(() => expect(fakeDesk.callsOf('list_dir')).toHaveLength(1));
     await act(async () => answer(listing['']!));
     expect(await screen.findByText('guide.md')).toBeInTheDocument();
     expect(row('docs')).toHaveAttribute('aria-expanded', 'true');

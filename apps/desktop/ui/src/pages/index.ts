@@ -2,8 +2,8 @@
 // at the real module, e.g. `export { HomePage } from './HomePage';`.
 export { HomePage } from './HomePage';
 export { SessionsPage } from './SessionsPage';
-export { ProjectsPage } from './placeholders';
-export { ProjectPage } from './placeholders';
+export { ProjectsPage } from './ProjectsPage';
+export { ProjectPage } from './ProjectPage';
 export { SettingsPage } from './placeholders';
 export { SessionPage } from './SessionPage';
 export { TrayPanel } from './placeholders';

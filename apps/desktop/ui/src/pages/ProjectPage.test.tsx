@@ -1,0 +1,192 @@
+import { render, screen, waitFor, within } from '@testing-library/react';
+import userEvent from '@testing-library/user-event';
+import { createMemoryRouter, RouterProvider } from 'react-router';
+import { describe, expect, it } from 'vitest';
+import { fakeDesk } from '../test/fakeDesk';
+import { freshStores } from '../test/fresh';
+import type { GitStatus, WorktreeEntry } from '../lib/types';
+
+const repo = { name: 'app', path: '/w/app', is_git: true, branch: 'main', id: 'p1', addedAt: 1 };
+const folder = { name: 'notes', path: '/w/notes', is_git: false, branch: null, id: 'p2', addedAt: 2 };
+const status: GitStatus = {
+  branch: 'feature',
+  upstream: 'origin/feature',
+  ahead: 2,
+  behind: 1,
+  changes: [
+    { path: 'src/a.ts', status: 'M.', staged: true, unstaged: false },
+    { path: 'new.txt', status: '??', staged: false, unstaged: true },
+  ],
+};
+const mainTree: WorktreeEntry = { path: '/w/app', branch: 'feature', head: 'aaaaaaaaaaaa', is_main: true };
+
+function serveGit(s: GitStatus = status, worktrees: WorktreeEntry[] = [mainTree]) {
+  fakeDesk.respond('git_status', () => s);
+  fakeDesk.respond('git_worktrees', () => worktrees);
+}
+
+async function openPage(id = 'p1') {
+  const stores = await freshStores({ 'vorn.projects.v1': JSON.stringify([repo, folder]) });
+  const { ProjectPage } = await import('./ProjectPage');
+  const router = createMemoryRouter(
+    [
+      { path: '/project/:id', element: <ProjectPage /> },
+      { path: '/projects', element: <div>projects page</div> },
+    ],
+    { initialEntries: [`/project/${id}`] },
+  );
+  render(<RouterProvider router={router} />);
+  return { ...stores, router, user: userEvent.setup() };
+}
+
+const rail = () => within(screen.getByRole('complementary'));
+const figure = (label: string) => screen.getByTestId(`figure-${label}`).textContent;
+const tabNames = () => screen.getAllByRole('tab').map((t) => t.textContent);
+
+describe('ProjectPage rail and overview', () => {
+  it('shows the live branch, changes and figures of a repository', async () => {
+    serveGit();
+    await openPage();
+    expect(await rail().findByText('feature')).toBeInTheDocument();
+    expect(rail().getByText('↑2 ↓1')).toBeInTheDocument();
+    expect(rail().getByText('M')).toBeInTheDocument();
+    expect(rail().getByText('??')).toBeInTheDocument();
+    expect(rail().queryByText('Worktrees')).toBeNull();
+    expect(figure('Changed files')).toBe('2');
+    expect(figure('Worktrees')).toBe('1');
+    expect(figure('Ahead / behind')).toBe('2/1');
+    expect(tabNames()).toEqual(['Overview', 'Git', 'Files', 'Skills', 'Rules']);
+    expect(screen.getByPlaceholderText('What should an agent do in app?')).toBeInTheDocument();
+  });
+
+  it('names worktrees by branch, short head, or detached', async () => {
+    serveGit({ ...status, changes: [] }, [
+      mainTree,
+      { path: '/w/wt1', branch: null, head: '0123456789abcdef', is_main: false },
+      { path: '/w/wt2', branch: null, head: null, is_main: false },
+    ]);
+    await openPage();
+    expect(await rail().findByText('01234567')).toBeInTheDocument();
+    expect(rail().getByText('detached')).toBeInTheDocument();
+    expect(rail().getByText('Working tree clean')).toBeInTheDocument();
+    expect(figure('Worktrees')).toBe('3');
+  });
+
+  it('loads nothing for a plain folder and offers no git', async () => {
+    await openPage('p2');
+    expect(screen.getByText('Not a git repository — files only.')).toBeInTheDocument();
+    expect(tabNames()).toEqual(['Overview', 'Files', 'Skills', 'Rules']);
+    expect(screen.queryByTitle('Refresh')).toBeNull();
+    expect([figure('Changed files'), figure('Worktrees'), figure('Ahead / behind')]).toEqual(['0', '0', '—']);
+    expect(fakeDesk.calls.filter((c) => c.cmd.startsWith('git_'))).toHaveLength(0);
+  });
+
+  it('shows a git failure above the content and keeps the last good status', async () => {
+    serveGit();
+    const { user } = await openPage();
+    await rail().findByText('feature');
+    fakeDesk.respond('git_worktrees', () => {
+      throw 'git not runnable: No such file or directory (os error 2)';
+    });
+    await user.click(screen.getByTitle('Refresh'));
+    expect(await screen.findByRole('alert')).toHaveTextContent('git not runnable: No such file or directory');
+    expect(rail().getByText('feature')).toBeInTheDocument();
+    expect(fakeDesk.callsOf('git_status')).toHaveLength(2);
+  });
+
+  it('says when no project has the id', async () => {
+    await openPage('gone');
+    expect(screen.getByText(/Project not found\./)).toBeInTheDocument();
+    expect(screen.getByRole('link', { name: 'Back to projects' })).toHaveAttribute('href', '/projects');
+  });
+});
+
+describe('ProjectPage files', () => {
+  function serveFiles() {
+    fakeDesk.respond('list_dir', () => [
+      { name: 'main.rs', path: 'main.rs', is_dir: false, size: 10 },
+      { name: 'blob.bin', path: 'blob.bin', is_dir: false, size: 10 },
+    ]);
+    fakeDesk.respond('read_file', (args) => {
+      const rel = (args as { rel: string }).rel;
+      if (rel === 'blob.bin') throw 'binary file';
+      return { path: rel, text: 'fn main() {}', lines: 1, truncated: false, language: 'rust' };
+    });
+    fakeDesk.respond('write_file', () => null);
+  }
+
+  it('opens, edits and saves a file, then shows a binary one read-only', async () => {
+    serveGit();
+    serveFiles();
+    const { user } = await openPage();
+    await user.click(screen.getByRole('tab', { name: 'Files' }));
+    expect(screen.getByText('Pick a file from the tree.')).toBeInTheDocument();
+    await user.click(await screen.findByText('main.rs'));
+    const editor = await screen.findByRole('textbox', { name: 'main.rs' });
+    await user.type(editor, '\n// done');
+    await user.click(screen.getByRole('button', { name: /Save ⌘S/ }));
+    await waitFor(() => expect(screen.queryByTitle('Unsaved changes')).toBeNull());
+    expect(fakeDesk.callsOf('write_file')[0]!.args).toEqual({ path: '/w/app', rel: 'main.rs', text: 'fn main() {}\n// done' });
+    expect(screen.getByText('2 lines')).toBeInTheDocument();
+
+    await user.click(screen.getByText('blob.bin'));
+    const error = await screen.findByRole('textbox', { name: 'blob.bin' });
+    expect(error).toHaveValue('binary file');
+    expect(error).toHaveAttribute('readonly');
+    await user.type(error, '{Control>}s{/Control}');
+    expect(screen.queryByRole('button', { name: /Save/ })).toBeNull();
+    expect(fakeDesk.callsOf('write_file')).toHaveLength(1);
+  });
+
+  it('lists rule files in their order and opens the first', async () => {
+    serveGit();
+    const present: Record<string, string> = { '.cursorrules': 'x'.repeat(1536), 'AGENTS.md': '# agents' };
+    fakeDesk.respond('read_file', (args) => {
+      const rel = (args as { rel: string }).rel;
+      if (!(rel in present)) throw `no such path: ${rel}`;
+      return { path: rel, text: present[rel], lines: 1, truncated: false, language: 'text' };
+    });
+    const { user } = await openPage();
+    await user.click(screen.getByRole('tab', { name: 'Rules' }));
+    expect(await screen.findByRole('textbox', { name: 'AGENTS.md' })).toHaveValue('# agents');
+    const rows = screen.getAllByRole('button').filter((b) => b.classList.contains('srow') && b.closest('aside') === null);
+    expect(rows.map((r) => r.textContent)).toEqual(['AGENTS.md0.0 KB', '.cursorrules1.5 KB']);
+    await user.click(screen.getByRole('button', { name: 'global' }));
+    expect(screen.getByText('No instruction files')).toBeInTheDocument();
+  });
+
+  it('lists only skill folders holding a readable SKILL.md', async () => {
+    serveGit();
+    fakeDesk.respond('list_dir', () => [
+      { name: 'review', path: '.claude/skills/review', is_dir: true, size: 0 },
+      { name: 'empty', path: '.claude/skills/empty', is_dir: true, size: 0 },
+      { name: 'notes.md', path: '.claude/skills/notes.md', is_dir: false, size: 3 },
+    ]);
+    fakeDesk.respond('read_file', (args) => {
+      const rel = (args as { rel: string }).rel;
+      if (rel !== '.claude/skills/review/SKILL.md') throw `no such path: ${rel}`;
+      return { path: rel, text: 'review things', lines: 1, truncated: false, language: 'markdown' };
+    });
+    const { user } = await openPage();
+    await user.click(screen.getByRole('tab', { name: 'Skills' }));
+    expect(await screen.findByRole('textbox', { name: '.claude/skills/review/SKILL.md' })).toBeInTheDocument();
+    expect(screen.getByText('review')).toBeInTheDocument();
+    expect(screen.queryByText('empty')).toBeNull();
+    expect(fakeDesk.callsOf('read_file').map((c) => (c.args as { rel: string }).rel)).toEqual([
+      '.claude/skills/review/SKILL.md',
+      '.claude/skills/empty/SKILL.md',
+      '.claude/skills/review/SKILL.md',
+    ]);
+  });
+
+  it('shows the empty state without a skills folder', async () => {
+    fakeDesk.respond('list_dir', () => {
+      throw 'no such path: .claude/skills';
+    });
+    const { user } = await openPage('p2');
+    await user.click(screen.getByRole('tab', { name: 'Skills' }));
+    expect(await screen.findByText('No skills')).toBeInTheDocument();
+    expect(screen.getByText('Add .claude/skills/<name>/SKILL.md')).toBeInTheDocument();
+    expect(screen.getByText('Select a file')).toBeInTheDocument();
+  });
+});
