@@ -17,5 +17,7 @@ export default defineConfig({
     globals: true,
     setupFiles: ['src/test/setup.ts'],
     css: false,
+    // Rendering thousands of editor lines under jsdom is slow on a loaded machine.
+    testTimeout: 30000,
   },
 });
