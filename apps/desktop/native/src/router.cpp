@@ -2,6 +2,9 @@
 
 #include <string_view>
 
+#include "fs_calls.h"
+#include "git_calls.h"
+#include "project_calls.h"
 #include "pty_commands.h"
 
 namespace vorn {
@@ -17,6 +20,20 @@ struct Route {
 
 // Each command reads its own arguments, in its fixed order, and answers the call once.
 constexpr Route kRoutes[] = {
+    {"git_status", git_status_call},
+    {"git_log", git_log_call},
+    {"git_branches", git_branches_call},
+    {"git_worktrees", git_worktrees_call},
+    {"git_diff", git_diff_call},
+    {"git_show", git_show_call},
+    {"git_stage", git_stage_call},
+    {"git_unstage", git_unstage_call},
+    {"git_commit", git_commit_call},
+    {"git_checkout", git_checkout_call},
+    {"inspect_project", inspect_project_call},
+    {"list_dir", list_dir_call},
+    {"read_file", read_file_call},
+    {"write_file", write_file_call},
     {"pty_spawn", pty_spawn},
     {"pty_write", pty_write},
     {"pty_resize", pty_resize},

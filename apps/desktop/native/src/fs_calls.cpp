@@ -1,0 +1,37 @@
+#include "fs_calls.h"
+
+#include "args.h"
+#include "fs_list.h"
+#include "fs_paths.h"
+#include "fs_read.h"
+#include "fs_write.h"
+#include "outcome_reply.h"
+
+namespace vorn {
+
+void list_dir_call(desk::AppHandle&, desk::Invoke& call) {
+  Args args(call);
+  std::string path = args.string("path");
+  std::optional<std::string> rel = args.optional_string("rel");
+  if (args.reject_if_failed()) return;
+  answer(call, list_dir(expand_home(path), rel.value_or("")));
+}
+
+void read_file_call(desk::AppHandle&, desk::Invoke& call) {
+  Args args(call);
+  std::string path = args.string("path");
+  std::string rel = args.string("rel");
+  if (args.reject_if_failed()) return;
+  answer(call, read_file(expand_home(path), rel));
+}
+
+void write_file_call(desk::AppHandle&, desk::Invoke& call) {
+  Args args(call);
+  std::string path = args.string("path");
+  std::string rel = args.string("rel");
+  std::string text = args.string("text");
+  if (args.reject_if_failed()) return;
+  answer(call, write_file(expand_home(path), rel, text));
+}
+
+}  // namespace vorn
