@@ -128,12 +128,12 @@ describe('GitPanel actions', () => {
     ['Unstage all', '', (u) => u.click(screen.getByText('Unstage all')), 'git_unstage', ['src/both.ts', 'docs/notes.md']],
     ['Stage all under a filter', 'SRC', (u) => u.click(screen.getByText('Stage all')), 'git_stage', ['src/app.ts']],
     ['Unstage all under a filter', 'docs', (u) => u.click(screen.getByText('Unstage all')), 'git_unstage', ['docs/notes.md']],
-  ])('%s sends its paths and reloads', async (_, filter, act_, cmd, files) => {
+  ])('%s sends its paths and reloads', async (_, filter, press, cmd, files) => {
     serve();
     const { onRefresh } = await mount();
     const user = userEvent.setup();
     if (filter) await user.type(screen.getByPlaceholderText('Filter files…'), filter);
-    await act_(user);
+    await press(user);
     await waitFor(() => expect(loads()).toBe(2));
     expect(fakeDesk.callsOf(cmd).map((c) => c.args)).toEqual([{ path: root, files }]);
     expect(onRefresh).toHaveBeenCalledTimes(1);
