@@ -1,5 +1,5 @@
 import { Search, X } from 'lucide-react';
-import { useEffect, useState } from 'react';
+import { Fragment, useEffect, useState } from 'react';
 import { api } from '../lib/commands';
 import { errorText } from '../lib/errorText';
 import type { TreeEntry } from '../lib/types';
@@ -72,17 +72,20 @@ export function FileTree({ root, selected, onSelect }: FileTreeProps) {
             Reading…
           </div>
         )}
-        {shown.map((entry) => (
-          <TreeRow
-            key={entry.path}
-            root={root}
-            entry={entry}
-            depth={0}
-            selected={selected}
-            onSelect={onSelect}
-            filter={filter}
-          />
-        ))}
+        {/* Rows of another root must not keep this one's open folders. */}
+        <Fragment key={root}>
+          {shown.map((entry) => (
+            <TreeRow
+              key={entry.path}
+              root={root}
+              entry={entry}
+              depth={0}
+              selected={selected}
+              onSelect={onSelect}
+              filter={filter}
+            />
+          ))}
+        </Fragment>
         {entries !== null && shown.length === 0 && (
           <div className="meta faint" style={{ padding: 10 }}>
             Nothing matches “{filter}”.
