@@ -47,10 +47,12 @@ Outcome<FileContent> read_file(std::string_view root, std::string_view rel) {
   if (fstat(fd.get(), &opened) != 0) return Error{os_error_text(errno)};
   if (!S_ISREG(opened.st_mode)) return Error{std::string(kNotRegularFile)};
 
-  std::string bytes(MAX_READ_BYTES, '\0');
+  // Sized by the status, but growing if the file grew meanwhile, never past the limit.
+  std::string bytes(std::min<size_t>(static_cast<size_t>(opened.st_size) + 1, MAX_READ_BYTES), '\0');
   size_t got = 0;
   while (got < MAX_READ_BYTES) {
-    ssize_t n = read(fd.get(), bytes.data() + got, MAX_READ_BYTES - got);
+    if (got == bytes.size()) bytes.resize(std::min(bytes.size() * 2, MAX_READ_BYTES));
+    ssize_t n = read(fd.get(), bytes.data() + got, bytes.size() - got);
     if (n < 0) {
       if (errno == EINTR) continue;
       return Error{os_error_text(errno)};
