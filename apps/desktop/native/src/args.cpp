@@ -14,17 +14,14 @@ std::string framed(std::string_view key, std::string_view command, std::string_v
 
 // An integer in [0, max]; anything else fails with the reader's reason naming `kind`.
 std::optional<uint64_t> read_unsigned(const desk::Json& v, uint64_t max, std::string_view kind, std::string& reason) {
-  if (v.is_number_unsigned()) {
-    uint64_t n = v.get<uint64_t>();
-    if (n <= max) return n;
-    reason = invalid_value(v, kind);
+  if (!v.is_number_integer()) {  // floats too: a fraction or exponent is no integer
+    reason = invalid_type(v, kind);
     return std::nullopt;
   }
-  if (v.is_number_integer()) {  // negative
-    reason = invalid_value(v, kind);
-    return std::nullopt;
-  }
-  reason = invalid_type(v, kind);
+  // Values built in code are signed even when positive; parsed ones are unsigned.
+  bool negative = !v.is_number_unsigned() && v.get<int64_t>() < 0;
+  if (!negative && v.get<uint64_t>() <= max) return v.get<uint64_t>();
+  reason = invalid_value(v, kind);
   return std::nullopt;
 }
 

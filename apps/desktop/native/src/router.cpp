@@ -2,6 +2,8 @@
 
 #include <string_view>
 
+#include "args.h"
+#include "detect.h"
 #include "fs_calls.h"
 #include "git_calls.h"
 #include "project_calls.h"
@@ -41,6 +43,9 @@ constexpr Route kRoutes[] = {
     {"pty_alive", pty_alive},
     {"pty_tail", pty_tail},
     {"pty_running", pty_running},
+    {"default_shell", [](desk::AppHandle&, desk::Invoke& call) { reply(call, default_shell()); }},
+    {"detect_tools", detect_tools},
+    {"detect_agents", detect_agents},
 };
 
 }  // namespace

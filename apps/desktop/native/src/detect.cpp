@@ -1,0 +1,223 @@
+#include "detect.h"
+
+#include <fcntl.h>
+#include <poll.h>
+#include <signal.h>
+#include <spawn.h>
+#include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstdlib>
+#include <vector>
+
+#include "args.h"
+#include "pty_system.h"
+#include "text.h"
+
+namespace vorn {
+
+namespace {
+
+// Empty when unset or not valid UTF-8.
+std::string utf8_env(const char* name) {
+  const char* value = std::getenv(name);
+  if (!value) return {};
+  std::string text(value);
+  return lossy_utf8(text) == text ? text : std::string();
+}
+
+std::vector<std::string> probe_environment() {
+  std::vector<std::string> env;
+  for (char** e = environ; e && *e; ++e)
+    if (std::string_view(*e).rfind("PATH=", 0) != 0) env.emplace_back(*e);
+  env.push_back("PATH=" + tool_search_path());
+  return env;
+}
+
+std::vector<char*> c_strings(std::vector<std::string>& strings) {
+  std::vector<char*> out;
+  for (std::string& s : strings) out.push_back(s.data());
+  out.push_back(nullptr);
+  return out;
+}
+
+void kill_and_reap(pid_t pid) {
+  ::kill(-pid, SIGKILL);
+  ::kill(pid, SIGKILL);
+  while (::waitpid(pid, nullptr, 0) < 0 && errno == EINTR) {
+  }
+}
+
+// Standard output of the program, or nothing when it cannot start or outlives the limit.
+std::optional<std::string> run_captured(const std::string& program, const std::string& argument,
+                                        std::chrono::milliseconds limit) {
+  using Clock = std::chrono::steady_clock;
+  const auto deadline = Clock::now() + limit;
+
+  int fds[2];
+  if (::pipe2(fds, O_CLOEXEC) != 0) return std::nullopt;
+  Fd out_read(fds[0]);
+  Fd out_write(fds[1]);
+
+  posix_spawn_file_actions_t actions;
+  posix_spawn_file_actions_init(&actions);
+  posix_spawn_file_actions_addopen(&actions, 0, "/dev/null", O_RDONLY, 0);
+  posix_spawn_file_actions_adddup2(&actions, out_write.get(), 1);
+  posix_spawn_file_actions_addopen(&actions, 2, "/dev/null", O_WRONLY, 0);
+  posix_spawnattr_t attr;
+  posix_spawnattr_init(&attr);
+  sigset_t none, all;
+  sigemptyset(&none);
+  sigfillset(&all);
+  posix_spawnattr_setsigmask(&attr, &none);
+  posix_spawnattr_setsigdefault(&attr, &all);
+  posix_spawnattr_setpgroup(&attr, 0);  // own group, so a timeout also ends what it started
+  posix_spawnattr_setflags(&attr, POSIX_SPAWN_SETSIGMASK | POSIX_SPAWN_SETSIGDEF | POSIX_SPAWN_SETPGROUP);
+
+  std::vector<std::string> argv_strings{program, argument};
+  std::vector<std::string> env_strings = probe_environment();
+  auto argv = c_strings(argv_strings);
+  auto envp = c_strings(env_strings);
+  pid_t pid = -1;
+  int rc = ::posix_spawn(&pid, program.c_str(), &actions, &attr, argv.data(), envp.data());
+  posix_spawn_file_actions_destroy(&actions);
+  posix_spawnattr_destroy(&attr);
+  out_write.reset();
+  if (rc != 0) return std::nullopt;
+
+  auto remaining_ms = [&] {
+    auto left = std::chrono::duration_cast<std::chrono::milliseconds>(deadline - Clock::now()).count();
+    return left > 0 ? static_cast<int>(left) : 0;
+  };
+
+  constexpr size_t kKeep = 64 * 1024;  // far more than any first line
+  std::string output;
+  char chunk[4096];
+  for (;;) {
+    pollfd p{out_read.get(), POLLIN, 0};
+    int ready = ::poll(&p, 1, remaining_ms());
+    if (ready < 0 && errno == EINTR) continue;
+    if (ready <= 0) {
+      kill_and_reap(pid);
+      return std::nullopt;
+    }
+    ssize_t n = ::read(out_read.get(), chunk, sizeof chunk);
+    if (n < 0 && errno == EINTR) continue;
+    if (n <= 0) break;
+    if (output.size() < kKeep) output.append(chunk, static_cast<size_t>(n));
+  }
+  for (;;) {
+    pid_t done = ::waitpid(pid, nullptr, WNOHANG);
+    if (done == pid || (done < 0 && errno != EINTR)) break;
+    if (remaining_ms() == 0) {
+      kill_and_reap(pid);
+      return std::nullopt;
+    }
+    ::usleep(5000);
+  }
+  return output;
+}
+
+desk::Json text_or_null(const std::optional<std::string>& text) {
+  return text ? desk::Json(*text) : desk::Json(nullptr);
+}
+
+}  // namespace
+
+std::string tool_search_path() {
+  const std::string home = utf8_env("HOME");
+  return utf8_env("PATH") + ":" + home + "/.local/bin:" + home + "/.bun/bin:" + home +
+         "/.cargo/bin:/opt/homebrew/bin:/usr/local/bin";
+}
+
+std::optional<std::string> which(const std::string& name) {
+  const std::string path = tool_search_path();
+  size_t start = 0;
+  while (start <= path.size()) {
+    size_t end = path.find(':', start);
+    if (end == std::string::npos) end = path.size();
+    std::string dir = path.substr(start, end - start);
+    start = end + 1;
+    if (dir.empty()) continue;
+    std::string candidate = dir.back() == '/' ? dir + name : dir + "/" + name;
+    struct stat st {};
+    if (::stat(candidate.c_str(), &st) == 0 && S_ISREG(st.st_mode)) return lossy_utf8(candidate);
+  }
+  return std::nullopt;
+}
+
+std::optional<std::string> first_line_of(const std::string& program, const std::string& argument,
+                                         std::chrono::milliseconds limit) {
+  auto output = run_captured(program, argument, limit);
+  if (!output) return std::nullopt;
+  std::string text = lossy_utf8(*output);
+  size_t newline = text.find('\n');
+  if (newline != std::string::npos) {
+    text.resize(newline);
+    if (!text.empty() && text.back() == '\r') text.pop_back();
+  }
+  const char* space = " \t\r\n\v\f";
+  size_t first = text.find_first_not_of(space);
+  if (first == std::string::npos) return std::nullopt;
+  size_t last = text.find_last_not_of(space);
+  return text.substr(first, last - first + 1);
+}
+
+desk::Json detected_tools() {
+  struct Tool {
+    const char* name;
+    const char* probe;
+    bool required;
+  };
+  static constexpr Tool kTools[] = {{"git", "--version", true}, {"tmux", "-V", true}, {"gh", "--version", false}};
+  desk::Json out = desk::Json::array();
+  for (const Tool& tool : kTools) {
+    auto path = which(tool.name);
+    auto version = path ? first_line_of(*path, tool.probe) : std::nullopt;
+    desk::Json record = desk::Json::object();
+    record["name"] = tool.name;
+    record["path"] = text_or_null(path);
+    record["version"] = text_or_null(version);
+    record["required"] = tool.required;
+    out.push_back(std::move(record));
+  }
+  return out;
+}
+
+desk::Json detected_agents() {
+  struct Agent {
+    const char* kind;
+    const char* display_name;
+  };
+  static constexpr Agent kAgents[] = {{"claude", "Claude Code"}, {"codex", "Codex"}, {"gemini", "Gemini CLI"}};
+  desk::Json out = desk::Json::array();
+  for (const Agent& agent : kAgents) {
+    auto path = which(agent.kind);
+    auto version = path ? first_line_of(*path, "--version") : std::nullopt;
+    desk::Json record = desk::Json::object();
+    record["kind"] = agent.kind;
+    record["display_name"] = agent.display_name;
+    record["path"] = text_or_null(path);
+    record["version"] = text_or_null(version);
+    record["installed"] = path.has_value();
+    out.push_back(std::move(record));
+  }
+  return out;
+}
+
+std::string default_shell() {
+  const char* shell = std::getenv("SHELL");
+  if (shell) {
+    std::string text(shell);
+    if (lossy_utf8(text) == text) return text;
+  }
+  return "/bin/bash";
+}
+
+void detect_tools(desk::AppHandle&, desk::Invoke& call) { reply(call, detected_tools()); }
+
+void detect_agents(desk::AppHandle&, desk::Invoke& call) { reply(call, detected_agents()); }
+
+}  // namespace vorn

@@ -1,0 +1,36 @@
+#pragma once
+// Which agents and developer tools are installed, and the user's shell.
+#include <chrono>
+#include <optional>
+#include <string>
+
+#include "desk/app.h"
+#include "desk/invoke.h"
+#include "desk/json.h"
+
+namespace vorn {
+
+// A probe that has not ended by then is killed and counts as having printed nothing, so a hanging
+// program cannot hold the main thread for ever.
+inline constexpr std::chrono::milliseconds kProbeLimit{5000};
+
+// The inherited PATH, then the usual install folders of agents and tools.
+std::string tool_search_path();
+// The first regular file named `name` in tool_search_path().
+std::optional<std::string> which(const std::string& name);
+// The trimmed first line `program argument` prints on standard output, run directly with PATH set
+// to tool_search_path().
+std::optional<std::string> first_line_of(const std::string& program, const std::string& argument,
+                                         std::chrono::milliseconds limit = kProbeLimit);
+
+// Arrays of ToolInfo and AgentInfo records, every entry always present.
+desk::Json detected_tools();
+desk::Json detected_agents();
+// SHELL when set and UTF-8 (even empty), else "/bin/bash".
+std::string default_shell();
+
+// Commands; they take no arguments, so any payload will do.
+void detect_tools(desk::AppHandle& app, desk::Invoke& call);
+void detect_agents(desk::AppHandle& app, desk::Invoke& call);
+
+}  // namespace vorn

@@ -1,0 +1,119 @@
+#pragma once
+// Fixtures for commands driven without a web view: an application handle holding managed state,
+// recorders for a call's answer and for channel messages.
+#include <chrono>
+#include <condition_variable>
+#include <map>
+#include <memory>
+#include <mutex>
+#include <optional>
+#include <string>
+#include <typeindex>
+#include <vector>
+
+#include "desk/app.h"
+#include "desk/invoke.h"
+#include "desk/json.h"
+#include "pty_table.h"
+#include "router.h"
+
+namespace vorn::testing {
+
+class TestApp : public desk::AppHandle {
+ public:
+  TestApp() { manage(std::make_shared<Ptys>()); }
+  ~TestApp() override { stop_all_sessions(state<Ptys>()); }
+  Ptys& ptys() { return state<Ptys>(); }
+
+  std::shared_ptr<desk::Window> find_window(const std::string&) override { return nullptr; }
+  std::shared_ptr<desk::Window> create_window(const desk::WindowOptions&) override { return nullptr; }
+  std::vector<std::shared_ptr<desk::Window>> windows() { return {}; }
+  void exit(int) override {}
+  std::optional<desk::Monitor> primary_monitor() override { return std::nullopt; }
+  void run_on_main(std::function<void()> fn) override { fn(); }
+  void spawn_task(std::function<void()> fn) override { fn(); }
+  const desk::Context& context() const override { return context_; }
+
+ protected:
+  void* state_ptr(std::type_index type, const char*) override {
+    void* p = try_state_ptr(type);
+    if (!p) std::abort();
+    return p;
+  }
+  void* try_state_ptr(std::type_index type) override {
+    auto it = states_.find(type);
+    return it == states_.end() ? nullptr : it->second.get();
+  }
+  void manage_ptr(std::type_index type, std::shared_ptr<void> value) override { states_[type] = std::move(value); }
+
+ private:
+  desk::Context context_;
+  std::map<std::type_index, std::shared_ptr<void>> states_;
+};
+
+struct ReplyRecorder : desk::detail::ReplySlot {
+  std::mutex mutex;
+  int answers = 0;
+  bool ok = false;
+  std::string text;
+  void answer(bool success, std::string value) override {
+    std::lock_guard lock(mutex);
+    ++answers;
+    ok = success;
+    text = std::move(value);
+  }
+};
+
+// Channel messages as JSON text, per channel id, from any thread.
+struct ChannelRecorder : desk::detail::ChannelSink {
+  std::mutex mutex;
+  std::condition_variable changed;
+  std::map<uint32_t, std::vector<std::string>> messages;
+
+  void push(uint32_t channel, std::string json_text) override {
+    {
+      std::lock_guard lock(mutex);
+      messages[channel].push_back(std::move(json_text));
+    }
+    changed.notify_all();
+  }
+  std::vector<std::string> of(uint32_t channel) {
+    std::lock_guard lock(mutex);
+    return messages[channel];
+  }
+  // Waits until the channel's Exit message has arrived; false on timeout.
+  bool wait_exit(uint32_t channel, std::chrono::milliseconds limit = std::chrono::seconds(10)) {
+    std::unique_lock lock(mutex);
+    return changed.wait_for(lock, limit, [&] {
+      auto& list = messages[channel];
+      return !list.empty() && list.back() == R"({"type":"Exit","code":null})";
+    });
+  }
+};
+
+struct Answer {
+  bool handled = false;
+  int answers = 0;
+  bool ok = false;
+  std::string text;
+};
+
+inline Answer call(TestApp& app, const std::string& name, desk::Payload payload,
+                   std::shared_ptr<ChannelRecorder> sink = std::make_shared<ChannelRecorder>()) {
+  auto slot = std::make_shared<ReplyRecorder>();
+  desk::Invoke invoke(name, std::move(payload), nullptr, desk::Resolver(slot), std::move(sink));
+  Answer out;
+  out.handled = dispatch_command(app, invoke);
+  std::lock_guard lock(slot->mutex);
+  out.answers = slot->answers;
+  out.ok = slot->ok;
+  out.text = slot->text;
+  return out;
+}
+
+inline Answer call(TestApp& app, const std::string& name, const desk::Json& args,
+                   std::shared_ptr<ChannelRecorder> sink = std::make_shared<ChannelRecorder>()) {
+  return call(app, name, desk::Payload(args), std::move(sink));
+}
+
+}  // namespace vorn::testing
