@@ -1,0 +1,238 @@
+import { CornerDownLeft, Search } from 'lucide-react';
+import { Fragment, useEffect, useMemo, useRef, useState } from 'react';
+import { useNavigate } from 'react-router';
+import { ptyKill, ptyRunning } from '../lib/commands';
+import { isDesktop } from '../lib/native';
+import { filterPalette } from '../lib/paletteFilter';
+import { pickProject } from '../lib/pickProject';
+import { setPref, usePrefs } from '../lib/prefs';
+import { useProjects } from '../lib/projects';
+import { useSessions } from '../lib/sessions';
+import { applyTheme } from '../lib/theme';
+import { paletteItems, type PaletteItem } from './palette/paletteItems';
+
+interface CommandPaletteProps {
+  open: boolean;
+  onClose: () => void;
+}
+
+export function CommandPalette({ open, onClose }: CommandPaletteProps) {
+  const navigate = useNavigate();
+  const projects = useProjects();
+  const sessions = useSessions();
+  const prefs = usePrefs();
+  const [query, setQuery] = useState('');
+  const [selected, setSelected] = useState(0);
+  const [running, setRunning] = useState<string[]>([]);
+  const listRef = useRef<HTMLDivElement>(null);
+
+  useEffect(() => {
+    if (!open) return;
+    setQuery('');
+    setSelected(0);
+    if (!isDesktop) return;
+    let current = true;
+    ptyRunning().then(
+      (ids) => current && setRunning(ids),
+      () => {},
+    );
+    return () => {
+      current = false;
+    };
+  }, [open]);
+
+  const items = useMemo(
+    () =>
+      paletteItems(
+        { projects, sessions, running, prefs },
+        {
+          goTo: (path) => {
+            void navigate(path);
+            onClose();
+          },
+          addProject: () => {
+            onClose();
+            pickProject().catch(() => {});
+          },
+          setTheme: (theme) => {
+            setPref('theme', theme);
+            applyTheme(theme);
+            onClose();
+          },
+          toggleAgent: () => {
+            setPref('agent', prefs.agent === 'claude' ? 'codex' : 'claude');
+            onClose();
+          },
+          toggleWorktree: () => {
+            setPref('worktree', !prefs.worktree);
+            onClose();
+          },
+          stopAll: () => {
+            for (const id of running) ptyKill(id).catch(() => {});
+            onClose();
+          },
+        },
+      ),
+    [projects, sessions, running, prefs, navigate, onClose],
+  );
+  const shown = useMemo(() => filterPalette(items, query), [items, query]);
+
+  // The key listener reads the latest rows and selection without being reinstalled.
+  const latest = useRef({ shown, selected, onClose });
+  latest.current = { shown, selected, onClose };
+
+  useEffect(() => {
+    if (!open) return;
+    const onKey = (event: KeyboardEvent) => {
+      const { shown: rows, selected: sel, onClose: close } = latest.current;
+      switch (event.key) {
+        case 'Escape':
+          close();
+          return;
+        case 'ArrowDown':
+          event.preventDefault();
+          setSelected(Math.max(0, Math.min(sel + 1, rows.length - 1)));
+          return;
+        case 'ArrowUp':
+          event.preventDefault();
+          setSelected(Math.max(sel - 1, 0));
+          return;
+        case 'Enter':
+          event.preventDefault();
+          rows[sel]?.run();
+          return;
+      }
+    };
+    window.addEventListener('keydown', onKey);
+    return () => window.removeEventListener('keydown', onKey);
+  }, [open]);
+
+  useEffect(() => {
+    if (!open) return;
+    const row = listRef.current?.querySelector<HTMLElement>('[data-sel="true"]');
+    row?.scrollIntoView?.({ block: 'nearest' });
+  }, [open, selected, shown]);
+
+  if (!open) return null;
+
+  return (
+    <div
+      role="presentation"
+      onClick={(event) => event.target === event.currentTarget && onClose()}
+      style={{
+        position: 'fixed',
+        inset: 0,
+        zIndex: 500,
+        background: 'var(--scrim)',
+        backdropFilter: 'blur(3px)',
+        WebkitBackdropFilter: 'blur(3px)',
+        display: 'flex',
+        justifyContent: 'center',
+        alignItems: 'flex-start',
+        paddingTop: '14vh',
+      }}
+    >
+      <div
+        className="card"
+        role="dialog"
+        aria-label="Command palette"
+        style={{
+          width: 'min(620px, 92vw)',
+          maxHeight: '64vh',
+          display: 'flex',
+          flexDirection: 'column',
+          padding: 0,
+          boxShadow: 'var(--shadow-lg)',
+          overflow: 'hidden',
+        }}
+      >
+        <div
+          style={{
+            height: 52,
+            flexShrink: 0,
+            display: 'flex',
+            alignItems: 'center',
+            gap: 10,
+            padding: '0 14px',
+            borderBottom: '1px solid var(--border)',
+          }}
+        >
+          <Search size={15} className="faint" />
+          <input
+            autoFocus
+            aria-label="Search"
+            placeholder="Search sessions, projects and commands…"
+            value={query}
+            onChange={(event) => {
+              setQuery(event.target.value);
+              setSelected(0);
+            }}
+            style={{ flex: 1, background: 'transparent', border: 'none', outline: 'none', fontSize: 15, color: 'var(--fg)' }}
+          />
+          <kbd>esc</kbd>
+        </div>
+        <div ref={listRef} style={{ overflowY: 'auto', padding: 6 }}>
+          {shown.length === 0 ? (
+            <div className="dim meta" style={{ padding: 28, textAlign: 'center' }}>
+              Nothing matches “{query}”
+            </div>
+          ) : (
+            shown.map((item, index) => (
+              <Fragment key={item.id}>
+                {item.group !== shown[index - 1]?.group && (
+                  <div className="label" style={{ padding: '10px 10px 5px' }}>
+                    {item.group}
+                  </div>
+                )}
+                <PaletteRow
+                  item={item}
+                  selected={index === selected}
+                  onHover={() => setSelected(index)}
+                />
+              </Fragment>
+            ))
+          )}
+        </div>
+      </div>
+    </div>
+  );
+}
+
+interface PaletteRowProps {
+  item: PaletteItem;
+  selected: boolean;
+  onHover: () => void;
+}
+
+function PaletteRow({ item, selected, onHover }: PaletteRowProps) {
+  return (
+    <button
+      type="button"
+      className={selected ? 'srow sel' : 'srow'}
+      data-sel={selected}
+      onMouseMove={selected ? undefined : onHover}
+      onClick={item.run}
+      style={{
+        alignItems: 'center',
+        gap: 10,
+        padding: '8px 10px',
+        background: selected ? 'var(--panel-2)' : 'transparent',
+        borderColor: selected ? 'var(--border-strong)' : 'transparent',
+      }}
+    >
+      <span style={{ display: 'flex', flexShrink: 0, color: item.accent ?? 'var(--fg-3)' }}>{item.icon}</span>
+      <span style={{ flex: 1, minWidth: 0 }}>
+        <span style={{ display: 'block', fontSize: 13.5, ...oneLine }}>{item.label}</span>
+        {item.detail !== undefined && (
+          <span className="mono faint" style={{ display: 'block', fontSize: 11, marginTop: 2, ...oneLine }}>
+            {item.detail}
+          </span>
+        )}
+      </span>
+      {item.hint !== undefined && <kbd style={{ fontSize: 10 }}>{item.hint}</kbd>}
+      {selected && <CornerDownLeft size={13} className="faint" />}
+    </button>
+  );
+}
+
+const oneLine = { whiteSpace: 'nowrap', overflow: 'hidden', textOverflow: 'ellipsis' } as const;

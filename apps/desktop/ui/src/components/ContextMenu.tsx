@@ -1,0 +1,141 @@
+import { Copy, FolderPlus, House, LayoutGrid, Moon, RotateCw, Settings, Square, Sun, Terminal } from 'lucide-react';
+import { useEffect, useRef, useState, type ReactNode } from 'react';
+import { useNavigate } from 'react-router';
+import { ptyKill, ptyRunning } from '../lib/commands';
+import { stopAllLabel } from '../lib/liveness';
+import { isDesktop } from '../lib/native';
+import { pickProject } from '../lib/pickProject';
+import { setPref, usePrefs } from '../lib/prefs';
+import { applyTheme } from '../lib/theme';
+import { contextMenuPosition, keepsNativeMenu, MENU_WIDTH } from './contextMenuLayout';
+
+type Entry = { label: string; icon: ReactNode; hint?: string; danger?: boolean; run: () => void } | 'separator';
+
+export function ContextMenu() {
+  const navigate = useNavigate();
+  const { theme } = usePrefs();
+  const [at, setAt] = useState<{ x: number; y: number } | null>(null);
+  const [selection, setSelection] = useState('');
+  const [running, setRunning] = useState<string[]>([]);
+  const menuRef = useRef<HTMLDivElement>(null);
+
+  useEffect(() => {
+    const onContextMenu = (event: MouseEvent) => {
+      if (keepsNativeMenu(event.target)) return;
+      event.preventDefault();
+      setSelection(window.getSelection()?.toString() ?? '');
+      if (isDesktop) ptyRunning().then(setRunning, () => {});
+      setAt({ x: event.clientX, y: event.clientY });
+    };
+    const close = () => setAt(null);
+    const onClick = (event: MouseEvent) => {
+      if (!(event.target instanceof Node && menuRef.current?.contains(event.target))) close();
+    };
+    const onKey = (event: KeyboardEvent) => event.key === 'Escape' && close();
+    window.addEventListener('contextmenu', onContextMenu);
+    window.addEventListener('click', onClick);
+    window.addEventListener('blur', close);
+    window.addEventListener('keydown', onKey);
+    return () => {
+      window.removeEventListener('contextmenu', onContextMenu);
+      window.removeEventListener('click', onClick);
+      window.removeEventListener('blur', close);
+      window.removeEventListener('keydown', onKey);
+    };
+  }, []);
+
+  if (!at) return null;
+
+  const light = theme === 'light';
+  const entries: Entry[] = [];
+  if (selection.trim() !== '') {
+    entries.push(
+      {
+        label: 'Copy',
+        icon: <Copy size={13} />,
+        hint: '⌘C',
+        run: () => navigator.clipboard?.writeText(selection).catch(() => {}),
+      },
+      'separator',
+    );
+  }
+  entries.push(
+    { label: 'New session', icon: <Terminal size={13} />, hint: '⌘N', run: () => void navigate('/') },
+    { label: 'Add project…', icon: <FolderPlus size={13} />, run: () => void pickProject().catch(() => {}) },
+    'separator',
+    { label: 'Home', icon: <House size={13} />, run: () => void navigate('/') },
+    { label: 'Sessions', icon: <LayoutGrid size={13} />, run: () => void navigate('/sessions') },
+    { label: 'Projects', icon: <FolderPlus size={13} />, run: () => void navigate('/projects') },
+    { label: 'Settings', icon: <Settings size={13} />, hint: '⌘,', run: () => void navigate('/settings') },
+    'separator',
+    {
+      label: light ? 'Dark theme' : 'Light theme',
+      icon: light ? <Moon size={13} /> : <Sun size={13} />,
+      run: () => {
+        const next = light ? 'dark' : 'light';
+        setPref('theme', next);
+        applyTheme(next);
+      },
+    },
+    { label: 'Reload window', icon: <RotateCw size={13} />, run: () => window.location.reload() },
+  );
+  if (running.length > 0) {
+    const ids = running;
+    entries.push('separator', {
+      label: stopAllLabel(ids.length),
+      icon: <Square size={12} />,
+      danger: true,
+      run: () => {
+        for (const id of ids) ptyKill(id).catch(() => {});
+      },
+    });
+  }
+
+  const { left, top } = contextMenuPosition(at, entries.length, {
+    width: window.innerWidth,
+    height: window.innerHeight,
+  });
+
+  return (
+    <div
+      ref={menuRef}
+      className="card"
+      role="menu"
+      style={{
+        position: 'fixed',
+        left,
+        top,
+        zIndex: 999,
+        width: MENU_WIDTH,
+        padding: 5,
+        boxShadow: 'var(--shadow-lg)',
+        backdropFilter: 'blur(10px)',
+        WebkitBackdropFilter: 'blur(10px)',
+      }}
+    >
+      {entries.map((entry, index) =>
+        entry === 'separator' ? (
+          <div key={index} role="separator" style={{ height: 1, background: 'var(--border)', margin: '5px 6px' }} />
+        ) : (
+            <button
+              key={index}
+              type="button"
+              role="menuitem"
+              className="srow"
+              onClick={() => {
+                entry.run();
+                setAt(null);
+              }}
+              style={{ alignItems: 'center', padding: '6px 9px', gap: 9 }}
+            >
+              <span style={{ display: 'flex', color: entry.danger ? 'var(--err)' : 'var(--fg-3)' }}>{entry.icon}</span>
+              <span style={{ flex: 1, fontSize: 13, color: entry.danger ? 'var(--err)' : 'var(--fg)' }}>
+                {entry.label}
+              </span>
+              {entry.hint !== undefined && <kbd style={{ fontSize: 10 }}>{entry.hint}</kbd>}
+            </button>
+        ),
+      )}
+    </div>
+  );
+}

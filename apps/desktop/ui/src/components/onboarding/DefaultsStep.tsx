@@ -1,0 +1,101 @@
+import { Bot, GitBranchPlus, Terminal, Zap, type LucideIcon } from 'lucide-react';
+import { agentList } from '../../lib/agents';
+import { setPref, usePrefs, type Prefs } from '../../lib/prefs';
+import { applyTheme } from '../../lib/theme';
+import type { AgentInfo } from '../../lib/types';
+import { themeChoices } from '../themeChoices';
+
+type Toggle = 'worktree' | 'autoStart' | 'keepRunningOnClose';
+
+const toggles: { icon: LucideIcon; title: string; text: string; pref: Toggle }[] = [
+  { icon: GitBranchPlus, title: 'Isolate in a worktree', text: 'Each session gets its own branch and checkout.', pref: 'worktree' },
+  { icon: Zap, title: 'Run the agent on open', text: 'The goal you type is its first prompt.', pref: 'autoStart' },
+  {
+    icon: Terminal,
+    title: 'Keep running when the window closes',
+    text: 'Vorn parks in the menu bar; agents carry on.',
+    pref: 'keepRunningOnClose',
+  },
+];
+
+export function DefaultsStep({ agents }: { agents: AgentInfo[] | null }) {
+  const prefs = usePrefs();
+  const found = (kind: string) => agents?.some((a) => a.installed && a.kind === kind) ?? false;
+  return (
+    <div className="onb-body">
+      <h2 className="onb-h">How should sessions start?</h2>
+      <p className="onb-p">
+        These are just defaults — every one of them is per-session in the composer, and all of them live in Settings
+        afterwards.
+      </p>
+      <div className="onb-choice">
+        <span className="label">Default agent</span>
+        <div className="onb-agents">
+          {agentList.map((kind) => {
+            const on = prefs.agent === kind.kind;
+            return (
+              <button
+                key={kind.kind}
+                type="button"
+                className={on ? 'onb-pick on' : 'onb-pick'}
+                aria-pressed={on}
+                style={on ? { borderColor: kind.color, background: kind.soft } : undefined}
+                onClick={() => setPref('agent', kind.kind)}
+              >
+                <Bot size={17} color={kind.color} />
+                <b>{kind.label}</b>
+                <i>{found(kind.kind) ? 'found on this machine' : 'not installed yet'}</i>
+              </button>
+            );
+          })}
+        </div>
+      </div>
+      <div className="onb-choice">
+        <span className="label">Theme</span>
+        <div>
+          <div className="seg">
+            {themeChoices.map(({ theme, label, icon: Icon }) => (
+              <button
+                key={theme}
+                type="button"
+                className={prefs.theme === theme ? 'active' : undefined}
+                onClick={() => {
+                  setPref('theme', theme);
+                  applyTheme(theme);
+                }}
+              >
+                <Icon size={12} style={{ marginRight: 5, verticalAlign: -1 }} />
+                {label}
+              </button>
+            ))}
+          </div>
+        </div>
+      </div>
+      <div className="onb-toggles">
+        {toggles.map(({ icon: Icon, title, text, pref }) => (
+          <ToggleLine key={pref} icon={Icon} title={title} text={text} pref={pref} prefs={prefs} />
+        ))}
+      </div>
+    </div>
+  );
+}
+
+function ToggleLine({ icon: Icon, title, text, pref, prefs }: (typeof toggles)[number] & { prefs: Prefs }) {
+  const on = prefs[pref];
+  return (
+    <button
+      type="button"
+      className={on ? 'onb-tog on' : 'onb-tog'}
+      role="switch"
+      aria-checked={on}
+      onClick={() => setPref(pref, !on)}
+    >
+      <Icon size={15} />
+      <span>
+        <b>{title}</b>
+        <i>{text}</i>
+      </span>
+      <i />
+    </button>
+  );
+}

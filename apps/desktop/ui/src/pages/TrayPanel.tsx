@@ -1,0 +1,171 @@
+import { ExternalLink, Moon, Plus, Power, Settings, Square, Sun, Terminal } from 'lucide-react';
+import { useCallback, useEffect, useRef, useState } from 'react';
+import { agentKinds } from '../lib/agents';
+import { appQuit, ptyKill, ptyRunning, trayOpen } from '../lib/commands';
+import { isSessionLive } from '../lib/liveness';
+import { logoUrl } from '../lib/logo';
+import { setPref, usePrefs } from '../lib/prefs';
+import { loadSessions, type Session } from '../lib/sessions';
+import { applyTheme } from '../lib/theme';
+
+export const TRAY_REFRESH_MS = 2_500;
+export const AFTER_STOP_MS = 300;
+const RECENT = 6;
+
+const open = (route?: string) => void trayOpen(route).catch(() => {});
+
+// The whole page of the tray panel window: sessions with their live state and a footer of actions.
+export function TrayPanel() {
+  const { theme } = usePrefs();
+  const [sessions, setSessions] = useState<Session[]>([]);
+  const [running, setRunning] = useState<ReadonlySet<string>>(() => new Set());
+  const asked = useRef(0);
+  const stopTimers = useRef(new Set<ReturnType<typeof setTimeout>>());
+
+  // The main window writes the sessions; this window only reads them, afresh each time.
+  const refresh = useCallback(() => {
+    setSessions(loadSessions());
+    const mine = ++asked.current;
+    ptyRunning().then(
+      (ids) => mine === asked.current && setRunning(new Set(ids)),
+      () => {},
+    );
+  }, []);
+
+  useEffect(() => applyTheme(theme), [theme]);
+
+  useEffect(() => {
+    const timers = stopTimers.current;
+    refresh();
+    window.addEventListener('vorn:tray-open', refresh);
+    const interval = setInterval(refresh, TRAY_REFRESH_MS);
+    return () => {
+      window.removeEventListener('vorn:tray-open', refresh);
+      clearInterval(interval);
+      for (const t of timers) clearTimeout(t);
+      timers.clear();
+    };
+  }, [refresh]);
+
+  const stop = (session: Session) => {
+    for (const id of [`${session.id}-agent`, `${session.id}-shell`]) ptyKill(id).catch(() => {});
+    const timer = setTimeout(() => {
+      stopTimers.current.delete(timer);
+      refresh();
+    }, AFTER_STOP_MS);
+    stopTimers.current.add(timer);
+  };
+
+  const live = sessions.filter((s) => isSessionLive(running, s.id));
+  const recent = sessions.filter((s) => !isSessionLive(running, s.id)).slice(0, RECENT);
+  const light = theme === 'light';
+
+  return (
+    <div className="tray-panel">
+      <header>
+        <img src={logoUrl} alt="" width={21} height={21} />
+        <span className="tray-title">Vorn</span>
+        <span style={{ flex: 1 }} />
+        {live.length > 0 ? (
+          <span className="tray-count on">
+            <span className="pulse" />
+            {live.length} live
+          </span>
+        ) : (
+          <span className="tray-count">idle</span>
+        )}
+      </header>
+      <div className="tray-body">
+        {live.length > 0 && (
+          <section aria-label="Running">
+            <div className="label tray-label">Running</div>
+            {live.map((s) => (
+              <SessionRow key={s.id} session={s} live onStop={() => stop(s)} />
+            ))}
+          </section>
+        )}
+        {recent.length > 0 && (
+          <section aria-label="Recent">
+            <div className="label tray-label">Recent</div>
+            {recent.map((s) => (
+              <SessionRow key={s.id} session={s} live={false} />
+            ))}
+          </section>
+        )}
+        {sessions.length === 0 && (
+          <div className="tray-empty">
+            <Terminal size={18} className="faint" />
+            <span className="faint meta">No sessions yet</span>
+          </div>
+        )}
+      </div>
+      <footer>
+        <button type="button" className="tray-act primary" onClick={() => open('/')}>
+          <Plus size={14} /> New session
+        </button>
+        <button type="button" className="tray-act" title="Open the main window" onClick={() => open()}>
+          <ExternalLink size={13} />
+        </button>
+        <button
+          type="button"
+          className="tray-act"
+          title={light ? 'Dark theme' : 'Light theme'}
+          onClick={() => {
+            const next = light ? 'dark' : 'light';
+            setPref('theme', next);
+            applyTheme(next);
+          }}
+        >
+          {light ? <Moon size={13} /> : <Sun size={13} />}
+        </button>
+        <button type="button" className="tray-act" title="Settings" onClick={() => open('/settings')}>
+          <Settings size={13} />
+        </button>
+        <button
+          type="button"
+          className="tray-act danger"
+          title="Quit Vorn — stops every agent"
+          onClick={() => void appQuit().catch(() => {})}
+        >
+          <Power size={13} />
+        </button>
+      </footer>
+    </div>
+  );
+}
+
+interface SessionRowProps {
+  session: Session;
+  live: boolean;
+  onStop?: () => void;
+}
+
+function SessionRow({ session, live, onStop }: SessionRowProps) {
+  return (
+    <button type="button" className="tray-session" onClick={() => open(`/session/${session.id}`)}>
+      <span
+        className="tray-bar"
+        style={{ background: live ? agentKinds[session.agent]?.color : 'var(--border-strong)' }}
+      />
+      <div>
+        <div className="tray-goal">{session.goal}</div>
+        <div className="tray-meta mono">{live ? `${session.projectName} · ${session.branch}` : session.projectName}</div>
+      </div>
+      {onStop && (
+        <span
+          className="tray-stop"
+          role="button"
+          tabIndex={-1}
+          title="Stop this agent"
+          aria-label="Stop this agent"
+          onClick={(event) => {
+            event.stopPropagation();
+            onStop();
+          }}
+        >
+          <Square size={10} fill="currentColor" />
+        </span>
+      )}
+    </button>
+  );
+}
