@@ -183,7 +183,7 @@ std::vector<char*> c_strings(const std::vector<std::string>& strings) {
     }
   }
   if (!err && slave > 2) close(slave);
-  if (!err && !spec.cwd.empty() && chdir(spec.cwd.c_str()) < 0) err = errno;
+  if (!err && chdir(spec.cwd.c_str()) < 0) err = errno;
   if (!err) {
     // Descriptors that some library left inheritable must not reach the program.
     syscall(SYS_close_range, 3U, ~0U, CLOSE_RANGE_CLOEXEC);

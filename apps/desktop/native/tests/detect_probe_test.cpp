@@ -1,0 +1,158 @@
+#include <gtest/gtest.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <chrono>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+
+#include "detect.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+using namespace std::chrono_literals;
+
+// A temporary HOME and two PATH folders, restored afterwards.
+class Probes : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    root = fs::temp_directory_path() / ("vorn-detect-" + std::to_string(getpid()));
+    fs::create_directories(root / "a");
+    fs::create_directories(root / "b");
+    fs::create_directories(root / "home");
+    for (const char* name : {"HOME", "PATH", "SHELL"})
+      if (const char* v = std::getenv(name)) saved.emplace_back(name, v);
+    setenv("HOME", (root / "home").c_str(), 1);
+    setenv("PATH", ((root / "a").string() + ":" + (root / "b").string()).c_str(), 1);
+  }
+  void TearDown() override {
+    for (const char* name : {"HOME", "PATH", "SHELL"}) unsetenv(name);
+    for (auto& [k, v] : saved) setenv(k.c_str(), v.c_str(), 1);
+    fs::remove_all(root);
+  }
+  fs::path script(const fs::path& at, const std::string& body, bool executable = true) {
+    fs::create_directories(at.parent_path());
+    std::ofstream(at) << "#!/bin/sh\n" << body << "\n";
+    fs::permissions(at, executable ? fs::perms::owner_all : fs::perms::owner_read | fs::perms::owner_write);
+    return at;
+  }
+  fs::path root;
+  std::vector<std::pair<std::string, std::string>> saved;
+};
+
+bool any_system_install() {
+  for (const char* name : {"git", "tmux", "gh", "claude", "codex", "gemini"})
+    for (const char* dir : {"/usr/local/bin/", "/opt/homebrew/bin/"})
+      if (fs::exists(std::string(dir) + name)) return true;
+  return false;
+}
+
+TEST_F(Probes, FirstLineOfOutput) {
+  struct Case {
+    const char* body;
+    std::optional<std::string> want;
+  } cases[] = {
+      {"printf 'v1.2\\r\\nmore\\n'", "v1.2"},
+      {"printf '  git version 2.39  \\n'", "git version 2.39"},
+      {"printf 'no newline'", "no newline"},
+      {"printf '\\r\\nlater text\\n'", std::nullopt},
+      {"printf '\\n\\n'", std::nullopt},
+      {"printf ' \\t '", std::nullopt},
+      {"true", std::nullopt},
+      {"echo only-on-stderr >&2", std::nullopt},
+      {"echo printed; exit 3", "printed"},
+      {"printf 'caf\\351\\n'", "caf\xEF\xBF\xBD"},
+      {"echo \"$1\"", "--flag"},                 // the argument reaches it
+      {"case \"$PATH\" in *.cargo/bin*) echo widened;; esac", "widened"},
+      {"read x && echo stdin-had-data || echo stdin-empty", "stdin-empty"},
+  };
+  for (const Case& c : cases) {
+    auto program = script(root / "a" / "probe", c.body);
+    EXPECT_EQ(vorn::first_line_of(program.string(), "--flag"), c.want) << c.body;
+  }
+  EXPECT_EQ(vorn::first_line_of((root / "a" / "absent").string(), "--version"), std::nullopt);
+}
+
+TEST_F(Probes, HangingProbeIsBoundedKilledAndReaped) {
+  // Holds stdout open through a child of its own, as a hung program would.
+  auto program = script(root / "a" / "hang", "echo early; /bin/sleep 30 & /bin/sleep 30");
+  auto start = std::chrono::steady_clock::now();
+  EXPECT_EQ(vorn::first_line_of(program.string(), "--version", 300ms), std::nullopt);
+  EXPECT_LT(std::chrono::steady_clock::now() - start, 3s);
+  EXPECT_EQ(::waitpid(-1, nullptr, WNOHANG), -1);  // no child left, not even a zombie
+}
+
+TEST_F(Probes, SearchPathOrderAndWhich) {
+  EXPECT_EQ(vorn::tool_search_path(), (root / "a").string() + ":" + (root / "b").string() + ":" +
+                                          (root / "home").string() + "/.local/bin:" + (root / "home").string() +
+                                          "/.bun/bin:" + (root / "home").string() +
+                                          "/.cargo/bin:/opt/homebrew/bin:/usr/local/bin");
+  script(root / "b" / "vorn-t1", "true");
+  script(root / "home/.bun/bin/vorn-t1", "true");
+  EXPECT_EQ(vorn::which("vorn-t1"), (root / "b" / "vorn-t1").string());
+  fs::create_directories(root / "a" / "vorn-t2");  // a folder of that name is passed over
+  script(root / "home/.cargo/bin/vorn-t2", "true");
+  EXPECT_EQ(vorn::which("vorn-t2"), (root / "home/.cargo/bin/vorn-t2").string());
+  EXPECT_EQ(vorn::which("vorn-t3"), std::nullopt);
+
+  setenv("PATH", ((root / "a").string() + "/::").c_str(), 1);  // trailing slash, empty entries
+  script(root / "a" / "vorn-t4", "true");
+  EXPECT_EQ(vorn::which("vorn-t4"), (root / "a" / "vorn-t4").string());
+
+  unsetenv("PATH");
+  unsetenv("HOME");
+  EXPECT_EQ(vorn::tool_search_path(), ":/.local/bin:/.bun/bin:/.cargo/bin:/opt/homebrew/bin:/usr/local/bin");
+  setenv("HOME", "/h\xff", 1);  // not UTF-8: counts as empty
+  EXPECT_EQ(vorn::tool_search_path(), ":/.local/bin:/.bun/bin:/.cargo/bin:/opt/homebrew/bin:/usr/local/bin");
+}
+
+TEST_F(Probes, NothingInstalled) {
+  if (any_system_install()) GTEST_SKIP() << "a tool is installed in a fixed search folder";
+  EXPECT_EQ(vorn::detected_tools().dump(),
+            R"([{"name":"git","path":null,"version":null,"required":true},)"
+            R"({"name":"tmux","path":null,"version":null,"required":true},)"
+            R"({"name":"gh","path":null,"version":null,"required":false}])");
+  EXPECT_EQ(vorn::detected_agents().dump(),
+            R"([{"kind":"claude","display_name":"Claude Code","path":null,"version":null,"installed":false},)"
+            R"({"kind":"codex","display_name":"Codex","path":null,"version":null,"installed":false},)"
+            R"({"kind":"gemini","display_name":"Gemini CLI","path":null,"version":null,"installed":false}])");
+}
+
+TEST_F(Probes, StandInProgramsAreFoundAndProbed) {
+  if (any_system_install()) GTEST_SKIP() << "a tool is installed in a fixed search folder";
+  auto git_plain = script(root / "a" / "git", "echo never", false);  // earlier, not executable: wins, no version
+  script(root / "b" / "git", "echo git version 9");
+  script(root / "b" / "tmux", "[ \"$1\" = -V ] && echo tmux 3.3a");
+  script(root / "home/.local/bin/gh", "echo gh on stderr >&2");
+  auto claude = script(root / "home/.bun/bin/claude", "printf '2.0.1 (Claude Code)\\r\\n'");
+
+  auto tools = vorn::detected_tools();
+  EXPECT_EQ(tools[0]["path"], git_plain.string());
+  EXPECT_TRUE(tools[0]["version"].is_null());
+  EXPECT_EQ(tools[1]["version"], "tmux 3.3a");
+  EXPECT_TRUE(tools[2]["path"].is_string());
+  EXPECT_TRUE(tools[2]["version"].is_null());
+
+  auto agents = vorn::detected_agents();
+  EXPECT_EQ(agents[0].dump(), R"({"kind":"claude","display_name":"Claude Code","path":")" + claude.string() +
+                                  R"j(","version":"2.0.1 (Claude Code)","installed":true})j");
+  EXPECT_EQ(agents[1]["installed"], false);
+}
+
+TEST_F(Probes, DefaultShell) {
+  struct Case {
+    const char* value;  // nullptr: unset
+    const char* want;
+  } cases[] = {{"/usr/bin/fish", "/usr/bin/fish"}, {"", ""}, {nullptr, "/bin/bash"}, {"/bin/\xff", "/bin/bash"}};
+  for (const Case& c : cases) {
+    if (c.value)
+      setenv("SHELL", c.value, 1);
+    else
+      unsetenv("SHELL");
+    EXPECT_EQ(vorn::default_shell(), c.want);
+  }
+}
+
+}  // namespace

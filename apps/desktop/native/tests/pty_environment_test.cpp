@@ -1,0 +1,106 @@
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <map>
+#include <sstream>
+
+#include "pty_test_support.h"
+
+namespace {
+
+using desk::Json;
+using vorn::testing::call;
+using vorn::testing::ChannelRecorder;
+using vorn::testing::TestApp;
+
+std::string decode(const std::string& text) {
+  static const std::string alphabet = "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789+/";
+  std::string out;
+  uint32_t acc = 0;
+  int bits = 0;
+  for (char c : text) {
+    if (c == '=') break;
+    acc = (acc << 6) | static_cast<uint32_t>(alphabet.find(c));
+    bits += 6;
+    if (bits >= 8) {
+      bits -= 8;
+      out += static_cast<char>((acc >> bits) & 0xff);
+    }
+  }
+  return out;
+}
+
+// The environment a real terminal child sees, as printed by env(1).
+std::map<std::string, std::string> child_environment(const std::string& id) {
+  TestApp app;
+  auto sink = std::make_shared<ChannelRecorder>();
+  Json payload = {{"id", id}, {"cwd", "/"}, {"program", "/usr/bin/env"}, {"args", Json::array()},
+                  {"cols", 200}, {"rows", 50}, {"onEvent", "__CHANNEL__:1"}};
+  EXPECT_EQ(call(app, "pty_spawn", payload, sink).text, "null");
+  EXPECT_TRUE(sink->wait_exit(1));
+  std::string out;
+  for (const std::string& m : sink->of(1)) {
+    Json j = Json::parse(m);
+    if (j["type"] == "Data") out += decode(j["b64"].get<std::string>());
+  }
+  std::map<std::string, std::string> env;
+  std::istringstream lines(out);
+  for (std::string line; std::getline(lines, line);) {
+    if (!line.empty() && line.back() == '\r') line.pop_back();
+    auto eq = line.find('=');
+    if (eq != std::string::npos) env[line.substr(0, eq)] = line.substr(eq + 1);
+  }
+  return env;
+}
+
+const char* const kRemoved[] = {
+    "CLAUDECODE",    "CLAUDE_CODE_CHILD_SESSION", "CLAUDE_CODE_ENTRYPOINT",  "CLAUDE_CODE_SSE_PORT",
+    "CLAUDE_CODE_SESSION_ID", "CLAUDE_CONFIG_DIR", "ANTHROPIC_MODEL",       "CODEX_SESSION_ID",
+    "TERM_PROGRAM",  "TERM_PROGRAM_VERSION",      "VSCODE_GIT_IPC_HANDLE",   "VSCODE_GIT_ASKPASS_MAIN",
+    "VSCODE_GIT_ASKPASS_NODE", "VSCODE_INJECTION", "GIT_ASKPASS",           "TMUX",
+    "TMUX_PANE",
+};
+
+TEST(PtyEnvironment, CleanedSetAndWidened) {
+  for (const char* name : kRemoved) setenv(name, "leak", 1);
+  setenv("TERM", "dumb", 1);
+  setenv("VORN_KEEP", "kept", 1);
+  const std::string inherited = std::getenv("PATH") ? std::getenv("PATH") : "/usr/bin:/bin";
+  setenv("PATH", inherited.c_str(), 1);
+
+  struct Case {
+    const char* home;  // nullptr: unset
+    bool path_set;
+    std::string want_path;
+  } cases[] = {
+      {"/h", true, "/h/.local/bin:/h/.bun/bin:/h/.cargo/bin:/opt/homebrew/bin:/usr/local/bin:" + inherited},
+      {"/h", false, "/h/.local/bin:/h/.bun/bin:/h/.cargo/bin:/opt/homebrew/bin:/usr/local/bin:"},
+      {"", true, "/.local/bin:/.bun/bin:/.cargo/bin:/opt/homebrew/bin:/usr/local/bin:" + inherited},
+      {nullptr, true, inherited},
+      {"/h\xff", true, inherited},  // not UTF-8: left as inherited
+      {nullptr, false, ""},          // neither: no PATH at all
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.want_path);
+    if (c.home)
+      setenv("HOME", c.home, 1);
+    else
+      unsetenv("HOME");
+    if (!c.path_set) unsetenv("PATH");
+    auto env = child_environment("s1-agent");
+    setenv("PATH", inherited.c_str(), 1);
+
+    for (const char* name : kRemoved) EXPECT_EQ(env.count(name), 0u) << name;
+    EXPECT_EQ(env["TERM"], "xterm-256color");
+    EXPECT_EQ(env["COLORTERM"], "truecolor");
+    EXPECT_EQ(env["FORCE_COLOR"], "3");
+    EXPECT_EQ(env["VORN_SESSION_ID"], "s1-agent");
+    EXPECT_EQ(env["VORN_KEEP"], "kept");
+    if (c.path_set || c.home)
+      EXPECT_EQ(env["PATH"], c.want_path);
+    else
+      EXPECT_EQ(env.count("PATH"), 0u);
+  }
+}
+
+}  // namespace
