@@ -16,6 +16,8 @@ export interface TerminalViewProps {
   onExit?: () => void;
 }
 
+type TerminalHost = HTMLDivElement & { terminal?: Terminal };
+
 const EXIT_LINE = '\r\n\x1b[2m[process exited]\x1b[0m\r\n';
 
 async function isAlive(id: string): Promise<boolean> {
@@ -51,6 +53,8 @@ export function TerminalView({ ptyId, cwd, program, args = [], onExit }: Termina
       scrollback: 10000,
       theme: terminalTheme(),
     });
+    // Automation reads the terminal's buffer through its host: a WebGL canvas shows no text.
+    (host as TerminalHost).terminal = term;
     const fit = new FitAddon();
     term.loadAddon(fit);
     term.open(host);
@@ -122,6 +126,7 @@ export function TerminalView({ ptyId, cwd, program, args = [], onExit }: Termina
       gone = true;
       observer?.disconnect();
       keys.dispose();
+      delete (host as TerminalHost).terminal;
       term.dispose();
     };
   }, [ptyId, cwd, program]);
