@@ -1,0 +1,144 @@
+// A session from the composer to its deletion: the agent runs in the project folder with the goal,
+// keys reach it, Stop and Restart, the shell beside it, the board's live preview, and Delete.
+import { execFileSync } from 'node:child_process';
+import { mkdirSync } from 'node:fs';
+import path from 'node:path';
+import { expectEqual, expectMatch, expectTrue, waitFor } from '../lib/expect.mjs';
+
+const HOST = '[data-testid="terminal-host"]';
+
+// The terminal's buffer as text: the emulator draws with WebGL, so the page holds no text to read.
+function terminalText(app) {
+  return app.execute((selector) => {
+    const term = document.querySelector(selector)?.terminal;
+    if (!term) return null;
+    const buffer = term.buffer.active;
+    const lines = [];
+    for (let i = 0; i < buffer.length; i++) lines.push(buffer.getLine(i)?.translateToString(true) ?? '');
+    return lines.join('\n').trimEnd();
+  }, HOST);
+}
+
+function waitForTerminal(app, pattern, what) {
+  return waitFor(() => terminalText(app), {
+    accept: (text) => typeof text === 'string' && pattern.test(text),
+    what,
+    expected: `terminal text matching ${pattern}`,
+  });
+}
+
+const running = (app) => app.invoke('pty_running');
+
+// Adds the folder the way the picker path ends: inspect_project, then the stored project list.
+async function addProject(app, folder) {
+  const info = await app.invoke('inspect_project', { path: folder });
+  await app.execute((record) => {
+    const stored = JSON.parse(localStorage.getItem('vorn.projects.v1') ?? '[]');
+    stored.push({ ...record, id: crypto.randomUUID(), addedAt: Date.now() });
+    localStorage.setItem('vorn.projects.v1', JSON.stringify(stored));
+  }, info);
+  await app.reload();
+  return info;
+}
+
+// Keys typed one at a time as real key events; the terminal has focus after a click.
+async function typeLine(app, text) {
+  await app.click(HOST);
+  await app.typeKeys(text);
+  await app.typeKeys('\uE007');
+}
+
+export const tests = [
+  {
+    name: 'a session runs the agent with its goal, restarts bare, opens a shell and is deleted',
+    timeout: 180000,
+    async run(sandbox) {
+      const folder = path.join(sandbox.home, 'work', 'shop');
+      mkdirSync(folder, { recursive: true });
+      execFileSync('git', ['init', '-q', '-b', 'main', folder]);
+
+      const app = await sandbox.launch();
+      await app.passOnboarding();
+      const project = await addProject(app, folder);
+      expectEqual(project.path, folder, 'the inspected project path');
+
+      const goalBox = 'textarea[aria-label="Session goal"]';
+      await app.waitForSelector(goalBox);
+      await app.capture('home');
+      const box = await app.browser.$(goalBox);
+      await box.setValue('  tidy the cart code  ');
+      await app.click('button*=Start in');
+      const route = await waitFor(() => app.path(), {
+        accept: (p) => p.startsWith('/session/'),
+        what: 'the new session opens',
+        expected: '/session/<id>',
+      });
+      const id = route.slice('/session/'.length);
+
+      const first = await waitForTerminal(app, /terminal: \S+-agent/, 'the agent starts');
+      expectEqual(
+        first.split('\n').filter((line) => line.startsWith('arg: ')),
+        ['arg: [tidy the cart code]'],
+        'the agent gets the trimmed goal as its one argument',
+      );
+      expectMatch(first, new RegExp(`cwd: ${folder}\\n`), 'the agent runs in the project folder');
+      expectMatch(first, new RegExp(`terminal: ${id}-agent`), 'the agent terminal id');
+
+      await typeLine(app, 'ship it');
+      await waitForTerminal(app, /read: \[ship it\]/, 'typed keys reach the agent');
+      await app.capture('session');
+
+      await app.click('button[title="Stop the agent"]');
+      await waitFor(() => app.text('main'), {
+        accept: (text) => /Process exited · /.test(text ?? ''),
+        what: 'the exited panel after Stop',
+        expected: 'Process exited · <age>',
+      });
+      expectTrue(!(await running(app)).includes(`${id}-agent`), 'Stop ends the agent', 'not running', await running(app));
+
+      await app.click('button*=Restart claude');
+      const again = await waitForTerminal(app, /terminal: \S+-agent/, 'the agent starts again');
+      expectEqual(again.split('\n').filter((line) => line.startsWith('arg: ')), [], 'a restart passes no goal');
+
+      await app.click('button=Shell');
+      const shell = await app.invoke('default_shell');
+      await waitFor(() => running(app), {
+        accept: (ids) => ids.includes(`${id}-shell`),
+        what: 'the shell terminal runs',
+        expected: `${id}-shell among the running ids`,
+      });
+      await typeLine(app, 'echo "shel:$0"');
+      await waitForTerminal(app, new RegExp(`\\nshel:${shell}`), 'the shell is the default shell');
+      expectTrue((await running(app)).includes(`${id}-agent`), 'the agent keeps running beside the shell', 'running', await running(app));
+
+      await app.click('header.titlebar a[href="/sessions"]');
+      await app.waitForPath('/sessions');
+      const preview = await waitFor(() => app.text('[data-testid="tile-preview"]'), {
+        accept: (text) => /stand-in claude ready/.test(text ?? ''),
+        timeout: 8000,
+        what: 'the tile previews the agent output',
+        expected: 'text with "stand-in claude ready"',
+      });
+      expectMatch(preview, /terminal: .*-agent/, 'the preview shows the agent, not the shell');
+      await app.capture('sessions');
+
+      await app.click(`[role="button"].tile`);
+      await app.waitForPath(route);
+      await app.click('button[title="More"]');
+      await app.click('button*=Delete session');
+      await waitFor(() => app.path(), {
+        accept: (p) => p.startsWith('/project/'),
+        what: 'Delete lands on the project page',
+        expected: '/project/<id>',
+      });
+      const left = await running(app);
+      expectTrue(
+        !left.includes(`${id}-agent`) && !left.includes(`${id}-shell`),
+        'Delete session stops both terminals',
+        'neither terminal running',
+        left,
+      );
+      expectEqual(JSON.parse(await app.localStorage('vorn.sessions.v1')), [], 'the session is gone from the store');
+    },
+  },
+];
