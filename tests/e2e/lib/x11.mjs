@@ -1,0 +1,190 @@
+// A minimal X11 client over the display's Unix socket, for the two things the command-line tools here
+// cannot do: send a window the close request a window manager would (WM_DELETE_WINDOW), and grab the
+// whole screen as a PNG when the WebDriver session is gone.
+import net from 'node:net';
+import zlib from 'node:zlib';
+import { writeFileSync } from 'node:fs';
+
+class XConnection {
+  constructor(socket) {
+    this.socket = socket;
+    this.buffer = Buffer.alloc(0);
+    this.waiters = [];
+    socket.on('data', (chunk) => {
+      this.buffer = Buffer.concat([this.buffer, chunk]);
+      this.pump();
+    });
+  }
+
+  static open(display) {
+    const number = String(display).replace(/^:/, '').split('.')[0];
+    return new Promise((resolve, reject) => {
+      const socket = net.createConnection(`/tmp/.X11-unix/X${number}`);
+      socket.once('error', reject);
+      socket.once('connect', async () => {
+        const conn = new XConnection(socket);
+        // little-endian, protocol 11.0, no authorisation (Xvfb started without -auth)
+        const setup = Buffer.alloc(12);
+        setup.write('l', 0, 'latin1');
+        setup.writeUInt16LE(11, 2);
+        socket.write(setup);
+        try {
+          const head = await conn.read(8);
+          const body = await conn.read(head.readUInt16LE(6) * 4);
+          if (head[0] !== 1) throw new Error(`X server refused the connection: ${body.toString('latin1')}`);
+          conn.parseSetup(body);
+          resolve(conn);
+        } catch (error) {
+          reject(error);
+        }
+      });
+    });
+  }
+
+  parseSetup(body) {
+    const vendorLength = body.readUInt16LE(16);
+    const formats = body[21];
+    const screenAt = 32 + Math.ceil(vendorLength / 4) * 4 + formats * 8;
+    this.root = body.readUInt32LE(screenAt);
+    this.width = body.readUInt16LE(screenAt + 20);
+    this.height = body.readUInt16LE(screenAt + 22);
+    this.depth = body[screenAt + 38];
+  }
+
+  read(n) {
+    return new Promise((resolve) => {
+      this.waiters.push({ n, resolve });
+      this.pump();
+    });
+  }
+
+  pump() {
+    while (this.waiters.length && this.buffer.length >= this.waiters[0].n) {
+      const { n, resolve } = this.waiters.shift();
+      const out = this.buffer.subarray(0, n);
+      this.buffer = this.buffer.subarray(n);
+      resolve(out);
+    }
+  }
+
+  // Reads the next reply, skipping events; an error packet rejects.
+  async reply() {
+    for (;;) {
+      const head = await this.read(32);
+      if (head[0] === 0) throw new Error(`X error ${head[1]} on request ${head[10]}`);
+      if (head[0] === 1) {
+        const extra = head.readUInt32LE(4) * 4;
+        const rest = extra ? await this.read(extra) : Buffer.alloc(0);
+        return Buffer.concat([head, rest]);
+      }
+    }
+  }
+
+  async internAtom(name) {
+    const padded = Math.ceil(name.length / 4) * 4;
+    const req = Buffer.alloc(8 + padded);
+    req[0] = 16;
+    req.writeUInt16LE(2 + padded / 4, 2);
+    req.writeUInt16LE(name.length, 4);
+    req.write(name, 8, 'latin1');
+    this.socket.write(req);
+    return (await this.reply()).readUInt32LE(8);
+  }
+
+  // A round trip: every request sent before it has been processed when it answers.
+  async sync() {
+    const req = Buffer.alloc(4);
+    req[0] = 43; // GetInputFocus
+    req.writeUInt16LE(1, 2);
+    this.socket.write(req);
+    await this.reply();
+  }
+
+  close() {
+    this.socket.destroy();
+  }
+}
+
+// Sends the WM_DELETE_WINDOW client message to `windowId`, as a window manager does when the user
+// presses a window's close button.
+export async function requestClose(display, windowId) {
+  const x = await XConnection.open(display);
+  try {
+    const protocols = await x.internAtom('WM_PROTOCOLS');
+    const deleteWindow = await x.internAtom('WM_DELETE_WINDOW');
+    const req = Buffer.alloc(44);
+    req[0] = 25; // SendEvent
+    req.writeUInt16LE(11, 2);
+    req.writeUInt32LE(windowId, 4);
+    req.writeUInt32LE(0, 8); // no mask: delivered to the window's own client
+    const ev = 12;
+    req[ev] = 33; // ClientMessage
+    req[ev + 1] = 32;
+    req.writeUInt32LE(windowId, ev + 4);
+    req.writeUInt32LE(protocols, ev + 8);
+    req.writeUInt32LE(deleteWindow, ev + 12);
+    req.writeUInt32LE(0, ev + 16); // CurrentTime
+    x.socket.write(req);
+    await x.sync();
+  } finally {
+    x.close();
+  }
+}
+
+// Grabs the root window and writes it as an RGB PNG.
+export async function grabScreen(display, file) {
+  const x = await XConnection.open(display);
+  try {
+    const req = Buffer.alloc(20);
+    req[0] = 73; // GetImage
+    req[1] = 2; // ZPixmap
+    req.writeUInt16LE(5, 2);
+    req.writeUInt32LE(x.root, 4);
+    req.writeUInt16LE(x.width, 12);
+    req.writeUInt16LE(x.height, 14);
+    req.writeUInt32LE(0xffffffff, 16);
+    x.socket.write(req);
+    const reply = await x.reply();
+    const pixels = reply.subarray(32);
+    const stride = pixels.length / x.height;
+    if (stride < x.width * 4) throw new Error(`unexpected image format (${x.depth} bits deep)`);
+    writeFileSync(file, encodePng(x.width, x.height, (row, col) => pixels.readUInt32LE(row * stride + col * 4)));
+  } finally {
+    x.close();
+  }
+}
+
+function chunk(type, data) {
+  const head = Buffer.alloc(8);
+  head.writeUInt32BE(data.length, 0);
+  head.write(type, 4, 'latin1');
+  const crc = Buffer.alloc(4);
+  crc.writeUInt32BE(zlib.crc32(Buffer.concat([head.subarray(4), data])) >>> 0, 0);
+  return Buffer.concat([head, data, crc]);
+}
+
+// pixel(row, col) gives 0xRRGGBB.
+function encodePng(width, height, pixel) {
+  const raw = Buffer.alloc((width * 3 + 1) * height);
+  let at = 0;
+  for (let row = 0; row < height; row++) {
+    raw[at++] = 0;
+    for (let col = 0; col < width; col++) {
+      const value = pixel(row, col);
+      raw[at++] = (value >> 16) & 255;
+      raw[at++] = (value >> 8) & 255;
+      raw[at++] = value & 255;
+    }
+  }
+  const header = Buffer.alloc(13);
+  header.writeUInt32BE(width, 0);
+  header.writeUInt32BE(height, 4);
+  header[8] = 8; // bit depth
+  header[9] = 2; // RGB
+  return Buffer.concat([
+    Buffer.from([0x89, 0x50, 0x4e, 0x47, 0x0d, 0x0a, 0x1a, 0x0a]),
+    chunk('IHDR', header),
+    chunk('IDAT', zlib.deflateSync(raw)),
+    chunk('IEND', Buffer.alloc(0)),
+  ]);
+}
