@@ -59,7 +59,10 @@ export function TerminalView({ ptyId, cwd, program, args = [], onExit }: Termina
     term.loadAddon(fit);
     term.open(host);
     try {
-      term.loadAddon(new WebglAddon());
+      const webgl = new WebglAddon();
+      // A lost GPU context falls back to the default renderer instead of a blank terminal.
+      webgl.onContextLoss(() => webgl.dispose());
+      term.loadAddon(webgl);
     } catch {
       // The default renderer carries on.
     }

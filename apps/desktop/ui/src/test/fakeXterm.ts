@@ -62,6 +62,9 @@ export class FakeFitAddon {
 
 // jsdom has no WebGL: loading this addon throws, as it does on a machine without it.
 export class FakeWebglAddon {
+  onContextLoss(_listener: () => void) {
+    return { dispose() {} };
+  }
   activate(): void {
     throw new Error('WebGL2 not supported');
   }
