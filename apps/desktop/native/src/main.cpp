@@ -1,1 +1,3 @@
-int main() { return 0; }
+#include "lifecycle.h"
+
+int main() { vorn::run(); }

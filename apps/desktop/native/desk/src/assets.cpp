@@ -2,6 +2,8 @@
 
 #include <brotli/decode.h>
 
+#include <algorithm>
+#include <cctype>
 #include <memory>
 
 namespace desk {
@@ -24,6 +26,30 @@ std::optional<std::vector<unsigned char>> brotli_decode(std::span<const unsigned
     if (r == BROTLI_DECODER_RESULT_NEEDS_MORE_OUTPUT) continue;
     return std::nullopt;  // error, or the stream ended early
   }
+}
+
+std::string_view content_type(std::string_view path) {
+  static constexpr std::pair<std::string_view, std::string_view> kTypes[] = {
+      {"html", "text/html; charset=utf-8"},  {"htm", "text/html; charset=utf-8"},
+      {"js", "text/javascript; charset=utf-8"}, {"mjs", "text/javascript; charset=utf-8"},
+      {"css", "text/css; charset=utf-8"},    {"json", "application/json"},
+      {"map", "application/json"},           {"txt", "text/plain; charset=utf-8"},
+      {"png", "image/png"},                  {"jpg", "image/jpeg"},
+      {"jpeg", "image/jpeg"},                {"gif", "image/gif"},
+      {"webp", "image/webp"},                {"svg", "image/svg+xml"},
+      {"ico", "image/x-icon"},               {"woff", "font/woff"},
+      {"woff2", "font/woff2"},               {"ttf", "font/ttf"},
+      {"otf", "font/otf"},                   {"wasm", "application/wasm"},
+  };
+  size_t slash = path.rfind('/');
+  std::string_view name = slash == std::string_view::npos ? path : path.substr(slash + 1);
+  size_t dot = name.rfind('.');
+  if (dot == std::string_view::npos) return "application/octet-stream";
+  std::string ext(name.substr(dot + 1));
+  std::transform(ext.begin(), ext.end(), ext.begin(), [](unsigned char c) { return std::tolower(c); });
+  for (const auto& [e, type] : kTypes)
+    if (e == ext) return type;
+  return "application/octet-stream";
 }
 
 const EmbeddedAsset* Assets::exact(std::string_view path) const {

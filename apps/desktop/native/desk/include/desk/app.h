@@ -4,7 +4,9 @@
 #include <functional>
 #include <memory>
 #include <optional>
+#include <stdexcept>
 #include <string>
+#include <string_view>
 #include <typeindex>
 #include <vector>
 
@@ -78,8 +80,9 @@ class AppHandle {
   virtual std::optional<Monitor> primary_monitor() = 0;
   // Runs fn on the main thread, soon.
   virtual void run_on_main(std::function<void()> fn) = 0;
-  // Runs fn on the asynchronous runtime.
+  // Runs fn on the asynchronous runtime (a thread pool; fn may block).
   virtual void spawn_task(std::function<void()> fn) = 0;
+  virtual std::vector<std::shared_ptr<Window>> windows() = 0;
   virtual const Context& context() const = 0;
 
   // Managed state by type. A missing state ends the process with
@@ -110,6 +113,12 @@ using SecondInstanceCallback = void (*)(AppHandle& app, std::vector<std::string>
 
 class App;
 
+// Why build() failed: the text follows "error while building <product>: ".
+class BuildError : public std::runtime_error {
+ public:
+  using std::runtime_error::runtime_error;
+};
+
 class Builder {
  public:
   Builder();
@@ -128,8 +137,9 @@ class Builder {
   Builder& plugin_single_instance(SecondInstanceCallback callback);
   Builder& invoke_handler(InvokeHandler handler);
 
-  // Fails with "error while building ..." texts; a later launch that handed over to the running
-  // instance ends the process with status 0 inside build().
+  // Throws BuildError on failure. A later launch that handed over to the running instance ends the
+  // process with status 0 inside build(), before anything is shown. Call on the thread that will run
+  // the event loop.
   std::unique_ptr<App> build(Context context);
 
   struct Impl;
@@ -143,7 +153,12 @@ class App {
  public:
   virtual ~App() = default;
   virtual AppHandle& handle() = 0;
+  // Creates the configured windows, runs the setup hook, then the event loop; the process exits with
+  // the code of the exit that ends the loop.
   [[noreturn]] virtual void run(RunEventHandler handler) = 0;
 };
+
+// The framework's version, answered by the built-in application query.
+inline constexpr std::string_view kDeskVersion = "0.1.0";
 
 }  // namespace desk

@@ -34,6 +34,9 @@ class Assets {
   std::span<const EmbeddedAsset> table_;
 };
 
+// The Content-Type for a served path, by its extension; "application/octet-stream" when unknown.
+std::string_view content_type(std::string_view path);
+
 // Decodes one Brotli stream; std::nullopt when the stream is corrupt.
 std::optional<std::vector<unsigned char>> brotli_decode(std::span<const unsigned char> data);
 

@@ -31,7 +31,7 @@ struct WindowOptions {
   bool transparent = false;
   bool always_on_top = false;
   bool skip_taskbar = false;
-  bool create = true;  // built when the event loop is ready (configured windows)
+  bool create = true;  // configured windows: built when the event loop is ready
 };
 
 enum class WindowEventKind { CloseRequested, Focused, Blurred, Resized, Moved, Destroyed };
@@ -62,10 +62,15 @@ class Window {
   virtual void set_size(Size logical) = 0;
   virtual void set_position(Position logical) = 0;
   virtual void eval(std::string script) = 0;
+  // Asks to close, as the close button does: the window-event hooks may prevent it.
+  virtual void close() = 0;
+  // Called on the main thread for every event of this window, before the application's hook.
+  virtual void on_event(std::function<void(WindowEvent&)> handler) = 0;
 
   // Queries, answered on the calling (main) thread.
   virtual bool is_visible() const = 0;
   virtual bool is_minimized() const = 0;
+  virtual bool is_focused() const = 0;
   virtual double scale_factor() const = 0;
   virtual Size outer_size() const = 0;  // logical
   virtual Size inner_size() const = 0;  // logical

@@ -1,0 +1,313 @@
+#include <cxxabi.h>
+#include <spdlog/spdlog.h>
+#include <unistd.h>
+
+#include <cctype>
+#include <chrono>
+#include <cstdio>
+#include <cstdlib>
+#include <fstream>
+#include <iterator>
+
+#include "app_impl.h"
+#include "desk/dialog.h"
+#include "desk/log.h"
+#include "main_thread.h"
+#include "page_scripts.h"
+#include "web_window.h"
+
+namespace desk {
+
+namespace {
+
+std::string demangle(const char* name) {
+  int status = 0;
+  std::unique_ptr<char, decltype(&std::free)> out(abi::__cxa_demangle(name, nullptr, nullptr, &status), &std::free);
+  return status == 0 && out ? std::string(out.get()) : std::string(name);
+}
+
+std::vector<std::string> own_arguments() {
+  std::ifstream in("/proc/self/cmdline", std::ios::binary);
+  std::string all((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+  std::vector<std::string> args;
+  size_t start = 0;
+  while (start < all.size()) {
+    size_t end = all.find('\0', start);
+    if (end == std::string::npos) end = all.size();
+    args.push_back(all.substr(start, end - start));
+    start = end + 1;
+  }
+  return args;
+}
+
+std::string current_dir() {
+  std::unique_ptr<char, decltype(&std::free)> cwd(::getcwd(nullptr, 0), &std::free);
+  return cwd ? std::string(cwd.get()) : std::string();
+}
+
+std::string env_prefix(const std::string& product) {
+  std::string out;
+  for (unsigned char c : product) out.push_back(std::isalnum(c) ? static_cast<char>(std::toupper(c)) : '_');
+  return out;
+}
+
+[[noreturn]] void end_process(int code) {
+  spdlog::default_logger()->flush();
+  std::fflush(stdout);
+  std::fflush(stderr);
+  // Terminal reader threads and blocked tasks may still run: skip static destruction.
+  std::_Exit(code);
+}
+
+}  // namespace
+
+Builder::Builder() : impl_(std::make_unique<Impl>()) {}
+Builder::~Builder() = default;
+Builder::Builder(Builder&&) noexcept = default;
+Builder& Builder::operator=(Builder&&) noexcept = default;
+
+void Builder::manage_ptr(std::type_index type, std::shared_ptr<void> value) {
+  impl_->states.insert_or_assign(type, std::move(value));
+}
+
+Builder& Builder::setup(SetupHook hook) {
+  impl_->setup = hook;
+  return *this;
+}
+
+Builder& Builder::on_window_event(WindowEventHook hook) {
+  impl_->window_event = hook;
+  return *this;
+}
+
+Builder& Builder::plugin_dialog() {
+  impl_->dialog = true;
+  return *this;
+}
+
+Builder& Builder::plugin_single_instance(SecondInstanceCallback callback) {
+  impl_->second_instance = callback;
+  return *this;
+}
+
+Builder& Builder::invoke_handler(InvokeHandler handler) {
+  impl_->invoke = handler;
+  return *this;
+}
+
+std::unique_ptr<App> Builder::build(Context context) {
+  detail::set_main_thread();
+  bool listen = false;
+  std::string socket_path;
+  if (impl_->second_instance) {
+    // Before the display is touched: a later launch needs none to hand over.
+    socket_path = single_instance_socket_path(context.config.identifier);
+    std::string error;
+    switch (hand_over(socket_path, own_arguments(), current_dir(), error)) {
+      case HandOverResult::HandedOver:
+        end_process(0);
+      case HandOverResult::NoInstance:
+        listen = true;
+        break;
+      case HandOverResult::Failed:
+        logger("desk::single_instance")->warn("not reachable as a single instance: {}", error);
+        break;
+    }
+  }
+  if (!gtk_init_check(nullptr, nullptr)) {
+    const char* display = std::getenv("DISPLAY");
+    throw BuildError(std::string("failed to initialize GTK: cannot open display") +
+                     (display ? std::string(" ") + display : std::string()));
+  }
+  auto app = std::make_unique<detail::AppImpl>(std::move(*impl_), std::move(context));
+  impl_ = std::make_unique<Impl>();
+  app->start(listen, socket_path);
+  return app;
+}
+
+namespace detail {
+
+AppImpl::AppImpl(Builder::Impl builder, Context context)
+    : hooks_(std::move(builder)), context_(std::move(context)), states_(std::move(hooks_.states)) {}
+
+AppImpl::~AppImpl() = default;
+
+void AppImpl::start(bool listen_for_launches, const std::string& socket_path) {
+  runtime_ = std::make_unique<Runtime>();
+  // <PRODUCT>_AUTOMATION=1 lets a WebDriver session drive the first configured window.
+  const char* automation_env = std::getenv((env_prefix(context_.config.product_name) + "_AUTOMATION").c_str());
+  bool automation = automation_env && std::string_view(automation_env) == "1";
+  web_ = std::make_unique<WebHost>(context_, automation, [this] { return automation_view_; });
+  if (hooks_.dialog) {
+    manage_ptr(std::type_index(typeid(DialogService)), std::make_shared<DialogService>());
+    web_->add_page_script(dialog_script());
+  }
+  if (listen_for_launches) {
+    std::string error;
+    auto callback = hooks_.second_instance;
+    single_instance_ = SingleInstanceServer::start(
+        *runtime_, socket_path,
+        [this, callback](std::vector<std::string> args, std::string cwd) { callback(*this, std::move(args), std::move(cwd)); },
+        error);
+    if (!single_instance_) logger("desk::single_instance")->warn("{}", error);
+  }
+}
+
+void* AppImpl::state_ptr(std::type_index type, const char* name) {
+  if (void* p = try_state_ptr(type)) return p;
+  std::fprintf(stderr, "state() called before manage() for %s\n", demangle(name).c_str());
+  std::abort();
+}
+
+void* AppImpl::try_state_ptr(std::type_index type) {
+  std::shared_lock lock(states_mutex_);
+  auto it = states_.find(type);
+  return it == states_.end() ? nullptr : it->second.get();
+}
+
+void AppImpl::manage_ptr(std::type_index type, std::shared_ptr<void> value) {
+  std::unique_lock lock(states_mutex_);
+  states_.emplace(type, std::move(value));  // the first registration of a type stays
+}
+
+std::shared_ptr<Window> AppImpl::find_window(const std::string& label) {
+  std::lock_guard lock(windows_mutex_);
+  auto it = windows_.find(label);
+  return it == windows_.end() ? nullptr : it->second;
+}
+
+std::vector<std::shared_ptr<Window>> AppImpl::windows() {
+  std::lock_guard lock(windows_mutex_);
+  std::vector<std::shared_ptr<Window>> out;
+  for (auto& [label, w] : windows_) out.push_back(w);
+  return out;
+}
+
+std::shared_ptr<Window> AppImpl::create_window(const WindowOptions& options) { return build_window(options, false); }
+
+std::shared_ptr<WebWindow> AppImpl::build_window(const WindowOptions& options, bool configured) {
+  if (!on_main_thread()) {
+    std::fprintf(stderr, "create_window called off the main thread for `%s`\n", options.label.c_str());
+    std::abort();
+  }
+  {
+    std::lock_guard lock(windows_mutex_);
+    if (options.label.empty() || windows_.count(options.label)) return nullptr;
+  }
+  // The first configured window is the one an automation session drives.
+  bool automation_target = configured && !automation_view_ && web_->automation();
+  WebKitWebView* view = web_->create_view(automation_target);
+  if (automation_target) automation_view_ = view;
+  auto owned = std::make_unique<WebWindow>(*this, options, view, configured);
+  std::shared_ptr<WebWindow> window(owned.release(), MainThreadDelete{});
+  {
+    std::lock_guard lock(windows_mutex_);
+    windows_.emplace(options.label, window);
+  }
+  window->open(options, context_.default_icon);
+  return window;
+}
+
+void AppImpl::window_event(Window& window, WindowEvent& event) {
+  if (hooks_.window_event) hooks_.window_event(window, event);
+}
+
+void AppImpl::window_destroyed(const std::string& label) {
+  bool last;
+  {
+    std::lock_guard lock(windows_mutex_);
+    auto it = windows_.find(label);
+    if (it != windows_.end()) {
+      if (it->second && it->second->view() == automation_view_) automation_view_ = nullptr;
+      auto keep = std::move(it->second);  // released outside the lock
+      windows_.erase(it);
+    }
+    last = windows_.empty();
+  }
+  if (last && !finishing_) exit(0);
+}
+
+std::optional<Monitor> AppImpl::primary_monitor() {
+  GdkDisplay* display = gdk_display_get_default();
+  if (!display) return std::nullopt;
+  GdkMonitor* monitor = gdk_display_get_primary_monitor(display);
+  if (!monitor && gdk_display_get_n_monitors(display) > 0) monitor = gdk_display_get_monitor(display, 0);
+  if (!monitor) return std::nullopt;
+  GdkRectangle geometry;
+  gdk_monitor_get_geometry(monitor, &geometry);
+  double scale = gdk_monitor_get_scale_factor(monitor);
+  return Monitor{{geometry.x * scale, geometry.y * scale}, {geometry.width * scale, geometry.height * scale}, scale};
+}
+
+void AppImpl::run_on_main(std::function<void()> fn) { post_to_main(std::move(fn)); }
+
+void AppImpl::spawn_task(std::function<void()> fn) { runtime_->spawn(std::move(fn)); }
+
+void AppImpl::exit(int code) {
+  if (!post_to_main([this, code] { finish(code, true); })) {
+    logger("desk")->error("failed to exit: {}", "the event loop has ended");
+    end_process(code);
+  }
+}
+
+void AppImpl::quit_from_menu() { post_to_main([this] { finish(0, false); }); }
+
+void AppImpl::finish(int code, bool requested) {
+  if (finishing_) return;
+  finishing_ = true;
+  exit_code_ = code;
+  if (run_handler_) {
+    if (requested) run_handler_(*this, RunEvent{RunEventKind::ExitRequested, code});
+    run_handler_(*this, RunEvent{RunEventKind::Exit, code});
+  }
+  single_instance_.reset();  // removes the socket
+  std::vector<std::shared_ptr<WebWindow>> all;
+  {
+    std::lock_guard lock(windows_mutex_);
+    for (auto& [label, w] : windows_) all.push_back(w);
+  }
+  for (auto& w : all) w->destroy_now();
+  all.clear();
+  {
+    std::lock_guard lock(windows_mutex_);
+    windows_.clear();
+  }
+  automation_view_ = nullptr;
+  // Dropping the context ends the website data session, which writes out local storage; give the
+  // messages to the web processes time to leave before the process ends.
+  web_.reset();
+  close_main_queue();
+  auto until = std::chrono::steady_clock::now() + std::chrono::milliseconds(300);
+  while (std::chrono::steady_clock::now() < until) {
+    if (!g_main_context_iteration(nullptr, FALSE)) g_usleep(10000);
+  }
+  gtk_main_quit();
+}
+
+void AppImpl::fail_setup(const std::string& why) {
+  std::fprintf(stderr, "Failed to setup app: %s\n", why.c_str());
+  end_process(101);
+}
+
+void AppImpl::ready() {
+  for (const auto& options : context_.config.windows) {
+    if (!options.create) continue;
+    if (!build_window(options, true))
+      fail_setup("a window labelled `" + options.label + "` cannot be built: the label is taken or empty");
+  }
+  if (hooks_.setup) {
+    if (auto error = hooks_.setup(*this)) fail_setup("error encountered during setup hook: " + *error);
+  }
+  if (run_handler_) run_handler_(*this, RunEvent{RunEventKind::Ready, 0});
+}
+
+void AppImpl::run(RunEventHandler handler) {
+  run_handler_ = handler;
+  set_main_thread();
+  post_to_main([this] { ready(); });
+  gtk_main();
+  end_process(exit_code_);
+}
+
+}  // namespace detail
+}  // namespace desk

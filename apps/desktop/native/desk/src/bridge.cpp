@@ -1,0 +1,162 @@
+// Calls from pages: decoding, the origin and permission checks, built-in commands, and answers.
+#include <cstdio>
+#include <cstdlib>
+#include <exception>
+
+#include "app_impl.h"
+#include "desk/permissions.h"
+#include "main_thread.h"
+#include "web_window.h"
+
+namespace desk::detail {
+
+namespace {
+
+// Answers one page call; the WebKit objects are touched on the main thread only.
+class WebReply final : public ReplySlot {
+ public:
+  WebReply(WebKitScriptMessageReply* reply, JSCContext* context)
+      : reply_(webkit_script_message_reply_ref(reply)), context_(retain(context)) {}
+
+  ~WebReply() override {
+    // A handler that dropped its resolver unanswered must not leave the page waiting forever.
+    if (claim()) answer(false, "the command ended without an answer");
+  }
+
+  void answer(bool ok, std::string text) override {
+    std::string envelope;
+    if (ok) {
+      envelope.reserve(text.size() + 20);
+      envelope.append(R"({"ok":true,"value":)").append(text).push_back('}');
+    } else {
+      envelope = Json{{"ok", false}, {"error", text}}.dump(-1, ' ', false, Json::error_handler_t::replace);
+    }
+    WebKitScriptMessageReply* reply = std::exchange(reply_, nullptr);
+    JSCContext* context = context_.release();
+    bool posted = run_or_post([reply, context, envelope = std::move(envelope)] {
+      JSCValue* value = jsc_value_new_string_from_bytes(
+          context, GBytesPtr(g_bytes_new(envelope.data(), envelope.size())).get());
+      webkit_script_message_reply_return_value(reply, value);
+      g_object_unref(value);
+      webkit_script_message_reply_unref(reply);
+      g_object_unref(context);
+    });
+    (void)posted;  // the loop is gone: the page is gone with it
+  }
+
+ private:
+  WebKitScriptMessageReply* reply_;
+  GPtr<JSCContext> context_;
+};
+
+std::string property_string(JSCValue* object, const char* name) {
+  GPtr<JSCValue> value = adopt(jsc_value_object_get_property(object, name));
+  if (!value || !jsc_value_is_string(value.get())) return {};
+  GString_ text(jsc_value_to_string(value.get()));
+  return text ? std::string(text.get()) : std::string();
+}
+
+// Reads {cmd, args: JSON text} or {cmd, bytes: Base64 text}; an error text when it is neither.
+std::optional<std::string> decode(JSCValue* message, std::string& command, Payload& payload) {
+  if (!jsc_value_is_object(message)) return "malformed call";
+  command = property_string(message, "cmd");
+  // Typed arrays do not survive the message serialisation, so raw bytes travel as Base64 text.
+  GPtr<JSCValue> bytes = adopt(jsc_value_object_get_property(message, "bytes"));
+  if (bytes && jsc_value_is_string(bytes.get())) {
+    GString_ text(jsc_value_to_string(bytes.get()));
+    gsize length = 0;
+    GString_ decoded(reinterpret_cast<char*>(g_base64_decode(text.get(), &length)));
+    auto* data = reinterpret_cast<const uint8_t*>(decoded.get());
+    payload = Payload(data ? std::vector<uint8_t>(data, data + length) : std::vector<uint8_t>());
+    return std::nullopt;
+  }
+  std::string args = property_string(message, "args");
+  Json json = Json::parse(args, nullptr, false);
+  if (json.is_discarded()) return "the arguments of " + command + " are not JSON";
+  payload = Payload(std::move(json));
+  return std::nullopt;
+}
+
+Json size_json(Size s) { return {{"width", s.width}, {"height", s.height}}; }
+
+}  // namespace
+
+void AppImpl::handle_call(WebWindow& window, JSCValue* message, WebKitScriptMessageReply* reply) {
+  auto slot = std::make_shared<WebReply>(reply, jsc_value_get_context(message));
+  Resolver resolver(slot);
+  const char* uri = webkit_web_view_get_uri(window.view());
+  if (!WebHost::is_own_page(uri)) {
+    resolver.reject(std::string("commands are served only to the application's own pages, not to ") +
+                    (uri ? uri : "this page"));
+    return;
+  }
+  std::string command;
+  Payload payload;
+  if (auto error = decode(message, command, payload)) {
+    resolver.reject(*error);
+    return;
+  }
+  std::shared_ptr<Window> self = find_window(window.label());
+  Invoke call(command, std::move(payload), self, resolver, window.channels());
+  if (is_builtin_command(command)) {
+    if (!command_allowed(context_.capability, window.label(), command)) {
+      resolver.reject(permission_error(command, window.label()));
+      return;
+    }
+    builtin(call);
+    return;
+  }
+  bool handled = false;
+  try {
+    handled = hooks_.invoke && hooks_.invoke(*this, call);
+  } catch (const std::exception& e) {
+    std::fprintf(stderr, "command %s failed with an exception: %s\n", command.c_str(), e.what());
+    std::abort();
+  }
+  if (!handled) resolver.reject("Command " + command + " not found");
+}
+
+void AppImpl::builtin(Invoke& call) {
+  const std::string& command = call.command();
+  const Resolver& r = call.resolver();
+  const Context& ctx = context_;
+  if (command == "plugin:app|version") return r.resolve(ctx.config.version);
+  if (command == "plugin:app|name") return r.resolve(ctx.config.product_name);
+  if (command == "plugin:app|identifier") return r.resolve(ctx.config.identifier);
+  if (command == "plugin:app|framework_version") return r.resolve(std::string(kDeskVersion));
+  if (command == "plugin:window|get_all_windows") {
+    Json labels = Json::array();
+    for (auto& w : windows()) labels.push_back(w->label());
+    return r.resolve(labels);
+  }
+  if (command.starts_with("plugin:window|")) {
+    // Window queries name their target by `label`; the calling window by default.
+    std::shared_ptr<Window> target = call.window();
+    const Json& args = call.payload().json();
+    if (args.is_object() && args.contains("label") && args["label"].is_string())
+      target = find_window(args["label"].get<std::string>());
+    if (!target) return r.reject("window not found");
+    std::string_view name = std::string_view(command).substr(std::string_view("plugin:window|").size());
+    double scale = target->scale_factor();
+    if (name == "title") return r.resolve(target->title());
+    if (name == "is_visible") return r.resolve(target->is_visible());
+    if (name == "is_minimized") return r.resolve(target->is_minimized());
+    if (name == "is_focused") return r.resolve(target->is_focused());
+    if (name == "scale_factor") return r.resolve(scale);
+    if (name == "inner_size") {
+      Size s = target->inner_size();
+      return r.resolve(size_json({s.width * scale, s.height * scale}));
+    }
+    if (name == "outer_size") {
+      Size s = target->outer_size();
+      return r.resolve(size_json({s.width * scale, s.height * scale}));
+    }
+    if (name == "outer_position") {
+      Position p = target->outer_position();
+      return r.resolve(Json{{"x", p.x * scale}, {"y", p.y * scale}});
+    }
+  }
+  r.reject(command + " is not available on this platform");
+}
+
+}  // namespace desk::detail

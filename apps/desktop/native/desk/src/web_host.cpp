@@ -1,0 +1,125 @@
+#include "web_host.h"
+
+#include <cstdio>
+
+#include "desk/log.h"
+#include "page_scripts.h"
+
+namespace desk::detail {
+
+namespace {
+
+const char* missing_page() {
+  return "<!doctype html><meta charset=utf-8><title>Page missing</title>"
+         "<body style=\"font:15px sans-serif;padding:2em\"><h1>The application's page is missing</h1>"
+         "<p>No <code>index.html</code> was embedded when this program was built: build the web "
+         "application, then the program again.</p>";
+}
+
+void respond(WebKitURISchemeRequest* request, std::vector<unsigned char> bytes, std::string_view type, int status) {
+  auto owned = std::make_unique<std::vector<unsigned char>>(std::move(bytes));
+  const void* data = owned->data();
+  size_t size = owned->size();
+  GBytesPtr gbytes(g_bytes_new_with_free_func(
+      data, size, [](gpointer p) { std::unique_ptr<std::vector<unsigned char>>(static_cast<std::vector<unsigned char>*>(p)); },
+      owned.release()));
+  auto stream = adopt(g_memory_input_stream_new_from_bytes(gbytes.get()));
+  auto response = adopt(webkit_uri_scheme_response_new(stream.get(), static_cast<gint64>(size)));
+  webkit_uri_scheme_response_set_status(response.get(), static_cast<guint>(status), nullptr);
+  std::string content_type(type);
+  webkit_uri_scheme_response_set_content_type(response.get(), content_type.c_str());
+  webkit_uri_scheme_request_finish_with_response(request, response.get());
+}
+
+}  // namespace
+
+std::string website_data_dir(const std::string& identifier) {
+  const char* xdg = std::getenv("XDG_DATA_HOME");
+  if (xdg && *xdg == '/') return std::string(xdg) + "/" + identifier;
+  return std::string(g_get_home_dir()) + "/.local/share/" + identifier;
+}
+
+WebHost::WebHost(const Context& context, bool automation, std::function<WebKitWebView*()> automation_view)
+    : context_(context), automation_(automation), automation_view_(std::move(automation_view)) {
+  std::string data_dir = website_data_dir(context.config.identifier);
+  const char* xdg_cache = std::getenv("XDG_CACHE_HOME");
+  std::string cache_dir = (xdg_cache && *xdg_cache == '/' ? std::string(xdg_cache)
+                                                          : std::string(g_get_home_dir()) + "/.cache") +
+                          "/" + context.config.identifier;
+  data_manager_ = adopt(webkit_website_data_manager_new("base-data-directory", data_dir.c_str(),
+                                                        "base-cache-directory", cache_dir.c_str(), nullptr));
+  web_context_ = adopt(webkit_web_context_new_with_website_data_manager(data_manager_.get()));
+  webkit_web_context_register_uri_scheme(web_context_.get(), std::string(kScheme).c_str(), &WebHost::serve, this,
+                                         nullptr);
+  WebKitSecurityManager* security = webkit_web_context_get_security_manager(web_context_.get());
+  webkit_security_manager_register_uri_scheme_as_secure(security, std::string(kScheme).c_str());
+  if (automation_) {
+    webkit_web_context_set_automation_allowed(web_context_.get(), TRUE);
+    g_signal_connect(web_context_.get(), "automation-started", G_CALLBACK(&WebHost::on_automation_started), this);
+  }
+  add_page_script(bridge_script());
+}
+
+WebHost::~WebHost() {
+  if (web_context_) g_signal_handlers_disconnect_by_data(web_context_.get(), this);
+}
+
+std::string WebHost::page_url(std::string_view path) {
+  while (!path.empty() && path.front() == '/') path.remove_prefix(1);
+  return std::string(kOrigin) + "/" + std::string(path);
+}
+
+bool WebHost::is_own_page(const char* uri) {
+  if (!uri) return false;
+  std::string_view u(uri);
+  return u.starts_with(kOrigin) && u.size() > kOrigin.size() && u[kOrigin.size()] == '/';
+}
+
+WebKitWebView* WebHost::create_view(bool controlled_by_automation) {
+  auto content = adopt(webkit_user_content_manager_new());
+  for (const auto& source : page_scripts_) {
+    WebKitUserScript* script =
+        webkit_user_script_new(source.c_str(), WEBKIT_USER_CONTENT_INJECT_TOP_FRAME,
+                               WEBKIT_USER_SCRIPT_INJECT_AT_DOCUMENT_START, nullptr, nullptr);
+    webkit_user_content_manager_add_script(content.get(), script);
+    webkit_user_script_unref(script);
+  }
+  webkit_user_content_manager_register_script_message_handler_with_reply(content.get(), kMessageHandler, nullptr);
+  GtkWidget* view = GTK_WIDGET(g_object_new(WEBKIT_TYPE_WEB_VIEW, "web-context", web_context_.get(),
+                                            "user-content-manager", content.get(), "is-controlled-by-automation",
+                                            controlled_by_automation && automation_ ? TRUE : FALSE, nullptr));
+  return WEBKIT_WEB_VIEW(view);
+}
+
+void WebHost::serve(WebKitURISchemeRequest* request, gpointer data) {
+  auto* self = static_cast<WebHost*>(data);
+  const char* raw_path = webkit_uri_scheme_request_get_path(request);
+  GString_ path(g_uri_unescape_string(raw_path ? raw_path : "/", nullptr));
+  std::string request_path = path ? path.get() : "/";
+  if (auto found = self->context_.assets.find(request_path)) {
+    respond(request, std::move(found->bytes), content_type(found->path), 200);
+    return;
+  }
+  const char* page = missing_page();
+  std::string_view text(page);
+  respond(request, std::vector<unsigned char>(text.begin(), text.end()), "text/html; charset=utf-8", 404);
+}
+
+void WebHost::on_automation_started(WebKitWebContext*, WebKitAutomationSession* session, gpointer data) {
+  auto* self = static_cast<WebHost*>(data);
+  WebKitApplicationInfo* info = webkit_application_info_new();
+  webkit_application_info_set_name(info, self->context_.config.product_name.c_str());
+  unsigned major = 0, minor = 0, micro = 0;
+  std::sscanf(self->context_.config.version.c_str(), "%u.%u.%u", &major, &minor, &micro);
+  webkit_application_info_set_version(info, static_cast<guint64>(major), static_cast<guint64>(minor),
+                                      static_cast<guint64>(micro));
+  webkit_automation_session_set_application_info(session, info);
+  webkit_application_info_unref(info);
+  g_signal_connect(session, "create-web-view", G_CALLBACK(&WebHost::on_create_web_view), self);
+}
+
+WebKitWebView* WebHost::on_create_web_view(WebKitAutomationSession*, gpointer data) {
+  return static_cast<WebHost*>(data)->automation_view_();
+}
+
+}  // namespace desk::detail

@@ -1,0 +1,53 @@
+#pragma once
+// The one web context of the application: website data folder, the application's URI scheme serving
+// the embedded assets, the page scripts, and WebKit automation when asked for.
+#include <webkit2/webkit2.h>
+
+#include <functional>
+#include <string>
+#include <vector>
+
+#include "desk/app.h"
+#include "gobject.h"
+
+namespace desk::detail {
+
+// Pages of the application live at kScheme://localhost/.
+inline constexpr std::string_view kScheme = "desk";
+inline constexpr std::string_view kOrigin = "desk://localhost";
+
+class WebHost {
+ public:
+  // `automation_view` is asked for the web view an automation session drives.
+  WebHost(const Context& context, bool automation, std::function<WebKitWebView*()> automation_view);
+  ~WebHost();
+  WebHost(const WebHost&) = delete;
+  WebHost& operator=(const WebHost&) = delete;
+
+  void add_page_script(std::string_view source) { page_scripts_.emplace_back(source); }
+  // A web view on the shared context with the page scripts and its own content manager (so a call's
+  // web view is known from the manager that received it).
+  WebKitWebView* create_view(bool controlled_by_automation);
+  bool automation() const { return automation_; }
+
+  // "desk://localhost/" + path for a page path such as "index.html".
+  static std::string page_url(std::string_view path);
+  static bool is_own_page(const char* uri);
+
+ private:
+  static void serve(WebKitURISchemeRequest* request, gpointer data);
+  static void on_automation_started(WebKitWebContext*, WebKitAutomationSession* session, gpointer data);
+  static WebKitWebView* on_create_web_view(WebKitAutomationSession*, gpointer data);
+
+  const Context& context_;
+  bool automation_;
+  std::function<WebKitWebView*()> automation_view_;
+  GPtr<WebKitWebsiteDataManager> data_manager_;
+  GPtr<WebKitWebContext> web_context_;
+  std::vector<std::string> page_scripts_;
+};
+
+// $XDG_DATA_HOME/<identifier>, default ~/.local/share/<identifier>.
+std::string website_data_dir(const std::string& identifier);
+
+}  // namespace desk::detail

@@ -1,0 +1,100 @@
+#include "lifecycle.h"
+
+#include <pthread.h>
+
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <memory>
+
+#include "app_config.h"
+#include "desk/log.h"
+#include "pty_table.h"
+#include "router.h"
+
+namespace vorn {
+
+namespace {
+
+constexpr size_t kStartupStack = 8u << 20;
+
+struct ContextJob {
+  std::unique_ptr<desk::Context> context;
+};
+
+void* build_context_thread(void* data) {
+  auto* job = static_cast<ContextJob*>(data);
+  job->context = std::make_unique<desk::Context>(build_app_context(desk::embedded_assets()));
+  return nullptr;
+}
+
+// Runs build_app_context on its own thread with an 8 MiB stack and waits for it.
+desk::Context build_context_on_startup_thread() {
+  ContextJob job;
+  pthread_attr_t attr;
+  pthread_attr_init(&attr);
+  pthread_attr_setstacksize(&attr, kStartupStack);
+  pthread_t thread;
+  int rc = pthread_create(&thread, &attr, &build_context_thread, &job);
+  pthread_attr_destroy(&attr);
+  if (rc != 0) {
+    std::fprintf(stderr, "unable to create thread with 8MiB stack: %s\n", std::strerror(rc));
+    std::exit(101);
+  }
+  pthread_setname_np(thread, "gen-app-context");
+  pthread_join(thread, nullptr);
+  if (!job.context) {
+    std::fprintf(stderr, "the generated application context panicked during creation\n");
+    std::exit(101);
+  }
+  return std::move(*job.context);
+}
+
+}  // namespace
+
+void run() {
+  if (!desk::install_logger(desk::log_filter_from_env("VORN_LOG", "vorn=info"))) {
+    std::fprintf(stderr, "Unable to install global subscriber\n");
+    std::exit(101);
+  }
+  desk::Builder builder;
+  builder.manage(std::make_shared<Ptys>());
+  // The tray's setup hook is registered here once the tray exists.
+  builder.on_window_event(&hide_on_close);
+  builder.plugin_dialog();
+  builder.plugin_single_instance(&on_second_instance);
+  builder.invoke_handler(&dispatch_command);
+  desk::Context context = build_context_on_startup_thread();
+  std::unique_ptr<desk::App> app;
+  try {
+    app = builder.build(std::move(context));
+  } catch (const desk::BuildError& e) {
+    std::fprintf(stderr, "error while building vorn: %s\n", e.what());
+    std::exit(101);
+  }
+  app->run(&on_run_event);
+  std::abort();  // run() ends the process itself
+}
+
+void hide_on_close(desk::Window& window, desk::WindowEvent& event) {
+  if (event.kind() != desk::WindowEventKind::CloseRequested) return;
+  window.hide();
+  event.prevent_close();
+}
+
+void on_second_instance(desk::AppHandle& app, std::vector<std::string>, std::string) {
+  if (auto main = app.window("main")) main->set_focus();
+}
+
+void on_run_event(desk::AppHandle& app, const desk::RunEvent& event) {
+  if (event.kind == desk::RunEventKind::ExitRequested || event.kind == desk::RunEventKind::Exit)
+    stop_all_sessions(app.state<Ptys>());
+}
+
+void app_quit(desk::AppHandle& app, desk::Invoke& call) {
+  stop_all_sessions(app.state<Ptys>());
+  app.exit(0);
+  call.resolver().resolve(nullptr);
+}
+
+}  // namespace vorn
