@@ -65,13 +65,14 @@ export class App {
     return this.browser.executeAsync(fn, ...args);
   }
 
-  // Calls a command through the page's bridge; resolves with { ok, value } or { ok: false, error }.
+  // Calls a command through the page's bridge; resolves with { ok, value } or { ok: false, rejection }.
+  // (Not `error`: the WebDriver client takes any result with an `error` key for a protocol error.)
   settle(cmd, args = {}) {
     return this.executeAsync(
       function (name, payload, done) {
         window.__DESK__.invoke(name, JSON.parse(JSON.stringify(payload))).then(
           (value) => done({ ok: true, value: value === undefined ? null : value }),
-          (error) => done({ ok: false, error: typeof error === 'string' ? error : { notText: String(error) } }),
+          (error) => done({ ok: false, rejection: typeof error === 'string' ? error : { notText: String(error) } }),
         );
       },
       cmd,
@@ -81,7 +82,7 @@ export class App {
 
   async invoke(cmd, args = {}) {
     const outcome = await this.settle(cmd, args);
-    if (!outcome.ok) throw new CommandError(cmd, outcome.error);
+    if (!outcome.ok) throw new CommandError(cmd, outcome.rejection);
     return outcome.value;
   }
 
@@ -95,7 +96,7 @@ export class App {
         const payload = JSON.parse(JSON.stringify({ ...spawn, onEvent: channel }));
         window.__DESK__.invoke('pty_spawn', payload).then(
           (value) => done({ ok: true, value: value === undefined ? null : value }),
-          (error) => done({ ok: false, error }),
+          (error) => done({ ok: false, rejection: error }),
         );
       },
       { id, cwd, program, args, cols, rows },
@@ -133,6 +134,13 @@ export class App {
   // What the native side does to steer the page (the tray's navigation).
   navigate(route) {
     return this.execute((r) => window.dispatchEvent(new CustomEvent('vorn:navigate', { detail: r })), route);
+  }
+
+  // Loads the page anew on `route`, as typing the address would.
+  async open(route) {
+    const base = await this.execute(() => `${location.protocol}//${location.host}`);
+    await this.browser.navigateTo(`${base}${route}`);
+    await this.ready();
   }
 
   async reload() {
