@@ -9,8 +9,10 @@
 
 #include "app_config.h"
 #include "desk/log.h"
+#include "desk/tray.h"
 #include "pty_table.h"
 #include "router.h"
+#include "tray.h"
 
 namespace vorn {
 
@@ -59,7 +61,7 @@ void run() {
   }
   desk::Builder builder;
   builder.manage(std::make_shared<Ptys>());
-  // The tray's setup hook is registered here once the tray exists.
+  builder.setup(&setup_tray);
   builder.on_window_event(&hide_on_close);
   builder.plugin_dialog();
   builder.plugin_single_instance(&on_second_instance);
@@ -83,7 +85,16 @@ void hide_on_close(desk::Window& window, desk::WindowEvent& event) {
 }
 
 void on_second_instance(desk::AppHandle& app, std::vector<std::string>, std::string) {
-  if (auto main = app.window("main")) main->set_focus();
+  // With no panel showing the tray icon, a later launch is the only way back to a hidden window.
+  app.run_on_main([&app] {
+    auto main = app.window("main");
+    if (!main) return;
+    if (!desk::any_tray_registered(app)) {
+      main->show();
+      main->unminimize();
+    }
+    main->set_focus();
+  });
 }
 
 void on_run_event(desk::AppHandle& app, const desk::RunEvent& event) {

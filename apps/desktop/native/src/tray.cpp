@@ -1,0 +1,72 @@
+#include "tray.h"
+
+#include "args.h"
+#include "desk/tray.h"
+#include "pty_table.h"
+#include "tray_glyph.h"
+#include "tray_menu.h"
+#include "tray_panel.h"
+
+namespace vorn {
+
+std::optional<std::string> setup_tray(desk::AppHandle& app) {
+  desk::TrayOptions options;
+  options.id = kTrayId;
+  options.menu = build_tray_menu({});
+  if (auto glyph = desk::decode_png(tray_glyph_png())) {
+    options.icon = std::move(*glyph);
+  } else {
+    const desk::Icon& fallback = app.context().default_icon;
+    if (fallback.width <= 0 || fallback.height <= 0) return "bundled icon";
+    options.icon = fallback;
+  }
+  options.icon_as_template = true;
+  options.tooltip = "Vorn";
+  options.menu_on_left_click = false;
+  options.on_menu_event = on_tray_menu_event;
+  options.on_icon_event = on_tray_click;
+  auto made = desk::Tray::create(app, std::move(options));
+  if (auto* error = std::get_if<std::string>(&made)) return *error;
+  return std::nullopt;
+}
+
+void on_tray_menu_event(desk::AppHandle& app, const std::string& item_id) {
+  constexpr std::string_view kOpen = "open:";
+  if (item_id == "new") {
+    show_main_window(app, "/");
+  } else if (item_id == "show") {
+    show_main_window(app, std::nullopt);
+  } else if (item_id == "stopall") {
+    stop_all_sessions(app.state<Ptys>());
+  } else if (item_id == "quit") {
+    stop_all_sessions(app.state<Ptys>());
+    app.exit(0);
+  } else if (item_id.starts_with(kOpen)) {
+    show_main_window(app, "/session/" + item_id.substr(kOpen.size()));
+  }
+}
+
+void tray_refresh(desk::AppHandle& app, desk::Invoke& call) {
+  Args args(call);
+  std::vector<TraySession> sessions;
+  if (const desk::Json* value = args.required("sessions", "a sequence")) {
+    auto read = read_tray_sessions(*value);
+    if (auto* why = std::get_if<std::string>(&read))
+      args.fail("sessions", *why);
+    else
+      sessions = std::move(std::get<0>(read));
+  }
+  if (args.reject_if_failed()) return;
+
+  desk::Menu menu = build_tray_menu(sessions);
+  if (auto tray = desk::tray_by_id(app, kTrayId)) {
+    if (auto error = tray->set_menu(std::move(menu))) {
+      call.resolver().reject(*error);
+      return;
+    }
+    (void)tray->set_tooltip(tray_tooltip(sessions));  // a failed tooltip update is not the page's concern
+  }
+  call.resolver().resolve(nullptr);
+}
+
+}  // namespace vorn

@@ -1,0 +1,195 @@
+// The real program under Xvfb with a private session bus: the tray as a panel drives it.
+#include <gtest/gtest.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <cstdlib>
+#include <filesystem>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "desk_tray_bus.h"
+
+namespace {
+
+using namespace tray_test;
+namespace fs = std::filesystem;
+
+std::string run_out(std::vector<std::string> argv, const std::vector<std::string>& env) {
+  std::vector<char*> a, e;
+  for (auto& s : argv) a.push_back(s.data());
+  a.push_back(nullptr);
+  std::vector<std::string> envs = env;
+  for (auto& s : envs) e.push_back(s.data());
+  e.push_back(nullptr);
+  gchar* out = nullptr;
+  g_spawn_sync(nullptr, a.data(), e.data(), GSpawnFlags(G_SPAWN_SEARCH_PATH_FROM_ENVP | G_SPAWN_STDERR_TO_DEV_NULL), nullptr,
+               nullptr, &out, nullptr, nullptr, nullptr);
+  std::string s = out ? out : "";
+  g_free(out);
+  return s;
+}
+
+// Xvfb on a free display number, chosen by the server itself.
+class VirtualDisplay {
+ public:
+  VirtualDisplay() {
+    const gchar* argv[] = {"Xvfb", "-displayfd", "1", "-screen", "0", "1280x800x24", "-nolisten", "tcp", nullptr};
+    gint out = -1;
+    if (!g_spawn_async_with_pipes(nullptr, const_cast<gchar**>(argv), nullptr,
+                                  GSpawnFlags(G_SPAWN_SEARCH_PATH | G_SPAWN_DO_NOT_REAP_CHILD |
+                                              G_SPAWN_STDERR_TO_DEV_NULL),
+                                  nullptr, nullptr, &pid_, nullptr, &out, nullptr, nullptr))
+      return;
+    std::string number;
+    char c;
+    while (read(out, &c, 1) == 1 && c != '\n') number += c;
+    close(out);
+    if (!number.empty()) name_ = ":" + number;
+  }
+  ~VirtualDisplay() {
+    if (pid_ > 0) {
+      kill(pid_, SIGTERM);
+      waitpid(pid_, nullptr, 0);
+    }
+  }
+  const std::string& name() const { return name_; }
+
+ private:
+  GPid pid_ = 0;
+  std::string name_;
+};
+
+class TrayProgram : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    if (name_.empty()) GTEST_SKIP() << "Xvfb did not start";
+    home_ = fs::temp_directory_path() / ("vorn-tray-" + std::to_string(getpid()));
+    fs::create_directories(home_ / "run");
+    fs::create_directories(home_ / "cache");
+    fs::permissions(home_ / "run", fs::perms::owner_all);
+    env_ = {"DISPLAY=" + name_,
+            "DBUS_SESSION_BUS_ADDRESS=" + bus_.address(),
+            "HOME=" + home_.string(),
+            "XDG_RUNTIME_DIR=" + (home_ / "run").string(),
+            "XDG_DATA_HOME=" + (home_ / "data").string(),
+            "XDG_CACHE_HOME=" + (home_ / "cache").string(),
+            "PATH=" + std::string(getenv("PATH") ? getenv("PATH") : "/usr/bin:/bin"),
+            "NO_AT_BRIDGE=1",
+            "GDK_BACKEND=x11"};
+  }
+  void TearDown() override {
+    if (pid_ > 0) {
+      kill(pid_, SIGKILL);
+      waitpid(pid_, nullptr, 0);
+    }
+    std::error_code ec;
+    fs::remove_all(home_, ec);
+  }
+
+  void start() {
+    std::string bin = std::string(VORN_BIN_DIR) + "/vorn";
+    std::vector<char*> argv = {bin.data(), nullptr};
+    std::vector<char*> envp;
+    for (auto& s : env_) envp.push_back(s.data());
+    envp.push_back(nullptr);
+    ASSERT_TRUE(g_spawn_async(nullptr, argv.data(), envp.data(), G_SPAWN_DO_NOT_REAP_CHILD, nullptr, nullptr, &pid_,
+                              nullptr));
+    ASSERT_TRUE(spin_until([&] { return !watcher_.registered.empty(); }, std::chrono::seconds(20)))
+        << "the tray never registered";
+    item_ = watcher_.registered.back();
+  }
+
+  // Visible top-level windows titled "Vorn": the main window, and the panel while it shows.
+  size_t visible_windows() {
+    std::string out = run_out({"xdotool", "search", "--onlyvisible", "--name", "^Vorn$"}, env_);
+    return static_cast<size_t>(std::count(out.begin(), out.end(), '\n'));
+  }
+
+  std::string tooltip() {
+    Reply r;
+    call(watcher_.connection(), item_, "/StatusNotifierItem", "org.freedesktop.DBus.Properties", "Get",
+         g_variant_new("(ss)", "org.kde.StatusNotifierItem", "ToolTip"), r);
+    if (!r.value) return "";
+    GVariant* v = nullptr;
+    g_variant_get(r.value, "(v)", &v);
+    const gchar* title = nullptr;
+    g_variant_get_child(v, 2, "&s", &title);
+    std::string out = title;
+    g_variant_unref(v);
+    return out;
+  }
+
+  void activate(int x, int y) {
+    Reply r;
+    call(watcher_.connection(), item_, "/StatusNotifierItem", "org.kde.StatusNotifierItem", "Activate",
+         g_variant_new("(ii)", x, y), r);
+    ASSERT_EQ(r.error, "");
+  }
+
+  std::optional<int> exit_status(std::chrono::milliseconds limit) {
+    int status = 0;
+    bool ended = spin_until([&] { return waitpid(pid_, &status, WNOHANG) == pid_; }, limit);
+    if (!ended) return std::nullopt;
+    pid_ = 0;
+    return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+  }
+
+  static VirtualDisplay& display() {
+    static VirtualDisplay d;  // one server for the tests of this process
+    return d;
+  }
+  const std::string& name_ = display().name();
+  PrivateBus& bus_ = PrivateBus::get();
+  TestWatcher watcher_{bus_};
+  fs::path home_;
+  std::vector<std::string> env_;
+  GPid pid_ = 0;
+  std::string item_;
+};
+
+TEST_F(TrayProgram, ActivateTogglesThePanelUnderThePoint) {
+  start();
+  ASSERT_TRUE(spin_until([&] { return visible_windows() == 1; }, std::chrono::seconds(10))) << "main window";
+  // Without a window manager, a window that moves under the pointer right after taking the focus
+  // loses it again at once (X's pointer-root focus); keep the pointer off the panel's place.
+  run_out({"xdotool", "mousemove", "1000", "700"}, env_);
+  activate(700, 20);
+  ASSERT_TRUE(spin_until([&] { return visible_windows() == 2; }, std::chrono::seconds(10))) << "panel shown";
+  std::string geometry = run_out({"xdotool", "search", "--onlyvisible", "--name", "^Vorn$", "getwindowgeometry", "%@"}, env_);
+  EXPECT_NE(geometry.find("Position: 540,26"), std::string::npos) << geometry;
+  EXPECT_NE(geometry.find("Geometry: 320x460"), std::string::npos) << geometry;
+  activate(700, 20);
+  EXPECT_TRUE(spin_until([&] { return visible_windows() == 1; }, std::chrono::seconds(10))) << "panel hidden";
+}
+
+TEST_F(TrayProgram, PageRefreshReplacesTheTooltip) {
+  auto web_app = fs::path(VORN_TEST_DATA).parent_path().parent_path().parent_path() / "dist" / "index.html";
+  if (!fs::exists(web_app)) GTEST_SKIP() << "built without the web application";
+  start();
+  EXPECT_EQ(tooltip(), "Vorn");
+  // The main window's page reports its (empty) session list at load and every 3 seconds.
+  EXPECT_TRUE(spin_until([&] { return tooltip() == "Vorn — no agents running"; }, std::chrono::seconds(15)))
+      << tooltip();
+}
+
+TEST_F(TrayProgram, MenuShowsTheSessionsAndQuitEndsWithZero) {
+  start();
+  LayoutEntry root;
+  ASSERT_TRUE(spin_until([&] {
+    root = get_layout(watcher_.connection(), item_, "/MenuBar");
+    return !root.children.empty();
+  }));
+  std::vector<std::string> labels;
+  for (const auto& e : root.children) labels.push_back(e.type == "separator" ? "---" : e.label);
+  EXPECT_EQ(labels, (std::vector<std::string>{"No agents running", "---", "No sessions yet", "---", "New session…",
+                                              "Open Vorn", "---", "Quit Vorn"}));
+  const LayoutEntry* quit = find_label(root, "Quit Vorn");
+  ASSERT_TRUE(quit);
+  click(watcher_.connection(), item_, "/MenuBar", quit->id);
+  EXPECT_EQ(exit_status(std::chrono::seconds(10)), 0);
+}
+
+}  // namespace
