@@ -39,6 +39,7 @@ desk::WindowOptions panel_window_options() {
   o.visible = false;
   o.focus = false;
   o.transparent = false;
+  o.skip_taskbar = true;  // a drop-down under the icon, not a window of its own in the task list
   o.create = false;
   return o;
 }
