@@ -1,0 +1,75 @@
+// What the web application keeps in local storage survives app_quit and a new start in the same HOME,
+// including a write made just before the quit.
+import { execFileSync } from 'node:child_process';
+import { mkdirSync } from 'node:fs';
+import path from 'node:path';
+import { expectEqual, waitFor } from '../lib/expect.mjs';
+
+const stored = (app) =>
+  app.execute(() => ({
+    theme: JSON.parse(localStorage.getItem('vorn.prefs.v1') ?? '{}').theme ?? null,
+    attribute: document.documentElement.getAttribute('data-theme'),
+    sessions: JSON.parse(localStorage.getItem('vorn.sessions.v1') ?? '[]').map((s) => ({ id: s.id, goal: s.goal })),
+  }));
+
+// The title bar's theme button, then app_quit at once: the preference write is the last thing before the quit.
+async function switchThemeAndQuit(app, buttonTitle) {
+  await app.click(`header.titlebar button[title="${buttonTitle}"]`);
+  return app.quit();
+}
+
+export const tests = [
+  {
+    name: 'the theme and a created session survive app_quit and a new start',
+    async run(sandbox) {
+      const folder = path.join(sandbox.home, 'work', 'shop');
+      mkdirSync(folder, { recursive: true });
+      execFileSync('git', ['init', '-q', '-b', 'main', folder]);
+
+      const first = await sandbox.launch();
+      await first.passOnboarding();
+      const info = await first.invoke('inspect_project', { path: folder });
+      await first.execute((record) => {
+        const project = { ...record, id: crypto.randomUUID(), addedAt: Date.now() };
+        localStorage.setItem('vorn.projects.v1', JSON.stringify([project]));
+      }, info);
+      await first.reload();
+      const goalBox = await first.browser.$('textarea[aria-label="Session goal"]');
+      await goalBox.waitForExist({ timeout: 10000 });
+      await goalBox.setValue('  tidy the cart  ');
+      await first.click('button*=Start in');
+      const route = await waitFor(() => first.path(), {
+        accept: (p) => p.startsWith('/session/'),
+        what: 'the composer opens the new session',
+        expected: '/session/<id>',
+      });
+      const id = route.slice('/session/'.length);
+      expectEqual(await first.invoke('plugin:window|title'), 'Vorn', 'the program answers before the quit');
+      expectEqual(await switchThemeAndQuit(first, 'Light theme'), 0, 'the exit status of the first run');
+
+      const second = await sandbox.launch();
+      await second.waitForSelector('header.titlebar');
+      expectEqual(
+        await stored(second),
+        { theme: 'light', attribute: 'light', sessions: [{ id, goal: 'tidy the cart' }] },
+        'what the second start finds',
+      );
+      await second.open('/sessions');
+      await waitFor(() => second.text('main'), {
+        accept: (t) => t?.includes('tidy the cart'),
+        what: 'the sessions page lists the kept session',
+        expected: 'a page showing "tidy the cart"',
+      });
+      await second.capture('sessions-after-restart');
+      expectEqual(await switchThemeAndQuit(second, 'Dark theme'), 0, 'the exit status of the second run');
+
+      const third = await sandbox.launch();
+      await third.waitForSelector('header.titlebar');
+      expectEqual(
+        await stored(third),
+        { theme: 'dark', attribute: 'dark', sessions: [{ id, goal: 'tidy the cart' }] },
+        'what the third start finds',
+      );
+    },
+  },
+];
