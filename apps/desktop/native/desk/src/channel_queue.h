@@ -1,6 +1,6 @@
 #pragma once
-// One page's channel messages on their way in: queued from any thread, delivered on the main thread in
-// batches, one script evaluation per batch and at most one evaluation in flight.
+// One page's channel messages on their way in: queued from any thread, delivered from the main thread in
+// batches, one script call per batch, with a bounded number of calls in flight.
 #include <webkit2/webkit2.h>
 
 #include <memory>
@@ -20,16 +20,15 @@ class ChannelQueue final : public ChannelSink, public std::enable_shared_from_th
   // The page went away (navigation or destruction): drop everything, now and later. Main thread.
   void detach();
 
-  // Builds the delivery script for messages; exposed for tests.
-  static std::string batch_script(const std::vector<std::pair<uint32_t, std::string>>& messages);
 
  private:
   void flush();  // main thread
-  static void on_evaluated(GObject* source, GAsyncResult* result, gpointer data);
+  static void on_delivered(GObject* source, GAsyncResult* result, gpointer data);
 
   std::mutex mutex_;
   std::vector<std::pair<uint32_t, std::string>> pending_;
-  bool scheduled_ = false;  // a flush is queued or an evaluation is in flight
+  bool scheduled_ = false;  // a flush is queued
+  int in_flight_ = 0;
   bool detached_ = false;
   WebKitWebView* view_;  // main thread only; null once detached
 };
