@@ -15,6 +15,8 @@ const buildDir = path.resolve(root, process.env.BUILD_DIR ?? 'build');
 const binary = path.join(buildDir, 'bin', 'vorn');
 const outputRoot = path.join(buildDir, 'e2e');
 const TEST_TIMEOUT_MS = 120000;
+// The whole suite must finish within ten minutes; tests not started by then count as failed.
+const SUITE_DEADLINE_MS = 9 * 60 * 1000;
 
 function parseArgs(argv) {
   const options = { summary: null, jobs: Math.max(1, Math.min(3, Math.floor(availableParallelism() / 2))), filters: [] };
@@ -124,9 +126,13 @@ async function main() {
   let passed = 0;
   let failed = 0;
   const queue = [...tests];
+  const deadline = Date.now() + SUITE_DEADLINE_MS;
   const worker = async () => {
     for (let test = queue.shift(); test; test = queue.shift()) {
-      if (await runTest(test)) passed++;
+      if (Date.now() > deadline) {
+        console.log(`  FAIL  ${test.title}\n        not started: the suite ran past ${SUITE_DEADLINE_MS / 60000} minutes`);
+        failed++;
+      } else if (await runTest(test)) passed++;
       else failed++;
     }
   };

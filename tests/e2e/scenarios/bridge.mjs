@@ -42,6 +42,7 @@ export const tests = [
         what: 'the Sessions link is the active one',
         expected: true,
       });
+      await app.capture('sessions-opened-directly');
     },
   },
   {

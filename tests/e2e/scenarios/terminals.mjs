@@ -27,6 +27,7 @@ export const tests = [
       const id = 's1-agent';
       const spawned = await app.spawnTerminal({ id, cwd: folder, program: 'claude', args: ['fix the login bug'], cols: 100, rows: 30 });
       expectEqual(spawned, { ok: true, value: null }, 'pty_spawn of the stand-in claude');
+      await app.capture('start');
 
       const start = await app.waitForOutput(id, new RegExp(`terminal: ${id}`));
       const lines = start.split(/\r?\n/);
