@@ -1,4 +1,5 @@
 #include <gtest/gtest.h>
+#include <signal.h>
 
 #include "pty_test_support.h"
 
@@ -66,6 +67,19 @@ TEST(Router, AnswersEveryRoutedCallExactlyOnce) {
       EXPECT_EQ(answer.text, c.text);
   }
   // None of the failed spawns registered anything.
+  EXPECT_TRUE(app.ptys().sessions.empty());
+}
+
+TEST(Router, AppQuitStopsEveryTerminalBeforeItAnswers) {
+  TestApp app;
+  auto sink = std::make_shared<vorn::testing::ChannelRecorder>();
+  Json spawn = {{"id", "q-agent"}, {"cwd", "/"}, {"program", "/bin/sleep"}, {"args", {"30"}},
+                {"cols", 80}, {"rows", 24}, {"onEvent", "__CHANNEL__:1"}};
+  ASSERT_EQ(call(app, "pty_spawn", spawn, sink).text, "null");
+  pid_t pid = app.ptys().sessions.at("q-agent").child.pid();
+  auto answer = call(app, "app_quit", desk::Payload(std::vector<uint8_t>{}));
+  EXPECT_EQ(answer.text, "null");
+  EXPECT_NE(::kill(pid, 0), 0);  // killed and reaped
   EXPECT_TRUE(app.ptys().sessions.empty());
 }
 
