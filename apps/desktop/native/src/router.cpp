@@ -9,6 +9,8 @@
 #include "lifecycle.h"
 #include "project_calls.h"
 #include "pty_commands.h"
+#include "tray.h"
+#include "tray_panel.h"
 
 namespace vorn {
 
@@ -44,6 +46,9 @@ constexpr Route kRoutes[] = {
     {"pty_alive", pty_alive},
     {"pty_tail", pty_tail},
     {"pty_running", pty_running},
+    {"tray_refresh", tray_refresh},
+    {"tray_open", tray_open},
+    {"tray_panel_close", tray_panel_close},
     {"default_shell", [](desk::AppHandle&, desk::Invoke& call) { reply(call, default_shell()); }},
     {"detect_tools", detect_tools},
     {"detect_agents", detect_agents},
