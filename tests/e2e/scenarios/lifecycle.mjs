@@ -27,16 +27,11 @@ export const tests = [
 
       xdotool(sandbox, ['windowsize', String(id), '640', '400']);
       const shrunk = await waitFor(() => xwininfo(sandbox, id), {
-        accept: (s) => s.width !== 1360 || s.height !== 860,
-        timeout: 3000,
-        what: 'a resize request below the minimum takes effect',
-      }).catch(() => xwininfo(sandbox, id));
-      expectTrue(
-        shrunk.width >= 900 && shrunk.height >= 600,
-        'the window after asking for 640x400',
-        'at least 900x600',
-        [shrunk.width, shrunk.height],
-      );
+        accept: (s) => s.width === 900 && s.height === 600,
+        what: 'the window after asking for 640x400',
+        expected: 'held at 900x600',
+      });
+      expectEqual([shrunk.width, shrunk.height], [900, 600], 'the window after asking for 640x400');
       xdotool(sandbox, ['windowsize', String(id), '1000', '700']);
       const grown = await waitFor(() => xwininfo(sandbox, id), {
         accept: (s) => s.width === 1000 && s.height === 700,
