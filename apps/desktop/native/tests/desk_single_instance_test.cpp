@@ -1,0 +1,131 @@
+// The hand-over between a running instance (a listener in this process) and a later launch (the real
+// program, which must end with status 0 before it needs a display).
+#include <gtest/gtest.h>
+#include <spawn.h>
+#include <sys/socket.h>
+#include <sys/un.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <condition_variable>
+#include <cstring>
+#include <filesystem>
+#include <fstream>
+#include <mutex>
+
+#include "config/identity.h"
+#include "desk/single_instance.h"
+
+extern char** environ;
+
+namespace fs = std::filesystem;
+
+namespace {
+
+struct TempDir {
+  fs::path path = fs::temp_directory_path() / ("desk-si-" + std::to_string(::getpid()) + "-" + std::to_string(rand()));
+  TempDir() { fs::create_directories(path); }
+  ~TempDir() { fs::remove_all(path); }
+};
+
+struct Launches {
+  std::mutex mutex;
+  std::condition_variable changed;
+  std::vector<std::pair<std::vector<std::string>, std::string>> seen;
+
+  bool wait_for(size_t n) {
+    std::unique_lock lock(mutex);
+    return changed.wait_for(lock, std::chrono::seconds(20), [&] { return seen.size() >= n; });
+  }
+};
+
+// Runs the program with a private runtime folder and no display; returns its exit status.
+int launch_program(const fs::path& runtime_dir, const fs::path& cwd, const std::vector<std::string>& extra) {
+  std::string bin = std::string(VORN_BIN_DIR) + "/vorn";
+  std::vector<std::string> env_text = {"XDG_RUNTIME_DIR=" + runtime_dir.string(), "HOME=" + runtime_dir.string(),
+                                       "PATH=/usr/bin:/bin"};
+  std::vector<char*> envp;
+  for (auto& e : env_text) envp.push_back(e.data());
+  envp.push_back(nullptr);
+  std::vector<std::string> args = {bin};
+  args.insert(args.end(), extra.begin(), extra.end());
+  std::vector<char*> argv;
+  for (auto& a : args) argv.push_back(a.data());
+  argv.push_back(nullptr);
+  posix_spawn_file_actions_t actions;
+  posix_spawn_file_actions_init(&actions);
+  posix_spawn_file_actions_addchdir_np(&actions, cwd.c_str());
+  pid_t pid;
+  int rc = posix_spawn(&pid, bin.c_str(), &actions, nullptr, argv.data(), envp.data());
+  posix_spawn_file_actions_destroy(&actions);
+  if (rc != 0) return -1;
+  int status = 0;
+  ::waitpid(pid, &status, 0);
+  return WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
+}
+
+TEST(SingleInstance, LaterLaunchHandsOverArgumentsAndEndsWithZero) {
+  TempDir runtime;
+  TempDir work;
+  setenv("XDG_RUNTIME_DIR", runtime.path.c_str(), 1);
+  std::string path = desk::single_instance_socket_path(std::string(vorn::config::kIdentifier));
+  EXPECT_EQ(path, (runtime.path / "dev.vornlabs.app.vorn.sock").string());
+
+  Launches launches;
+  desk::Runtime rt;
+  std::string error;
+  auto server = desk::SingleInstanceServer::start(
+      rt, path,
+      [&](std::vector<std::string> args, std::string cwd) {
+        std::lock_guard lock(launches.mutex);
+        launches.seen.emplace_back(std::move(args), std::move(cwd));
+        launches.changed.notify_all();
+      },
+      error);
+  ASSERT_TRUE(server) << error;
+
+  EXPECT_EQ(launch_program(runtime.path, work.path, {"--flag", "two words"}), 0);
+  EXPECT_EQ(launch_program(runtime.path, work.path, {}), 0);
+  ASSERT_TRUE(launches.wait_for(2));
+  {
+    std::lock_guard lock(launches.mutex);
+    const auto& [args, cwd] = launches.seen[0];
+    ASSERT_EQ(args.size(), 3u);
+    EXPECT_EQ(fs::path(args[0]).filename(), "vorn");
+    EXPECT_EQ(args[1], "--flag");
+    EXPECT_EQ(args[2], "two words");
+    EXPECT_EQ(fs::canonical(cwd), fs::canonical(work.path));
+    EXPECT_EQ(launches.seen[1].first.size(), 1u);
+  }
+  server.reset();
+  EXPECT_FALSE(fs::exists(path)) << "the socket is removed when the instance ends";
+  unsetenv("XDG_RUNTIME_DIR");
+}
+
+TEST(SingleInstance, StaleAndForeignSocketFiles) {
+  TempDir dir;
+  std::string error;
+
+  // A socket file nobody listens on: no instance; a new listener replaces it.
+  std::string stale = (dir.path / "stale.sock").string();
+  int fd = ::socket(AF_UNIX, SOCK_STREAM, 0);
+  sockaddr_un addr{};
+  addr.sun_family = AF_UNIX;
+  std::strncpy(addr.sun_path, stale.c_str(), sizeof addr.sun_path - 1);
+  ASSERT_EQ(::bind(fd, reinterpret_cast<sockaddr*>(&addr), sizeof addr), 0);
+  ::close(fd);
+  EXPECT_EQ(desk::hand_over(stale, {"x"}, "/", error), desk::HandOverResult::NoInstance);
+  desk::Runtime rt;
+  auto server = desk::SingleInstanceServer::start(rt, stale, [](auto, auto) {}, error);
+  ASSERT_TRUE(server) << error;
+  EXPECT_EQ(desk::hand_over(stale, {"x"}, "/", error), desk::HandOverResult::HandedOver);
+  server.reset();
+
+  // Missing: no instance. Not a socket: a failure, nothing is sent.
+  EXPECT_EQ(desk::hand_over((dir.path / "missing.sock").string(), {}, "/", error), desk::HandOverResult::NoInstance);
+  std::ofstream((dir.path / "plain.sock").string()) << "not a socket";
+  EXPECT_EQ(desk::hand_over((dir.path / "plain.sock").string(), {}, "/", error), desk::HandOverResult::Failed);
+  EXPECT_FALSE(error.empty());
+}
+
+}  // namespace
