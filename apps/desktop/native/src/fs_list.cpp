@@ -25,6 +25,12 @@ struct GFreer {
 };
 
 std::string lower_case(const std::string& text) {
+  if (std::all_of(text.begin(), text.end(), [](char c) { return static_cast<unsigned char>(c) < 0x80; })) {
+    std::string lowered = text;
+    for (char& c : lowered)
+      if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
+    return lowered;
+  }
   std::unique_ptr<gchar, GFreer> lowered(g_utf8_strdown(text.data(), static_cast<gssize>(text.size())));
   return std::string(lowered.get());
 }
@@ -87,8 +93,23 @@ Outcome<std::vector<TreeEntry>> list_dir(std::string_view root, std::string_view
     entries.push_back(TreeEntry{name, lossy_utf8(relative_to(canonical_root.value(), full, std::string(raw))),
                                 S_ISDIR(st.st_mode), static_cast<uint64_t>(st.st_size)});
   }
-  std::stable_sort(entries.begin(), entries.end(), dir_entry_order);
-  return entries;
+  // The same order as dir_entry_order, with each name lower-cased once rather than per comparison.
+  struct Keyed {
+    std::string key;
+    size_t index;
+  };
+  std::vector<Keyed> keyed;
+  keyed.reserve(entries.size());
+  for (size_t i = 0; i < entries.size(); ++i) keyed.push_back({lower_case(entries[i].name), i});
+  std::stable_sort(keyed.begin(), keyed.end(), [&](const Keyed& a, const Keyed& b) {
+    bool a_dir = entries[a.index].is_dir, b_dir = entries[b.index].is_dir;
+    if (a_dir != b_dir) return a_dir;
+    return a.key < b.key;
+  });
+  std::vector<TreeEntry> sorted;
+  sorted.reserve(entries.size());
+  for (const Keyed& k : keyed) sorted.push_back(std::move(entries[k.index]));
+  return sorted;
 }
 
 }  // namespace vorn

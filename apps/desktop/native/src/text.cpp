@@ -1,5 +1,6 @@
 #include "text.h"
 
+#include <cstdint>
 #include <cstring>
 
 namespace vorn {
@@ -46,20 +47,35 @@ size_t valid_sequence(std::string_view s, size_t i, size_t& bad_len) {
 }  // namespace
 
 std::string lossy_utf8(std::string_view bytes) {
+  // Valid runs are copied whole and ASCII is skipped a word at a time: file texts and git output
+  // of megabytes pass through here.
   std::string out;
   out.reserve(bytes.size());
-  size_t i = 0;
+  size_t i = 0, copied = 0;
   while (i < bytes.size()) {
+    uint64_t word;
+    if (i + sizeof word <= bytes.size()) {
+      std::memcpy(&word, bytes.data() + i, sizeof word);
+      if ((word & 0x8080808080808080ull) == 0) {
+        i += sizeof word;
+        continue;
+      }
+    }
+    if (static_cast<unsigned char>(bytes[i]) < 0x80) {
+      ++i;
+      continue;
+    }
     size_t bad = 1;
     size_t n = valid_sequence(bytes, i, bad);
     if (n) {
-      out.append(bytes.substr(i, n));
       i += n;
-    } else {
-      out.append(kReplacement);
-      i += bad;
+      continue;
     }
+    out.append(bytes.substr(copied, i - copied)).append(kReplacement);
+    i += bad;
+    copied = i;
   }
+  out.append(bytes.substr(copied));
   return out;
 }
 

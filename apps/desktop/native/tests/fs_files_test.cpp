@@ -1,3 +1,4 @@
+#include <dirent.h>
 #include <gtest/gtest.h>
 #include <sys/socket.h>
 #include <sys/stat.h>
@@ -33,6 +34,27 @@ TEST(ListDir, DirectoriesFirstThenUnicodeLowerCasedNames) {
   // É lower-cases to é (0xC3 0xA9), which sorts after every ASCII letter.
   EXPECT_EQ(names(listed.value()), (std::vector<std::string>{"Docs", "src", ".env", "A.md", "b.txt", "eu.txt",
                                                              "Zeta", "zeta2", "\xC3\x89t\xC3\xA9.txt"}));
+}
+
+TEST(ListDir, NamesEqualWhenLowerCasedKeepTheDirectorysOrder) {
+  TempTree t;
+  for (auto f : {"README", "a", "readme", "\xC3\x89", "ReadMe", "\xC3\xA9"}) t.file(f, "x");
+  // Ties keep the order readdir gives: "a", then the three readmes, then É and é.
+  std::vector<std::string> readmes, accents;
+  DIR* dir = opendir(t.str().c_str());
+  ASSERT_NE(dir, nullptr);
+  while (dirent* e = readdir(dir)) {
+    std::string n = e->d_name;
+    if (n.starts_with("R") || n.starts_with("r")) readmes.push_back(n);
+    if (n.starts_with("\xC3")) accents.push_back(n);
+  }
+  closedir(dir);
+  std::vector<std::string> want = {"a"};
+  want.insert(want.end(), readmes.begin(), readmes.end());
+  want.insert(want.end(), accents.begin(), accents.end());
+  auto listed = list_dir(t.str(), "");
+  ASSERT_TRUE(listed) << listed.error();
+  EXPECT_EQ(names(listed.value()), want);
 }
 
 TEST(ListDir, SkipsExactNamesOnly) {

@@ -17,6 +17,12 @@ TEST(LossyUtf8, ReplacesEachInvalidSequence) {
       {"\xED\xA0\x80", "\xEF\xBF\xBD\xEF\xBF\xBD\xEF\xBF\xBD"},  // surrogates are not UTF-8
       {"\xC0\xAF", "\xEF\xBF\xBD\xEF\xBF\xBD"},           // overlong
       {std::string("a\0b", 3), std::string("a\0b", 3)},
+      // Around the eight-byte steps over ASCII: faults just before, on and after a word's edge.
+      {"1234567\xFF", "1234567\xEF\xBF\xBD"},
+      {"12345678\xFF" "9", "12345678\xEF\xBF\xBD" "9"},
+      {"1234567\xC3\xA9" "0123456789abcdef", "1234567\xC3\xA9" "0123456789abcdef"},
+      {"0123456789abcdef\xE2\x82", "0123456789abcdef\xEF\xBF\xBD"},
+      {"\xFF" "0123456789abcdef\xFF", "\xEF\xBF\xBD" "0123456789abcdef\xEF\xBF\xBD"},
   };
   for (const auto& c : cases) EXPECT_EQ(vorn::lossy_utf8(c.in), c.out) << c.in;
 }
