@@ -1,4 +1,6 @@
 #include <cxxabi.h>
+#include <glib-unix.h>
+#include <signal.h>
 #include <spdlog/spdlog.h>
 #include <unistd.h>
 
@@ -301,9 +303,16 @@ void AppImpl::ready() {
   if (run_handler_) run_handler_(*this, RunEvent{RunEventKind::Ready, 0});
 }
 
+gboolean AppImpl::on_terminate(gpointer data) {
+  static_cast<AppImpl*>(data)->exit(0);
+  return G_SOURCE_CONTINUE;
+}
+
 void AppImpl::run(RunEventHandler handler) {
   run_handler_ = handler;
   set_main_thread();
+  // A terminating signal quits through the exit events, so the run-event handler still cleans up.
+  for (int sig : {SIGTERM, SIGINT, SIGHUP}) g_unix_signal_add(sig, &AppImpl::on_terminate, this);
   post_to_main([this] { ready(); });
   gtk_main();
   end_process(exit_code_);

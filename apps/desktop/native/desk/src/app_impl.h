@@ -69,6 +69,7 @@ class AppImpl final : public AppHandle, public App {
   void finish(int code, bool requested);
   [[noreturn]] void fail_setup(const std::string& why);
   void builtin(Invoke& call);
+  static gboolean on_terminate(gpointer self);
 
   Builder::Impl hooks_;
   Context context_;

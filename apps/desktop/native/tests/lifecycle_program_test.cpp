@@ -1,0 +1,199 @@
+// The whole program under a private X server: its window, hiding on close, the keys of the default
+// application menu, later launches, exit statuses and a silent standard output.
+#include <gtest/gtest.h>
+#include <spawn.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <chrono>
+#include <cstdio>
+#include <filesystem>
+#include <fstream>
+#include <optional>
+#include <sstream>
+#include <thread>
+
+#include "desk_xvfb.h"
+
+namespace fs = std::filesystem;
+using namespace std::chrono_literals;
+
+namespace {
+
+std::string read_file(const fs::path& p) {
+  std::ifstream in(p);
+  std::stringstream ss;
+  ss << in.rdbuf();
+  return ss.str();
+}
+
+// Output of a helper command (xdotool, xwininfo, xprop); empty when it fails.
+std::string output_of(const std::string& command) {
+  std::string out;
+  FILE* pipe = ::popen((command + " 2>/dev/null").c_str(), "r");
+  if (!pipe) return out;
+  char buf[4096];
+  size_t n;
+  while ((n = std::fread(buf, 1, sizeof buf, pipe)) > 0) out.append(buf, n);
+  ::pclose(pipe);
+  return out;
+}
+
+class Program {
+ public:
+  // `log`: the value of VORN_LOG, or none to leave it unset.
+  Program(const fs::path& home, const std::string& display, std::optional<std::string> log) : home_(home) {
+    env_ = {"HOME=" + home.string(), "XDG_RUNTIME_DIR=" + (home / "run").string(), "PATH=/usr/bin:/bin",
+            "NO_AT_BRIDGE=1"};
+    if (!display.empty()) env_.push_back("DISPLAY=" + display);
+    if (log) env_.push_back("VORN_LOG=" + *log);
+    fs::create_directories(home / "run");
+    fs::permissions(home / "run", fs::perms::owner_all);
+  }
+  ~Program() {
+    if (pid_ > 0) {
+      ::kill(pid_, SIGKILL);
+      ::waitpid(pid_, nullptr, 0);
+    }
+  }
+
+  pid_t start(const std::string& tag) {
+    std::string out = (home_ / (tag + ".out")).string(), err = (home_ / (tag + ".err")).string();
+    posix_spawn_file_actions_t actions;
+    posix_spawn_file_actions_init(&actions);
+    posix_spawn_file_actions_addopen(&actions, 1, out.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
+    posix_spawn_file_actions_addopen(&actions, 2, err.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
+    std::string bin = std::string(VORN_BIN_DIR) + "/vorn";
+    char* argv[] = {bin.data(), nullptr};
+    std::vector<char*> envp;
+    for (auto& e : env_) envp.push_back(e.data());
+    envp.push_back(nullptr);
+    pid_t pid = -1;
+    posix_spawn(&pid, bin.c_str(), &actions, nullptr, argv, envp.data());
+    posix_spawn_file_actions_destroy(&actions);
+    return pid;
+  }
+  void start_main() { pid_ = start("main"); }
+
+  // The exit status, or -1 when the process is still running after `limit`.
+  static int wait_exit(pid_t pid, std::chrono::milliseconds limit) {
+    auto until = std::chrono::steady_clock::now() + limit;
+    while (std::chrono::steady_clock::now() < until) {
+      int status = 0;
+      if (::waitpid(pid, &status, WNOHANG) == pid) return WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
+      std::this_thread::sleep_for(20ms);
+    }
+    return -1;
+  }
+  int wait_main(std::chrono::milliseconds limit) {
+    int code = wait_exit(pid_, limit);
+    if (code >= 0) pid_ = -1;
+    return code;
+  }
+  pid_t pid() const { return pid_; }
+  std::string out(const std::string& tag = "main") const { return read_file(home_ / (tag + ".out")); }
+  std::string err(const std::string& tag = "main") const { return read_file(home_ / (tag + ".err")); }
+  fs::path socket() const { return home_ / "run" / "dev.vornlabs.app.vorn.sock"; }
+
+ private:
+  fs::path home_;
+  std::vector<std::string> env_;
+  pid_t pid_ = -1;
+};
+
+class ProgramTest : public testing::Test {
+ protected:
+  void SetUp() override {
+    if (xvfb_.display().empty()) GTEST_SKIP() << "Xvfb is not available";
+    if (::access("/usr/bin/xdotool", X_OK) != 0) GTEST_SKIP() << "xdotool is not available";
+    home_ = fs::temp_directory_path() / ("vorn-program-" + std::to_string(::getpid()) + "-" +
+                                         testing::UnitTest::GetInstance()->current_test_info()->name());
+    fs::remove_all(home_);
+    fs::create_directories(home_);
+  }
+  void TearDown() override {
+    if (!home_.empty()) fs::remove_all(home_);
+  }
+
+  std::string x(const std::string& command) { return output_of("DISPLAY=" + xvfb_.display() + " " + command); }
+
+  // The id of the visible main window, once it is mapped.
+  std::string wait_for_window() {
+    for (int i = 0; i < 600; ++i) {
+      std::string ids = x("xdotool search --onlyvisible --name '^Vorn$'");
+      if (!ids.empty()) return ids.substr(0, ids.find('\n'));
+      std::this_thread::sleep_for(50ms);
+    }
+    return "";
+  }
+  bool mapped(const std::string& id) { return x("xwininfo -id " + id).find("IsViewable") != std::string::npos; }
+  // Real key events (XTEST) go to the focused window; without a window manager focus is set by hand.
+  void key(const std::string& id, const std::string& keys) {
+    for (int i = 0; i < 40; ++i) {
+      x("xdotool windowfocus " + id);
+      if (x("xdotool getwindowfocus").rfind(id, 0) == 0) break;
+      std::this_thread::sleep_for(50ms);
+    }
+    x("xdotool key " + keys);
+  }
+
+  desk_test::Xvfb xvfb_;
+  fs::path home_;
+};
+
+TEST_F(ProgramTest, WithoutDisplayStartUpFailsWith101) {
+  Program vorn(home_, "", std::nullopt);
+  vorn.start_main();
+  EXPECT_EQ(vorn.wait_main(30s), 101);
+  EXPECT_EQ(vorn.err().rfind("error while building vorn: ", 0), 0u) << vorn.err();
+  EXPECT_EQ(vorn.out(), "");
+}
+
+TEST_F(ProgramTest, WindowHidesOnCloseAndLaterLaunchesHandOver) {
+  Program vorn(home_, xvfb_.display(), std::nullopt);
+  vorn.start_main();
+  std::string id = wait_for_window();
+  ASSERT_FALSE(id.empty()) << vorn.err();
+  std::string info = x("xwininfo -id " + id);
+  EXPECT_NE(info.find("Width: 1360"), std::string::npos) << info;
+  EXPECT_NE(info.find("Height: 860"), std::string::npos) << info;
+  std::string hints = x("xprop -id " + id + " WM_NORMAL_HINTS");
+  EXPECT_NE(hints.find("minimum size: 900 by 600"), std::string::npos) << hints;
+
+  // A later launch while the window is visible: it ends with 0, the window stays.
+  EXPECT_EQ(Program::wait_exit(vorn.start("second"), 20s), 0) << vorn.err("second");
+  EXPECT_TRUE(mapped(id));
+
+  // Ctrl+W closes, which only hides; the process keeps running.
+  key(id, "ctrl+w");
+  for (int i = 0; i < 100 && mapped(id); ++i) std::this_thread::sleep_for(50ms);
+  EXPECT_FALSE(mapped(id));
+  EXPECT_EQ(Program::wait_exit(vorn.pid(), 300ms), -1);
+
+  // A later launch while hidden: still 0. With no tray host on this display it is the only way back,
+  // so the window returns.
+  EXPECT_EQ(Program::wait_exit(vorn.start("third"), 20s), 0) << vorn.err("third");
+  for (int i = 0; i < 100 && !mapped(id); ++i) std::this_thread::sleep_for(50ms);
+  EXPECT_TRUE(mapped(id));
+
+  ::kill(vorn.pid(), SIGTERM);
+  EXPECT_EQ(vorn.wait_main(20s), 0);
+  EXPECT_FALSE(fs::exists(vorn.socket()));
+  EXPECT_EQ(vorn.out(), "");
+}
+
+TEST_F(ProgramTest, CtrlQQuitsWithZeroAndNothingIsLogged) {
+  for (const char* log : {"", "vorn=info,not a directive"}) {
+    Program vorn(home_, xvfb_.display(), std::string(log));
+    vorn.start_main();
+    std::string id = wait_for_window();
+    ASSERT_FALSE(id.empty()) << vorn.err();
+    EXPECT_TRUE(fs::exists(vorn.socket()));
+    key(id, "ctrl+q");
+    EXPECT_EQ(vorn.wait_main(20s), 0) << "VORN_LOG=" << log;
+    EXPECT_FALSE(fs::exists(vorn.socket()));
+    EXPECT_EQ(vorn.out(), "") << "VORN_LOG=" << log;
+  }
+}
+
+}  // namespace
