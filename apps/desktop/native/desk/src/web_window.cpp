@@ -91,7 +91,6 @@ void WebWindow::open(const WindowOptions& options, const Icon& icon) {
 
   gtk_container_add(GTK_CONTAINER(window_.get()), GTK_WIDGET(view_));
   gtk_widget_show(GTK_WIDGET(view_));
-  if (!options.focus) gtk_widget_set_can_focus(GTK_WIDGET(view_), TRUE);
   webkit_web_view_load_uri(view_, WebHost::page_url(options.url).c_str());
   if (options.visible) gtk_widget_show(window_.get());
 }
