@@ -8,6 +8,7 @@
 #include "git_calls.h"
 #include "lifecycle.h"
 #include "project_calls.h"
+#include "project_picker.h"
 #include "pty_commands.h"
 #include "tray.h"
 #include "tray_panel.h"
@@ -36,6 +37,7 @@ constexpr Route kRoutes[] = {
     {"git_commit", git_commit_call},
     {"git_checkout", git_checkout_call},
     {"inspect_project", inspect_project_call},
+    {"pick_folder", pick_folder_call},
     {"list_dir", list_dir_call},
     {"read_file", read_file_call},
     {"write_file", write_file_call},
