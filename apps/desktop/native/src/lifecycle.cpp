@@ -89,7 +89,7 @@ void on_second_instance(desk::AppHandle& app, std::vector<std::string>, std::str
   app.run_on_main([&app] {
     auto main = app.window("main");
     if (!main) return;
-    if (!desk::any_tray_registered(app)) {
+    if (!desk::any_tray_registered(app) && (!main->is_visible() || main->is_minimized())) {
       main->show();
       main->unminimize();
     }
