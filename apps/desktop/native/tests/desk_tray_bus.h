@@ -3,6 +3,9 @@
 // that calls methods asynchronously while the main context runs (the item answers on that context).
 #include <gio/gio.h>
 #include <signal.h>
+#include <sys/prctl.h>
+#include <sys/wait.h>
+#include <unistd.h>
 
 #include <chrono>
 #include <cstdio>
@@ -51,19 +54,28 @@ class PrivateBus {
 
   ~PrivateBus() {
     if (session_) g_object_unref(session_);
-    if (pid_ > 0) kill(pid_, SIGTERM);
+    if (pid_ > 0) {
+      kill(pid_, SIGTERM);
+      waitpid(pid_, nullptr, 0);
+    }
   }
+
+  // Helpers started for a test end with the test process, however it ends.
+  static void die_with_parent(gpointer) { prctl(PR_SET_PDEATHSIG, SIGTERM); }
 
  private:
   PrivateBus() {
-    FILE* out = popen("dbus-daemon --session --fork --nopidfile --print-address=1 --print-pid=1", "r");
-    if (!out) std::abort();
-    char line[1024];
-    if (fgets(line, sizeof line, out)) address_ = line;
-    if (fgets(line, sizeof line, out)) pid_ = std::atoi(line);
-    pclose(out);
-    while (!address_.empty() && (address_.back() == '\n' || address_.back() == '\r')) address_.pop_back();
-    if (address_.empty() || pid_ <= 0) std::abort();
+    // No --fork: the daemon stays our child and ends with this process even after a crash.
+    const gchar* argv[] = {"dbus-daemon", "--session", "--nofork", "--nopidfile", "--print-address=1", nullptr};
+    gint out = -1;
+    if (!g_spawn_async_with_pipes(nullptr, const_cast<gchar**>(argv), nullptr,
+                                  GSpawnFlags(G_SPAWN_SEARCH_PATH | G_SPAWN_DO_NOT_REAP_CHILD), die_with_parent,
+                                  nullptr, &pid_, nullptr, &out, nullptr, nullptr))
+      std::abort();
+    char c;
+    while (read(out, &c, 1) == 1 && c != '\n') address_ += c;
+    close(out);
+    if (address_.empty()) std::abort();
     setenv("DBUS_SESSION_BUS_ADDRESS", address_.c_str(), 1);
     session_ = g_bus_get_sync(G_BUS_TYPE_SESSION, nullptr, nullptr);
     if (!session_) std::abort();
@@ -72,7 +84,7 @@ class PrivateBus {
   }
 
   std::string address_;
-  int pid_ = 0;
+  GPid pid_ = 0;
   GDBusConnection* session_ = nullptr;
 };
 
@@ -100,7 +112,11 @@ inline void call(GDBusConnection* c, const std::string& dest, const char* path, 
         r->done = true;
       },
       &reply);
-  if (!spin_until([&] { return reply.done; })) std::abort();
+  // The callback refers to `reply`: wait for it even past the limit, reporting the overrun.
+  if (!spin_until([&] { return reply.done; })) {
+    reply.error = "no answer in time";
+    spin_until([&] { return reply.done; }, std::chrono::minutes(5));
+  }
 }
 
 // Owns org.kde.StatusNotifierWatcher on its own connection and records the registrations.
@@ -202,7 +218,7 @@ inline LayoutEntry get_layout(GDBusConnection* c, const std::string& dest, const
   Reply r;
   call(c, dest, path, "com.canonical.dbusmenu", "GetLayout", g_variant_new("(ii@as)", 0, -1, g_variant_new_strv(nullptr, 0)),
        r);
-  if (!r.value) std::abort();
+  if (!r.value) return {};
   GVariant* layout = nullptr;
   guint32 revision = 0;
   g_variant_get(r.value, "(u@(ia{sv}av))", &revision, &layout);

@@ -41,7 +41,7 @@ class VirtualDisplay {
     if (!g_spawn_async_with_pipes(nullptr, const_cast<gchar**>(argv), nullptr,
                                   GSpawnFlags(G_SPAWN_SEARCH_PATH | G_SPAWN_DO_NOT_REAP_CHILD |
                                               G_SPAWN_STDERR_TO_DEV_NULL),
-                                  nullptr, nullptr, &pid_, nullptr, &out, nullptr, nullptr))
+                                  PrivateBus::die_with_parent, nullptr, &pid_, nullptr, &out, nullptr, nullptr))
       return;
     std::string number;
     char c;
@@ -95,8 +95,8 @@ class TrayProgram : public ::testing::Test {
     std::vector<char*> envp;
     for (auto& s : env_) envp.push_back(s.data());
     envp.push_back(nullptr);
-    ASSERT_TRUE(g_spawn_async(nullptr, argv.data(), envp.data(), G_SPAWN_DO_NOT_REAP_CHILD, nullptr, nullptr, &pid_,
-                              nullptr));
+    ASSERT_TRUE(g_spawn_async(nullptr, argv.data(), envp.data(), G_SPAWN_DO_NOT_REAP_CHILD,
+                              PrivateBus::die_with_parent, nullptr, &pid_, nullptr));
     ASSERT_TRUE(spin_until([&] { return !watcher_.registered.empty(); }, std::chrono::seconds(20)))
         << "the tray never registered";
     item_ = watcher_.registered.back();
