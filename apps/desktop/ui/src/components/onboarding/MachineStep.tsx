@@ -20,7 +20,7 @@ export function MachineStep({ agents, tools, onCheckAgain }: MachineStepProps) {
     <div className="onb-body">
       <h2 className="onb-h">What's on this machine</h2>
       <p className="onb-p">
-        Vorn drives the tools you already have. Here's what it found on your<code> PATH</code> just now.
+        Vorn drives the tools you already have. Here's what it found on your<code style={{ whiteSpace: 'pre' }}> PATH</code> just now.
       </p>
       <div className="onb-list">
         {agents === null ? (
