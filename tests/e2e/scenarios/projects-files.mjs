@@ -1,0 +1,236 @@
+// A repository added through the folder picker, then its project page: the rail against git's own
+// status, a file edited and saved with Ctrl+S, a binary file kept read-only, and the instruction files.
+import { execFileSync } from 'node:child_process';
+import { mkdirSync, writeFileSync, readFileSync } from 'node:fs';
+import path from 'node:path';
+import { xdotool } from '../lib/app.mjs';
+import { expectEqual, expectTrue, waitFor } from '../lib/expect.mjs';
+
+function git(dir, ...args) {
+  return execFileSync('git', args, { cwd: dir, encoding: 'utf8' });
+}
+
+const MAIN_TS = 'export const main = () => 1;\n';
+const CLAUDE_MD = '# Shop rules\n\nKeep functions small.\n';
+const SKILL_MD = '---\nname: review\n---\nRead the diff first.\n';
+const BLOB = Buffer.from([0x42, 0x00, 0x43]);
+
+function makeRepo(sandbox) {
+  const repo = path.join(sandbox.home, 'work', 'shop');
+  mkdirSync(path.join(repo, 'src'), { recursive: true });
+  mkdirSync(path.join(repo, '.claude', 'skills', 'review'), { recursive: true });
+  writeFileSync(path.join(repo, 'CLAUDE.md'), CLAUDE_MD);
+  writeFileSync(path.join(repo, '.claude', 'skills', 'review', 'SKILL.md'), SKILL_MD);
+  writeFileSync(path.join(repo, 'src', 'main.ts'), MAIN_TS);
+  writeFileSync(path.join(repo, 'blob.bin'), BLOB);
+  writeFileSync(path.join(repo, 'README.md'), '# Shop\n');
+  git(repo, 'init', '-q');
+  git(repo, 'config', 'user.name', 'Ada Tester');
+  git(repo, 'config', 'user.email', 'ada@example.com');
+  git(repo, 'add', '.');
+  git(repo, 'commit', '-q', '-m', 'First commit');
+  writeFileSync(path.join(repo, 'README.md'), '# Shop\n\nNow open.\n');
+  writeFileSync(path.join(repo, 'notes.txt'), 'to do\n');
+  return repo;
+}
+
+// git's own changes as the rail shows them: the status code without its dots, then the path.
+function gitChanges(repo) {
+  return git(repo, 'status', '--porcelain=v2', '--untracked-files=all')
+    .split('\n')
+    .filter(Boolean)
+    .map((line) =>
+      line.startsWith('? ') ? `?? ${line.slice(2)}` : `${line.split(' ')[1].replaceAll('.', '')} ${line.split(' ').slice(8).join(' ')}`,
+    )
+    .sort();
+}
+
+const visibleWindows = (app) =>
+  xdotool(app.sandbox, ['search', '--onlyvisible', '--pid', String(app.pid()), '--name', ''])
+    .split('\n')
+    .filter(Boolean);
+
+// "Add project", then the GTK folder chooser driven as a user would. Under Xvfb without a window
+// manager it takes keyboard focus only after a click inside it (here on the blank part of its
+// places sidebar); Ctrl+L, the path and Return accept. The first Return may only take the location's
+// completion, so Return is pressed until the chooser is gone.
+async function addThroughPicker(app, folder) {
+  const sandbox = app.sandbox;
+  const before = new Set(visibleWindows(app));
+  await app.click('button*=Add project');
+  const dialog = await waitFor(
+    () => visibleWindows(app).find((id) => !before.has(id) && xdotool(sandbox, ['getwindowname', id]).trim() !== ''),
+    { timeout: 10000, what: 'the folder chooser opens', expected: 'a new named window of the program' },
+  );
+  xdotool(sandbox, ['mousemove', '--window', dialog, '60', '500', 'click', '1']);
+  xdotool(sandbox, ['key', 'ctrl+l']);
+  // At once: typed slowly, the location's inline completion lands between the keys.
+  xdotool(sandbox, ['type', '--delay', '0', folder]);
+  await waitFor(
+    () => {
+      if (!visibleWindows(app).includes(dialog)) return true;
+      xdotool(sandbox, ['key', 'Return']);
+      return false;
+    },
+    { interval: 500, timeout: 8000, what: 'Return accepts the typed folder', expected: 'the chooser closed' },
+  );
+}
+
+// The rail's branch line and its change rows ("code path"), sorted as gitChanges sorts.
+function railView(app) {
+  return app.execute(() => {
+    const rail = document.querySelector('aside.rail');
+    const branch = [...rail.querySelectorAll('.label')].find((l) => l.textContent === 'Branch')?.nextElementSibling;
+    const changes = [...rail.querySelectorAll('button.srow')].map((row) => {
+      const [code, file] = row.querySelectorAll('span.mono');
+      return `${code.textContent} ${file.textContent.replaceAll('\u200e', '')}`;
+    });
+    return { branch: branch?.textContent.trim() ?? null, changes: changes.sort() };
+  });
+}
+
+// The editor beside the tree or the instruction list: its text, whether it may be typed into, the
+// unsaved mark, and the header's words (line count, "editable", Save).
+function editorView(app, file) {
+  return app.execute((label) => {
+    const area = document.querySelector(`textarea[aria-label="${label}"]`);
+    if (!area) return null;
+    // text area < colouring box < body row < editor, whose first row is the header
+    const head = area.parentElement.parentElement.parentElement.firstElementChild;
+    return {
+      text: area.value,
+      readOnly: area.readOnly,
+      unsaved: document.querySelector('[title="Unsaved changes"]') !== null,
+      head: head.textContent,
+    };
+  }, file);
+}
+
+// The names listed by the Rules or Skills tab.
+const listedInstructions = (app) =>
+  app.execute(() => [...document.querySelectorAll('section.pane .srow')].map((row) => row.querySelector('span span').textContent));
+
+async function openTab(app, tab) {
+  await app.click(`button.tab=${tab}`);
+  await waitFor(() => app.text('button.tab.active'), { accept: (t) => t === tab, what: `the ${tab} tab`, expected: tab });
+}
+
+export const tests = [
+  {
+    name: 'a repository added through the picker: rail, editing and saving, a binary file, rules and skills',
+    async run(sandbox) {
+      const repo = makeRepo(sandbox);
+      // A fresh GTK chooser opens on Recent, where a typed location is not accepted; it starts in a folder instead.
+      const keyfile = path.join(sandbox.home, '.config', 'glib-2.0', 'settings');
+      mkdirSync(keyfile, { recursive: true });
+      writeFileSync(path.join(keyfile, 'keyfile'), "[org/gtk/settings/file-chooser]\nstartup-mode='cwd'\n");
+      const app = await sandbox.launch({ env: { GSETTINGS_BACKEND: 'keyfile' } });
+      await app.passOnboarding();
+      await app.open('/projects');
+      await addThroughPicker(app, repo);
+      const stored = await waitFor(async () => JSON.parse((await app.localStorage('vorn.projects.v1')) ?? '[]'), {
+        accept: (list) => list.length === 1,
+        what: 'the picked folder is stored as a project',
+        expected: 'one project',
+      });
+      const branch = git(repo, 'branch', '--show-current').trim();
+      expectEqual(
+        { name: stored[0].name, path: stored[0].path, is_git: stored[0].is_git, branch: stored[0].branch },
+        { name: 'shop', path: repo, is_git: true, branch },
+        'the stored project',
+      );
+      const row = await waitFor(() => app.text('.prow'), { what: 'the projects list shows it', expected: 'a project row' });
+      expectTrue(row.includes('shop') && row.includes(repo) && row.includes(branch) && row.includes('git'), 'the project row', `shop, ${repo}, ${branch}, git`, row);
+      expectEqual(await app.text('button.btn.primary'), ' Add project', 'the add button after the picker closed');
+      await app.capture('projects');
+
+      await app.click('.prow');
+      await app.waitForPath(`/project/${stored[0].id}`);
+      const rail = await waitFor(() => railView(app), {
+        accept: (r) => r.branch !== null && r.changes.length > 0,
+        what: 'the rail loads the git status',
+        expected: 'a branch and changes',
+      });
+      expectEqual(rail, { branch, changes: gitChanges(repo) }, 'the rail against git status');
+      expectEqual(rail.changes, ['?? notes.txt', 'M README.md'], 'the change codes in the rail');
+      await app.capture('project-overview');
+      await openTab(app, 'Git');
+      await app.waitForSelector('textarea[placeholder="Commit message…"]');
+      await app.capture('project-git');
+
+      await openTab(app, 'Files');
+      await app.click('button.treerow[title="src"]');
+      await app.click('button.treerow[title="src/main.ts"]');
+      const opened = await waitFor(() => editorView(app, 'src/main.ts'), { what: 'src/main.ts opens', expected: 'its editor' });
+      expectEqual([opened.text, opened.readOnly, opened.unsaved], [MAIN_TS, false, false], 'src/main.ts as read');
+      // Typed at the end, one key per call: the driver drops some keys of a longer sequence.
+      await app.click('textarea[aria-label="src/main.ts"]');
+      await app.execute(() => {
+        const area = document.querySelector('textarea[aria-label="src/main.ts"]');
+        area.setSelectionRange(area.value.length, area.value.length);
+      });
+      const typed = 'const note = 1;';
+      for (const key of typed) await app.typeKeys(key);
+      const edited = await waitFor(() => editorView(app, 'src/main.ts'), {
+        accept: (e) => e.text === MAIN_TS + typed,
+        what: 'the typed text in the editor',
+        expected: MAIN_TS + typed,
+      });
+      expectTrue(edited.unsaved && edited.head.includes('Save'), 'an edited file is marked unsaved with a Save button', 'mark and Save', edited);
+      expectEqual(readFileSync(path.join(repo, 'src', 'main.ts'), 'utf8'), MAIN_TS, 'the file on disk before saving');
+      await app.control('s');
+      await waitFor(() => readFileSync(path.join(repo, 'src', 'main.ts'), 'utf8'), {
+        accept: (t) => t === MAIN_TS + typed,
+        what: 'Ctrl+S writes the file',
+        expected: MAIN_TS + typed,
+      });
+      const saved = await waitFor(() => editorView(app, 'src/main.ts'), {
+        accept: (e) => !e.unsaved,
+        what: 'the unsaved mark after saving',
+        expected: 'gone',
+      });
+      expectTrue(
+        saved.text === MAIN_TS + typed && saved.head.includes('2 lines') && saved.head.includes('editable') && !saved.head.includes('Save'),
+        'the editor after saving',
+        'the saved text, "2 lines", "editable", no Save',
+        saved,
+      );
+      await app.capture('project-files');
+
+      await app.click('button.treerow[title="blob.bin"]');
+      const binary = await waitFor(() => editorView(app, 'blob.bin'), { what: 'blob.bin opens', expected: 'its editor' });
+      expectEqual([binary.text, binary.readOnly], ['binary file', true], 'a binary file shows the read error, read-only');
+      expectTrue(!binary.head.includes('Save') && !binary.head.includes('editable'), 'a binary file offers no saving', 'no Save, not editable', binary.head);
+      await app.click('textarea[aria-label="blob.bin"]');
+      await app.typeKeys('x');
+      await app.control('s');
+      expectEqual((await editorView(app, 'blob.bin')).text, 'binary file', 'keys in the read-only editor');
+      expectEqual(readFileSync(path.join(repo, 'blob.bin')), BLOB, 'blob.bin on disk');
+
+      await openTab(app, 'Rules');
+      await waitFor(() => listedInstructions(app), {
+        accept: (names) => names.length > 0,
+        what: 'the Rules tab lists the rule files',
+        expected: '["CLAUDE.md"]',
+      }).then((names) => expectEqual(names, ['CLAUDE.md'], 'the rule files'));
+      await app.click('section.pane .srow');
+      const rules = await waitFor(() => editorView(app, 'CLAUDE.md'), { what: 'CLAUDE.md opens', expected: 'its editor' });
+      expectEqual([rules.text, rules.readOnly], [CLAUDE_MD, false], 'CLAUDE.md in the editor');
+      await app.capture('project-rules');
+
+      await openTab(app, 'Skills');
+      await waitFor(() => listedInstructions(app), {
+        accept: (names) => names.length > 0,
+        what: 'the Skills tab lists the skills',
+        expected: '["review"]',
+      }).then((names) => expectEqual(names, ['review'], 'the skills'));
+      await app.click('section.pane .srow');
+      const skill = await waitFor(() => editorView(app, '.claude/skills/review/SKILL.md'), {
+        what: 'the review skill opens',
+        expected: 'the editor of .claude/skills/review/SKILL.md',
+      });
+      expectEqual([skill.text, skill.readOnly], [SKILL_MD, false], 'SKILL.md in the editor');
+      await app.capture('project-skills');
+    },
+  },
+];
