@@ -1,12 +1,12 @@
 // The inputs of the benchmarks, made once under /tmp and kept while their recipe is unchanged:
-// a repository of 50,000 files with 5,000 changes, a folder of 20,000 entries, a 2 MiB text file
-// and 64 MiB of random bytes.
+// a repository of 50,000 files with 5,000 changes, a folder of 20,000 entries, a 2 MiB text file,
+// 64 MiB of random bytes and 64 MiB of printable lines.
 import { mkdirSync, writeFileSync, existsSync, readFileSync, rmSync, openSync, writeSync, closeSync } from 'node:fs';
 import { randomBytes } from 'node:crypto';
 import { execFileSync } from 'node:child_process';
 import path from 'node:path';
 
-const RECIPE = 'v1 50000/5000 20000 2MiB 64MiB';
+const RECIPE = 'v2 50000/5000 20000 2MiB 64MiB random+text';
 
 export const STREAM_BYTES = 64 * 1024 * 1024;
 
@@ -85,6 +85,19 @@ function makeStream(file) {
   closeSync(fd);
 }
 
+// Printable lines such as a build or a test run prints, with a colour sequence now and then.
+function makeTextStream(file) {
+  let block = '';
+  for (let i = 0; block.length < 1 << 20; i++) {
+    block += i % 17 === 0 ? `\x1b[32mok\x1b[0m ` : '';
+    block += `${String(i).padStart(7, '0')} src/pkg${i % 500}/mod${i % 100}.ts: compiled in ${(i * 37) % 1000} ms\n`;
+  }
+  const chunk = Buffer.from(block.slice(0, 1 << 20), 'latin1');
+  const fd = openSync(file, 'w');
+  for (let left = STREAM_BYTES; left > 0; left -= chunk.length) writeSync(fd, chunk);
+  closeSync(fd);
+}
+
 // Paths of the inputs; makes them when missing or of another recipe.
 export function benchData(root = '/tmp/vorn-bench-data') {
   const data = {
@@ -94,6 +107,7 @@ export function benchData(root = '/tmp/vorn-bench-data') {
     fileRoot: path.join(root, 'file'),
     fileRel: 'large.ts',
     stream: path.join(root, 'stream.bin'),
+    textStream: path.join(root, 'stream.txt'),
   };
   const stamp = path.join(root, 'recipe');
   if (existsSync(stamp) && readFileSync(stamp, 'utf8') === RECIPE) return data;
@@ -104,6 +118,7 @@ export function benchData(root = '/tmp/vorn-bench-data') {
   makeWide(data.wide);
   makeBigFile(path.join(data.fileRoot, data.fileRel));
   makeStream(data.stream);
+  makeTextStream(data.textStream);
   writeFileSync(stamp, RECIPE);
   return data;
 }

@@ -1,0 +1,272 @@
+// Every benchmark in one run, each figure beside its reference measured in the same run; prints the
+// table and writes bench/results.md. Started by bench/run (make bench) with --build <build folder>.
+import { readFileSync, writeFileSync, readdirSync, existsSync, mkdtempSync, rmSync } from 'node:fs';
+import { execFileSync } from 'node:child_process';
+import { tmpdir, cpus, totalmem, loadavg } from 'node:os';
+import path from 'node:path';
+import zlib from 'node:zlib';
+import { Sandbox } from '../tests/e2e/lib/sandbox.mjs';
+import { sleep } from '../tests/e2e/lib/processes.mjs';
+import { benchData } from './lib/data.mjs';
+import { runJson, rate, mib, median } from './lib/figures.mjs';
+import { loadXterm, stream, roundTrip, programPss, activateTray } from './lib/page.mjs';
+
+const here = path.dirname(new URL(import.meta.url).pathname);
+const root = path.resolve(here, '..');
+const build = path.resolve(process.argv[process.argv.indexOf('--build') + 1] ?? path.join(root, 'build'));
+const tools = path.join(build, 'bench');
+const binary = path.join(build, 'bin/vorn');
+const ui = path.join(root, 'apps/desktop/ui');
+const dist = path.join(root, 'apps/desktop/dist');
+// The page's dark background (--bg of the stylesheet), which its first frame paints.
+const PAGE_BACKGROUND = '0b0c0f';
+
+const rows = [];
+const notes = [];
+const log = (text) => process.stderr.write(`bench: ${text}\n`);
+const fmt = (x, digits = 1) => (x === null || x === undefined || Number.isNaN(x) ? '—' : x.toFixed(digits));
+
+function row(group, figure, value, reference, refValue, ratio, target, met) {
+  rows.push({ group, figure, value, reference, refValue, ratio, target, met });
+}
+
+function machine() {
+  const cpu = cpus()[0]?.model ?? 'unknown';
+  const os = existsSync('/etc/debian_version') ? `Debian ${readFileSync('/etc/debian_version', 'utf8').trim()}` : 'Linux';
+  let webkit = '?';
+  try {
+    webkit = execFileSync('pkg-config', ['--modversion', 'webkit2gtk-4.1'], { encoding: 'utf8' }).trim();
+  } catch {
+    // unknown
+  }
+  const kernel = readFileSync('/proc/sys/kernel/osrelease', 'utf8').trim();
+  return `${cpu}, ${cpus().length} cores, ${Math.round(totalmem() / 2 ** 30)} GiB; ${os}, kernel ${kernel}; WebKitGTK ${webkit}; git ${execFileSync('git', ['--version'], { encoding: 'utf8' }).trim().replace('git version ', '')}; node ${process.version}`;
+}
+
+function nativeCommands(data) {
+  log('native commands');
+  const figures = runJson(path.join(tools, 'command_bench'), [data.repo, data.wide, data.fileRoot, data.fileRel, '9']);
+  const by = Object.fromEntries(figures.map((f) => [f.id, f]));
+  const g = by.git_status;
+  row('5 native', `git_status, 50,000 files (${g.note})`, `${fmt(g.ms)} ms`, 'git status --porcelain=v2 alone', `${fmt(g.ref_ms)} ms`,
+    g.ms / g.ref_ms, '≤ 1.05', g.ms / g.ref_ms <= 1.05);
+  const l = by.list_dir;
+  row('5 native', `list_dir, ${l.note}`, `${fmt(l.ms)} ms`, 'readdir + lstat per entry', `${fmt(l.ref_ms)} ms`, l.ms / l.ref_ms, '—', null);
+  const r = by.read_file;
+  row('5 native', `read_file, 2 MiB (${r.note})`, `${fmt(r.ms, 2)} ms`, 'open + read', `${fmt(r.ref_ms, 2)} ms`, r.ms / r.ref_ms, '—', null);
+}
+
+function ptyFloors(data) {
+  log('pty floor');
+  const floors = {};
+  for (const [kind, file] of [['random', data.stream], ['text', data.textStream]]) {
+    const [f] = runJson(path.join(tools, 'pty_floor'), [file, '3']);
+    floors[kind] = rate(f.bytes, f.ms);
+  }
+  return floors;
+}
+
+function bundle() {
+  log('bundle');
+  const html = readFileSync(path.join(dist, 'index.html'), 'utf8');
+  const src = /<script[^>]*src="\/(assets\/[^"]+\.js)"/.exec(html)?.[1];
+  const script = readFileSync(path.join(dist, src));
+  // As desk-embed stores it: Brotli at its default (highest) quality and window.
+  const stored = zlib.brotliCompressSync(script, {
+    params: { [zlib.constants.BROTLI_PARAM_QUALITY]: 11, [zlib.constants.BROTLI_PARAM_LGWIN]: 22 },
+  }).length;
+  const original = 209696;
+  row('6 bundle', `script as stored (Brotli), ${Math.round(script.length / 1024)} KiB decoded`, `${Math.round(stored / 1024)} KiB`,
+    'the original program\'s script as stored', `${Math.round(original / 1024)} KiB`, stored / original, '—', null);
+  const libs = [
+    path.join(ui, 'node_modules/react-dom/cjs/react-dom-client.production.js'),
+    path.join(ui, 'node_modules/@xterm/xterm/lib/xterm.mjs'),
+  ].filter(existsSync);
+  const [own] = runJson(path.join(tools, 'js_parse'), ['9', path.join(dist, src)]);
+  const [ref] = runJson(path.join(tools, 'js_parse'), ['9', ...libs]);
+  row('6 bundle', 'full parse in JavaScriptCore', `${fmt(own.ms)} ms`, `react-dom + xterm.js alone (${Math.round(ref.bytes / 1024)} KiB)`,
+    `${fmt(ref.ms)} ms`, own.ms / ref.ms, '—', null);
+}
+
+function dropCaches() {
+  try {
+    execFileSync('sync');
+    writeFileSync('/proc/sys/vm/drop_caches', '3');
+    return true;
+  } catch {
+    return false;
+  }
+}
+
+function startUp(sandbox) {
+  log('start-up');
+  const launch = (extraEnv) => {
+    const out = runJson(path.join(tools, 'first_paint'), ['20000', PAGE_BACKGROUND, binary], { env: sandbox.env(extraEnv) });
+    return out[0].painted_ms;
+  };
+  // Cold: empty web data and cache folders, and the file cache dropped when this user may.
+  const fresh = mkdtempSync(path.join(tmpdir(), 'vorn-bench-cold-'));
+  const dropped = dropCaches();
+  const cold = launch({ XDG_DATA_HOME: path.join(fresh, 'data'), XDG_CACHE_HOME: path.join(fresh, 'cache') });
+  rmSync(fresh, { recursive: true, force: true });
+  launch({}); // fills the sandbox's own caches
+  const warm = median([1, 2, 3, 4, 5].map(() => launch({})));
+  row('3 start-up', 'exec to first painted frame, warm (median of 5)', `${fmt(warm, 0)} ms`, 'cold start', `${fmt(cold, 0)} ms`,
+    warm / cold, '< 500 ms', warm < 500);
+  if (!dropped) notes.push('Cold start-up: the file cache could not be dropped here, so "cold" means empty web data and cache folders only.');
+}
+
+function replyFloor(sandbox) {
+  log('round-trip floor (bare web view)');
+  const [r] = runJson(path.join(tools, 'reply_floor'), [path.join(here, 'lib/roundtrip.js'), '10000'], { env: sandbox.env() });
+  return r;
+}
+
+function p99Bound(r) {
+  const k = r.overFraction.findIndex((f) => f <= 0.01);
+  return k < 0 ? '> 1 ms' : `≤ ${r.thresholds[k]} ms`;
+}
+
+async function inPage(sandbox, data, floors, floorTrip) {
+  const app = await sandbox.launch();
+  try {
+    await app.browser.setTimeout({ script: 120000 });
+    await app.passOnboarding(); // the home page: nothing animates behind the calls
+    log('command round trip');
+    const rt = await roundTripPolled(app);
+    row('2 round trip', '10,000 sequential pty_running, mean', `${fmt(rt.meanMs, 3)} ms`, 'bare WebKit reply handler, same page script',
+      `${fmt(floorTrip.meanMs, 3)} ms`, rt.meanMs / floorTrip.meanMs, '< 0.2 ms', rt.meanMs < 0.2);
+    const over1 = rt.overFraction[rt.overFraction.length - 1];
+    row('2 round trip', `slowest 1 % (calls over 1 ms: ${fmt(over1 * 100)} %)`, `p99 ${p99Bound(rt)}`, 'bare WebKit reply handler',
+      `p99 ${p99Bound(floorTrip)} (${fmt(floorTrip.overFraction.at(-1) * 100)} % over 1 ms)`, null, '< 1 ms', over1 <= 0.01);
+
+    log('terminal stream into the channel handler');
+    for (const [kind, file] of [['random', data.stream], ['text', data.textStream]]) {
+      const s = await stream(app, { file });
+      if (s.error) throw new Error(`pty_spawn failed: ${s.error}`);
+      const r = rate(s.bytes, s.handlerMs);
+      row('1 stream', `64 MiB ${kind} bytes into the channel handler (${s.messages} messages)`, `${fmt(r)} MiB/s`,
+        `cat through a bare pty (${kind})`, `${fmt(floors[kind])} MiB/s`, r / floors[kind], '≥ 150 MiB/s', r >= 150);
+    }
+    log('terminal stream into xterm.js');
+    await loadXterm(app);
+    const x = await stream(app, { file: data.stream, xterm: true, timeoutMs: 400000 });
+    const into = rate(x.bytes, x.xtermMs);
+    const fromMemory = rate(x.bytes, x.memoryMs);
+    row('1 stream', `64 MiB random bytes into xterm.js (${x.renderer} renderer)`, `${fmt(into, 2)} MiB/s`,
+      'xterm.js fed the same bytes from memory', `${fmt(fromMemory, 2)} MiB/s`, into / fromMemory, '≥ 0.90', into / fromMemory >= 0.9);
+  } finally {
+    await app.close();
+  }
+}
+
+// The round trip runs long; it is started, then its result fetched, so no single driver call waits.
+async function roundTripPolled(app) {
+  const text = readFileSync(path.join(here, 'lib/roundtrip.js'), 'utf8');
+  await app.execute(function (source) {
+    new Function(source)();
+    window.benchRoundTrip(() => window.__DESK__.invoke('pty_running', {}), 10000).then(
+      (r) => (window.__benchTrip = r),
+      (e) => (window.__benchTrip = { error: String(e) }),
+    );
+  }, text);
+  for (;;) {
+    const r = await app.execute(() => window.__benchTrip ?? null);
+    if (r) {
+      if (r.error) throw new Error(r.error);
+      return r;
+    }
+    await sleep(250);
+  }
+}
+
+async function memory(sandbox) {
+  log('memory');
+  const app = await sandbox.launch();
+  try {
+    await app.passOnboarding();
+    for (let i = 0; i < 4; i++) {
+      const spawned = await app.spawnTerminal({ id: `bench-mem-${i}`, cwd: '/', program: '/bin/sh' });
+      if (!spawned.ok) throw new Error(`pty_spawn failed: ${JSON.stringify(spawned.error)}`);
+    }
+    activateTray(sandbox);
+    await sleep(3000); // both pages loaded and settled
+    const pss = programPss(app.pid());
+    const detail = pss.parts.map((p) => `${p.comm} ${Math.round(p.kib / 1024)}`).join(', ');
+    row('4 memory', `PSS, both windows, four live terminals (${detail} MiB)`, `${fmt(pss.kib / 1024, 0)} MiB`, '—', '—', null,
+      '< 200 MiB', pss.kib / 1024 < 200);
+  } finally {
+    await app.close();
+  }
+}
+
+function table() {
+  const head = ['', 'figure', 'value', 'reference', 'ref. value', 'ratio', 'target', 'met'];
+  const body = rows.map((r) => [r.group, r.figure, r.value, r.reference, r.refValue, r.ratio === null ? '—' : r.ratio.toFixed(2),
+    r.target, r.met === null ? '—' : r.met ? 'yes' : 'NO']);
+  return [head, ...body];
+}
+
+function printTable(t) {
+  const widths = t[0].map((_, i) => Math.max(...t.map((r) => String(r[i]).length)));
+  for (const [n, r] of t.entries()) {
+    console.log(r.map((c, i) => String(c).padEnd(widths[i])).join('  '));
+    if (n === 0) console.log(widths.map((w) => '-'.repeat(w)).join('  '));
+  }
+}
+
+function markdown(t, about) {
+  const line = (r) => `| ${r.join(' | ')} |`;
+  return [
+    '# Benchmark results',
+    '',
+    'Written by `make bench` (bench/run); each figure and its reference come from the same run.',
+    '',
+    `- Machine: ${about.machine}`,
+    `- Run: ${about.date}, ${about.seconds} s; load average ${about.loadBefore} before, ${about.loadAfter} after`,
+    '',
+    line(t[0]),
+    line(t[0].map(() => '---')),
+    ...t.slice(1).map(line),
+    '',
+    ...(notes.length ? ['Notes:', '', ...notes.map((n) => `- ${n}`), ''] : []),
+  ].join('\n');
+}
+
+async function main() {
+  if (!existsSync(binary)) throw new Error(`no program at ${binary}: build first`);
+  const started = Date.now();
+  const loadBefore = loadavg().map((l) => l.toFixed(1)).join(' ');
+  const data = benchData();
+  nativeCommands(data);
+  bundle();
+  const floors = ptyFloors(data);
+  const sandbox = new Sandbox({ binary, outputDir: path.join(build, 'bench/out'), name: 'bench' });
+  await sandbox.start();
+  try {
+    const floorTrip = replyFloor(sandbox);
+    await inPage(sandbox, data, floors, floorTrip);
+    await memory(sandbox);
+    startUp(sandbox);
+  } finally {
+    await sandbox.stop();
+  }
+  const order = ['1', '2', '3', '4', '5', '6'];
+  rows.sort((a, b) => order.indexOf(a.group[0]) - order.indexOf(b.group[0]));
+  const t = table();
+  printTable(t);
+  const about = {
+    machine: machine(),
+    date: new Date().toISOString().replace(/\.\d+Z$/, 'Z'),
+    seconds: Math.round((Date.now() - started) / 1000),
+    loadBefore,
+    loadAfter: loadavg().map((l) => l.toFixed(1)).join(' '),
+  };
+  writeFileSync(path.join(here, 'results.md'), markdown(t, about));
+  log(`results written to bench/results.md (${about.seconds} s)`);
+}
+
+main().catch((error) => {
+  console.error(error);
+  process.exit(1);
+});

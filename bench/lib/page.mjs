@@ -1,0 +1,247 @@
+// Measurements taken inside the real program's page, through its WebDriver session: the terminal
+// stream into the channel handler and into xterm.js, the command round trip, and memory.
+import { readFileSync, readdirSync } from 'node:fs';
+import { execFileSync } from 'node:child_process';
+import path from 'node:path';
+
+const UI = path.resolve(path.dirname(new URL(import.meta.url).pathname), '../../apps/desktop/ui');
+
+// Loads xterm.js (and its WebGL addon when the page can use it) from the web application's own
+// dependencies into the page, as globals the stream measurement uses.
+export async function loadXterm(app) {
+  const xterm = readFileSync(path.join(UI, 'node_modules/@xterm/xterm/lib/xterm.js'), 'utf8');
+  const webgl = readFileSync(path.join(UI, 'node_modules/@xterm/addon-webgl/lib/addon-webgl.js'), 'utf8');
+  const css = readFileSync(path.join(UI, 'node_modules/@xterm/xterm/css/xterm.css'), 'utf8');
+  return app.execute(
+    function (xtermText, webglText, cssText) {
+      const style = document.createElement('style');
+      style.textContent = cssText;
+      document.head.append(style);
+      // UMD bundles: with no module system in sight they put their exports on the global object.
+      const load = (text) => {
+        const module = { exports: {} };
+        new Function('exports', 'module', 'define', text).call(window, module.exports, module, undefined);
+        return module.exports;
+      };
+      const x = load(xtermText);
+      const w = load(webglText);
+      window.__bench = { Terminal: x.Terminal, WebglAddon: w.WebglAddon };
+      return typeof x.Terminal === 'function';
+    },
+    xterm,
+    webgl,
+    css,
+  );
+}
+
+// Spawns `cat file` through pty_spawn and times its bytes into the channel handler, decoded as the
+// terminal view needs them; with `xterm`, also fed into a real terminal in the page (with the flow
+// control xterm.js asks for: at most 4 MiB written ahead of its parser), then the same chunks fed
+// from memory into a fresh terminal as the reference.
+export async function stream(app, { file, xterm, timeoutMs = 240000 }) {
+  const key = 'stream-' + Math.random().toString(36).slice(2);
+  await app.execute(
+    function (spec) {
+      const results = (window.__benchResults ??= {});
+      const done = (value) => (results[spec.key] = value);
+      const progress = (results[spec.key + ':progress'] = { parsed: 0 });
+      const B = window.__bench;
+      const decode = (b64) => Uint8Array.fromBase64(b64);
+      const terminalHost = () => {
+        const host = document.createElement('div');
+        host.style.cssText = 'position:fixed;left:0;top:0;width:800px;height:480px;z-index:99999;background:#000';
+        document.body.append(host);
+        const term = new B.Terminal({ cols: 100, rows: 30, scrollback: 10000, allowProposedApi: true });
+        term.open(host);
+        let renderer = 'dom';
+        try {
+          const webgl = new B.WebglAddon();
+          webgl.onContextLoss(() => webgl.dispose());
+          term.loadAddon(webgl);
+          renderer = 'webgl';
+        } catch {
+          // the default renderer carries on, as in the terminal view
+        }
+        return { term, host, renderer };
+      };
+      // Writes chunks into a terminal keeping at most HIGH bytes ahead of its parser.
+      const feeder = (term, onDone) => {
+        const HIGH = 4 << 20;
+        const queue = [];
+        let ahead = 0, ended = false, head = 0;
+        const pump = () => {
+          while (head < queue.length && ahead < HIGH) {
+            const chunk = queue[head];
+            queue[head++] = null;
+            ahead += chunk.length;
+            term.write(chunk, () => {
+              ahead -= chunk.length;
+              progress.parsed += chunk.length;
+              if (ended && head === queue.length && ahead === 0) onDone();
+              else pump();
+            });
+          }
+        };
+        return {
+          push(chunk) { queue.push(chunk); pump(); },
+          end() { ended = true; if (head === queue.length && ahead === 0) onDone(); },
+        };
+      };
+
+      const keep = [];
+      let bytes = 0, messages = 0, handlerMs = 0;
+      const view = spec.xterm ? terminalHost() : null;
+      const start = performance.now();
+      const finish = (xtermMs) => {
+        const result = { bytes, messages, handlerMs, xtermMs, renderer: view && view.renderer };
+        if (!view) return done(result);
+        view.term.dispose();
+        view.host.remove();
+        // The reference: the same bytes from memory into a fresh terminal of the same kind.
+        const ref = terminalHost();
+        const refStart = performance.now();
+        const f = feeder(ref.term, () => {
+          result.memoryMs = performance.now() - refStart;
+          ref.term.dispose();
+          ref.host.remove();
+          done(result);
+        });
+        for (const chunk of keep) f.push(chunk);
+        f.end();
+      };
+      const feed = view && feeder(view.term, () => finish(performance.now() - start));
+      const channel = window.__DESK__.channel((m) => {
+        if (m.type === 'Data') {
+          const chunk = decode(m.b64);
+          bytes += chunk.length;
+          messages++;
+          if (feed) {
+            keep.push(chunk);
+            feed.push(chunk);
+          }
+        } else {
+          handlerMs = performance.now() - start;
+          if (feed) feed.end();
+          else finish(null);
+        }
+      });
+      const id = 'bench-stream-' + Math.random().toString(36).slice(2);
+      window.__DESK__
+        .invoke('pty_spawn', { id, cwd: '/', program: 'cat', args: [spec.file], cols: 100, rows: 30, onEvent: channel })
+        .catch((e) => done({ error: String(e) }));
+    },
+    { file, xterm, key },
+  );
+  const deadline = Date.now() + timeoutMs;
+  for (;;) {
+    const result = await app.execute((k) => window.__benchResults[k] ?? null, key);
+    if (result) return result;
+    if (Date.now() > deadline) {
+      const progress = await app.execute((k) => window.__benchResults[k + ':progress'], key);
+      throw new Error(`the stream did not finish in ${timeoutMs} ms (${JSON.stringify(progress)})`);
+    }
+    await new Promise((r) => setTimeout(r, 250));
+  }
+}
+
+// 10,000 sequential pty_running calls back to back for the mean; then 10,000 more, each started
+// just after the page's clock ticks (it ticks once a millisecond, without jitter), so a call that
+// reads a later tick on its end took at least the rest of that millisecond: started at the tick
+// plus a calibrated spin of 1 - θ ms, a later tick means the call took more than θ. The thresholds
+// θ cycle through 0.25, 0.5, 0.75 and 1 ms, 2,500 calls each.
+export function roundTrip(app, count = 10000) {
+  return app.executeAsync(
+    function (n, done) {
+      const invoke = () => window.__DESK__.invoke('pty_running', {});
+      const tick = () => {
+        const t = performance.now();
+        let now;
+        while ((now = performance.now()) === t);
+        return now;
+      };
+      // Busy-loop iterations per millisecond, measured over 50 ms.
+      let sink = 0;
+      const spin = (k) => { for (let i = 0; i < k; i++) sink += i & 1; };
+      const t0 = tick();
+      let loops = 0;
+      while (performance.now() < t0 + 50) { spin(1000); loops++; }
+      const perMs = (loops * 1000) / 50;
+      const thresholds = [0.25, 0.5, 0.75, 1];
+      (async () => {
+        for (let i = 0; i < 200; i++) await invoke(); // warm-up
+        const start = performance.now();
+        for (let i = 0; i < n; i++) await invoke();
+        const meanMs = (performance.now() - start) / n;
+        const over = thresholds.map(() => 0);
+        const valid = thresholds.map(() => 0);
+        for (let i = 0; i < n; i++) {
+          const k = i % thresholds.length;
+          const t = tick();
+          spin(Math.round((1 - thresholds[k]) * perMs));
+          if (performance.now() !== t) continue; // the spin overran its tick: not a valid sample
+          valid[k]++;
+          await invoke();
+          if (performance.now() !== t) over[k]++;
+        }
+        done({ meanMs, thresholds, samples: valid, overFraction: over.map((c, k) => c / Math.max(1, valid[k])), sink: sink & 1 });
+      })().catch((e) => done({ error: String(e) }));
+    },
+    count,
+  );
+}
+
+function children() {
+  const map = new Map();
+  for (const name of readdirSync('/proc')) {
+    if (!/^\d+$/.test(name)) continue;
+    try {
+      const stat = readFileSync(`/proc/${name}/stat`, 'latin1');
+      const rest = stat.slice(stat.lastIndexOf(')') + 2).split(' ');
+      const comm = stat.slice(stat.indexOf('(') + 1, stat.lastIndexOf(')'));
+      map.set(Number(name), { ppid: Number(rest[1]), comm });
+    } catch {
+      // gone
+    }
+  }
+  return map;
+}
+
+// Proportional set size, in KiB, of the program and its WebKit processes (not its terminals).
+export function programPss(pid) {
+  const procs = children();
+  const mine = [pid];
+  for (let i = 0; i < mine.length; i++) {
+    for (const [child, p] of procs) if (p.ppid === mine[i]) mine.push(child);
+  }
+  const parts = [];
+  for (const p of mine) {
+    const comm = procs.get(p)?.comm ?? '';
+    if (p !== pid && !comm.startsWith('WebKit')) continue;
+    try {
+      const rollup = readFileSync(`/proc/${p}/smaps_rollup`, 'latin1');
+      parts.push({ pid: p, comm, kib: Number(/^Pss:\s+(\d+)/m.exec(rollup)[1]) });
+    } catch {
+      // gone
+    }
+  }
+  return { kib: parts.reduce((a, b) => a + b.kib, 0), parts };
+}
+
+// Clicks the tray icon the way a StatusNotifierItem host does, which opens the tray panel window.
+export function activateTray(sandbox) {
+  const env = sandbox.env();
+  const names = execFileSync(
+    'gdbus',
+    ['call', '--session', '--dest', 'org.freedesktop.DBus', '--object-path', '/org/freedesktop/DBus', '--method',
+      'org.freedesktop.DBus.ListNames'],
+    { env, encoding: 'utf8' },
+  );
+  const item = /'(org\.kde\.StatusNotifierItem-[^']+)'/.exec(names)?.[1];
+  if (!item) throw new Error('no tray icon on the session bus');
+  execFileSync(
+    'gdbus',
+    ['call', '--session', '--dest', item, '--object-path', '/StatusNotifierItem', '--method',
+      'org.kde.StatusNotifierItem.Activate', '100', '5'],
+    { env, encoding: 'utf8' },
+  );
+}
