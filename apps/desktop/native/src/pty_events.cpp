@@ -1,7 +1,5 @@
 #include "pty_events.h"
 
-#include "desk/json.h"
-
 namespace vorn {
 
 std::string base64_encode(std::span<const unsigned char> bytes) {
@@ -29,16 +27,17 @@ std::string base64_encode(std::span<const unsigned char> bytes) {
 }
 
 std::string pty_event_json(const PtyEvent& event) {
-  desk::Json json = desk::Json::object();
+  // Written directly: one Data message per read is the stream's hot path, and Base64 text never
+  // needs escaping.
   if (const auto* data = std::get_if<PtyData>(&event)) {
-    json["type"] = "Data";
-    json["b64"] = data->b64;
-  } else {
-    const auto& exit = std::get<PtyExit>(event);
-    json["type"] = "Exit";
-    json["code"] = exit.code ? desk::Json(*exit.code) : desk::Json(nullptr);
+    static constexpr std::string_view kHead = R"({"type":"Data","b64":")";
+    std::string out;
+    out.reserve(kHead.size() + data->b64.size() + 2);
+    out.append(kHead).append(data->b64).append("\"}");
+    return out;
   }
-  return json.dump();
+  const auto& exit = std::get<PtyExit>(event);
+  return std::string(R"({"type":"Exit","code":)") + (exit.code ? std::to_string(*exit.code) : "null") + "}";
 }
 
 bool send_pty_event(const desk::Channel& channel, const PtyEvent& event) {
