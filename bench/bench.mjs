@@ -150,10 +150,12 @@ async function inPage(sandbox, data, floors, floorTrip) {
     }
     log('terminal stream into xterm.js');
     await loadXterm(app);
-    const x = await stream(app, { file: data.stream, xterm: true, timeoutMs: 400000 });
+    // Printable lines: random bytes are mostly control sequences, which xterm.js takes at under
+    // 1 MiB/s here, too slow for a run of ten minutes.
+    const x = await stream(app, { file: data.textStream, xterm: true, timeoutMs: 400000 });
     const into = rate(x.bytes, x.xtermMs);
     const fromMemory = rate(x.bytes, x.memoryMs);
-    row('1 stream', `64 MiB random bytes into xterm.js (${x.renderer} renderer)`, `${fmt(into, 2)} MiB/s`,
+    row('1 stream', `64 MiB text into xterm.js (${x.renderer} renderer)`, `${fmt(into, 2)} MiB/s`,
       'xterm.js fed the same bytes from memory', `${fmt(fromMemory, 2)} MiB/s`, into / fromMemory, '≥ 0.90', into / fromMemory >= 0.9);
   } finally {
     await app.close();
