@@ -58,8 +58,8 @@ std::optional<std::string> run_captured(const std::string& program, const std::s
 
   int fds[2];
   if (::pipe2(fds, O_CLOEXEC) != 0) return std::nullopt;
-  Fd out_read(fds[0]);
-  Fd out_write(fds[1]);
+  UniqueFd out_read(fds[0]);
+  UniqueFd out_write(fds[1]);
 
   posix_spawn_file_actions_t actions;
   posix_spawn_file_actions_init(&actions);

@@ -7,7 +7,7 @@
 #include <algorithm>
 #include <cerrno>
 
-#include "fs_fd.h"
+#include "unique_fd.h"
 #include "fs_language.h"
 #include "fs_paths.h"
 #include "text.h"

@@ -6,7 +6,7 @@
 
 #include <cerrno>
 
-#include "fs_fd.h"
+#include "unique_fd.h"
 #include "fs_paths.h"
 #include "text.h"
 

@@ -9,7 +9,7 @@
 #include <cerrno>
 #include <cstring>
 
-#include "fs_fd.h"
+#include "unique_fd.h"
 #include "git_parse.h"
 #include "text.h"
 

@@ -19,27 +19,14 @@
 
 namespace vorn {
 
-Fd& Fd::operator=(Fd&& other) noexcept {
-  if (this != &other) {
-    reset();
-    fd_ = other.release();
-  }
-  return *this;
-}
-
-void Fd::reset() {
-  if (fd_ >= 0) ::close(fd_);
-  fd_ = -1;
-}
-
 namespace {
 
 std::string last_error() { return os_error_text(errno); }
 
-PtyResult<Fd> dup_cloexec(int fd) {
+PtyResult<UniqueFd> dup_cloexec(int fd) {
   int copy = ::fcntl(fd, F_DUPFD_CLOEXEC, 0);
   if (copy < 0) return last_error();
-  return Fd(copy);
+  return UniqueFd(copy);
 }
 
 }  // namespace
@@ -74,7 +61,7 @@ std::optional<std::string> PtyMaster::resize(uint16_t rows, uint16_t cols) {
 PtyResult<PtyReader> PtyMaster::clone_reader() const {
   auto fd = dup_cloexec(fd_.get());
   if (auto* error = std::get_if<std::string>(&fd)) return *error;
-  return PtyReader(std::get<Fd>(std::move(fd)));
+  return PtyReader(std::get<UniqueFd>(std::move(fd)));
 }
 
 PtyResult<PtyWriter> PtyMaster::take_writer() {
@@ -82,16 +69,16 @@ PtyResult<PtyWriter> PtyMaster::take_writer() {
   auto fd = dup_cloexec(fd_.get());
   if (auto* error = std::get_if<std::string>(&fd)) return *error;
   writer_taken_ = true;
-  return PtyWriter(std::get<Fd>(std::move(fd)));
+  return PtyWriter(std::get<UniqueFd>(std::move(fd)));
 }
 
 PtyResult<PtyPair> open_pty(uint16_t rows, uint16_t cols) {
-  Fd master(::posix_openpt(O_RDWR | O_NOCTTY | O_CLOEXEC));
+  UniqueFd master(::posix_openpt(O_RDWR | O_NOCTTY | O_CLOEXEC));
   if (!master) return last_error();
   if (::grantpt(master.get()) != 0 || ::unlockpt(master.get()) != 0) return last_error();
   char name[PATH_MAX];
   if (int rc = ::ptsname_r(master.get(), name, sizeof name); rc != 0) return os_error_text(rc);
-  Fd slave(::open(name, O_RDWR | O_NOCTTY | O_CLOEXEC));
+  UniqueFd slave(::open(name, O_RDWR | O_NOCTTY | O_CLOEXEC));
   if (!slave) return last_error();
   PtyMaster pty(std::move(master));
   if (auto error = pty.resize(rows, cols)) return *error;
@@ -211,7 +198,7 @@ std::vector<char*> c_strings(const std::vector<std::string>& strings) {
 
 }  // namespace
 
-PtyResult<ChildProcess> spawn_on(const Fd& slave, const CommandSpec& spec) {
+PtyResult<ChildProcess> spawn_on(const UniqueFd& slave, const CommandSpec& spec) {
   if (spec.argv.empty() || spec.argv.front().empty()) return os_error_text(ENOENT);
   const std::vector<std::string> candidates = exec_candidates(spec);
   std::vector<char*> argv = c_strings(spec.argv);
@@ -219,8 +206,8 @@ PtyResult<ChildProcess> spawn_on(const Fd& slave, const CommandSpec& spec) {
 
   int pipe_fds[2];
   if (::pipe2(pipe_fds, O_CLOEXEC) != 0) return last_error();
-  Fd report_read(pipe_fds[0]);
-  Fd report_write(pipe_fds[1]);
+  UniqueFd report_read(pipe_fds[0]);
+  UniqueFd report_write(pipe_fds[1]);
 
   pid_t pid = ::fork();
   if (pid < 0) return last_error();

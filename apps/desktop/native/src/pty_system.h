@@ -13,31 +13,9 @@
 #include <variant>
 #include <vector>
 
+#include "unique_fd.h"
+
 namespace vorn {
-
-// An owned file descriptor.
-class Fd {
- public:
-  Fd() = default;
-  explicit Fd(int fd) : fd_(fd) {}
-  Fd(Fd&& other) noexcept : fd_(other.release()) {}
-  Fd& operator=(Fd&& other) noexcept;
-  Fd(const Fd&) = delete;
-  Fd& operator=(const Fd&) = delete;
-  ~Fd() { reset(); }
-
-  int get() const { return fd_; }
-  explicit operator bool() const { return fd_ >= 0; }
-  int release() {
-    int fd = fd_;
-    fd_ = -1;
-    return fd;
-  }
-  void reset();
-
- private:
-  int fd_ = -1;
-};
 
 // Either the value or the system's error text.
 template <class T>
@@ -45,29 +23,29 @@ using PtyResult = std::variant<T, std::string>;
 
 class PtyReader {
  public:
-  explicit PtyReader(Fd fd) : fd_(std::move(fd)) {}
+  explicit PtyReader(UniqueFd fd) : fd_(std::move(fd)) {}
   // Bytes read; 0 at the end of output; -1 on an error (the end too, for the caller).
   ssize_t read(std::span<unsigned char> into);
 
  private:
-  Fd fd_;
+  UniqueFd fd_;
 };
 
 class PtyWriter {
  public:
-  explicit PtyWriter(Fd fd) : fd_(std::move(fd)) {}
+  explicit PtyWriter(UniqueFd fd) : fd_(std::move(fd)) {}
   // All of `bytes`, or the error text.
   std::optional<std::string> write_all(std::string_view bytes);
   // Writes go straight to the descriptor, so there is nothing buffered to flush.
   std::optional<std::string> flush() { return std::nullopt; }
 
  private:
-  Fd fd_;
+  UniqueFd fd_;
 };
 
 class PtyMaster {
  public:
-  explicit PtyMaster(Fd fd) : fd_(std::move(fd)) {}
+  explicit PtyMaster(UniqueFd fd) : fd_(std::move(fd)) {}
   int fd() const { return fd_.get(); }
   std::optional<std::string> resize(uint16_t rows, uint16_t cols);
   PtyResult<PtyReader> clone_reader() const;
@@ -75,13 +53,13 @@ class PtyMaster {
   PtyResult<PtyWriter> take_writer();
 
  private:
-  Fd fd_;
+  UniqueFd fd_;
   bool writer_taken_ = false;
 };
 
 struct PtyPair {
   PtyMaster master;
-  Fd slave;
+  UniqueFd slave;
 };
 
 PtyResult<PtyPair> open_pty(uint16_t rows, uint16_t cols);
@@ -114,6 +92,6 @@ class ChildProcess {
 
 // Starts the command with the slave as controlling terminal and standard input, output and error.
 // A program that cannot be executed is an error here (reported by the child through a pipe).
-PtyResult<ChildProcess> spawn_on(const Fd& slave, const CommandSpec& spec);
+PtyResult<ChildProcess> spawn_on(const UniqueFd& slave, const CommandSpec& spec);
 
 }  // namespace vorn
