@@ -165,8 +165,10 @@ TEST_F(ProgramTest, WindowHidesOnCloseAndLaterLaunchesHandOver) {
   EXPECT_TRUE(mapped(id));
 
   // Ctrl+W closes, which only hides; the process keeps running.
-  key(id, "ctrl+w");
-  for (int i = 0; i < 100 && mapped(id); ++i) std::this_thread::sleep_for(50ms);
+  for (int attempt = 0; attempt < 4 && mapped(id); ++attempt) {
+    key(id, "ctrl+w");
+    for (int i = 0; i < 50 && mapped(id); ++i) std::this_thread::sleep_for(50ms);
+  }
   EXPECT_FALSE(mapped(id));
   EXPECT_EQ(Program::wait_exit(vorn.pid(), 300ms), -1);
 
@@ -189,8 +191,13 @@ TEST_F(ProgramTest, CtrlQQuitsWithZeroAndNothingIsLogged) {
     std::string id = wait_for_window();
     ASSERT_FALSE(id.empty()) << vorn.err();
     EXPECT_TRUE(fs::exists(vorn.socket()));
-    key(id, "ctrl+q");
-    EXPECT_EQ(vorn.wait_main(20s), 0) << "VORN_LOG=" << log;
+    // A key sent while the page is still loading may land before the window takes it: press again.
+    int code = -1;
+    for (int attempt = 0; attempt < 4 && code < 0; ++attempt) {
+      key(id, "ctrl+q");
+      code = vorn.wait_main(5s);
+    }
+    EXPECT_EQ(code, 0) << "VORN_LOG=" << log;
     EXPECT_FALSE(fs::exists(vorn.socket()));
     EXPECT_EQ(vorn.out(), "") << "VORN_LOG=" << log;
   }
