@@ -1,6 +1,6 @@
 // A repository added through the folder picker, then its project page: the rail against git's own
 // status, a file edited and saved with Ctrl+S, a binary file kept read-only, and the instruction files.
-import { execFileSync } from 'node:child_process';
+import { execFileSync, spawn } from 'node:child_process';
 import { mkdirSync, writeFileSync, readFileSync } from 'node:fs';
 import path from 'node:path';
 import { xdotool } from '../lib/app.mjs';
@@ -52,28 +52,39 @@ const visibleWindows = (app) =>
 
 // "Add project", then the GTK folder chooser driven as a user would. Under Xvfb without a window
 // manager it takes keyboard focus only after a click inside it (here on the blank part of its
-// places sidebar); Ctrl+L, the path and Return accept. The first Return may only take the location's
-// completion, so Return is pressed until the chooser is gone.
+// places sidebar); Ctrl+L, the path and Return accept. The path is pasted, not typed: typed keys race
+// the location's inline completion, which then lands in the middle of the path. The first Return may
+// only take that completion, so Return is pressed until the chooser is gone.
 async function addThroughPicker(app, folder) {
   const sandbox = app.sandbox;
-  const before = new Set(visibleWindows(app));
-  await app.click('button*=Add project');
-  const dialog = await waitFor(
-    () => visibleWindows(app).find((id) => !before.has(id) && xdotool(sandbox, ['getwindowname', id]).trim() !== ''),
-    { timeout: 10000, what: 'the folder chooser opens', expected: 'a new named window of the program' },
-  );
-  xdotool(sandbox, ['mousemove', '--window', dialog, '60', '500', 'click', '1']);
-  xdotool(sandbox, ['key', 'ctrl+l']);
-  // At once: typed slowly, the location's inline completion lands between the keys.
-  xdotool(sandbox, ['type', '--delay', '0', folder]);
-  await waitFor(
-    () => {
-      if (!visibleWindows(app).includes(dialog)) return true;
-      xdotool(sandbox, ['key', 'Return']);
-      return false;
-    },
-    { interval: 500, timeout: 8000, what: 'Return accepts the typed folder', expected: 'the chooser closed' },
-  );
+  const clipboard = spawn('xclip', ['-quiet', '-selection', 'clipboard'], { env: sandbox.env(), stdio: ['pipe', 'ignore', 'ignore'] });
+  try {
+    clipboard.stdin.end(folder);
+    await waitFor(() => execFileSync('xclip', ['-o', '-selection', 'clipboard'], { env: sandbox.env(), encoding: 'utf8' }), {
+      accept: (text) => text === folder,
+      what: 'the path on the clipboard',
+      expected: folder,
+    });
+    const before = new Set(visibleWindows(app));
+    await app.click('button*=Add project');
+    const dialog = await waitFor(
+      () => visibleWindows(app).find((id) => !before.has(id) && xdotool(sandbox, ['getwindowname', id]).trim() !== ''),
+      { timeout: 10000, what: 'the folder chooser opens', expected: 'a new named window of the program' },
+    );
+    xdotool(sandbox, ['mousemove', '--window', dialog, '60', '500', 'click', '1']);
+    xdotool(sandbox, ['key', 'ctrl+l']);
+    xdotool(sandbox, ['key', 'ctrl+v']);
+    await waitFor(
+      () => {
+        if (!visibleWindows(app).includes(dialog)) return true;
+        xdotool(sandbox, ['key', 'Return']);
+        return false;
+      },
+      { interval: 500, timeout: 8000, what: 'Return accepts the pasted folder', expected: 'the chooser closed' },
+    );
+  } finally {
+    clipboard.kill();
+  }
 }
 
 // The rail's branch line and its change rows ("code path"), sorted as gitChanges sorts.

@@ -1,0 +1,250 @@
+// The project page's Git tab on a repository tracking a bare upstream: staging, unstaging, a commit
+// with Ctrl+Enter, a branch checkout, a commit's diff in Graph mode, and a checkout git refuses; after
+// each step the panel is held against what git itself says.
+import { execFileSync, spawnSync } from 'node:child_process';
+import { mkdirSync, writeFileSync } from 'node:fs';
+import path from 'node:path';
+import { expectEqual, expectTrue, waitFor } from '../lib/expect.mjs';
+
+const IDENTITY = { GIT_AUTHOR_NAME: 'Ada Tester', GIT_AUTHOR_EMAIL: 'ada@example.com', GIT_COMMITTER_NAME: 'Ada Tester', GIT_COMMITTER_EMAIL: 'ada@example.com' };
+
+function git(dir, ...args) {
+  return execFileSync('git', args, { cwd: dir, encoding: 'utf8', env: { ...process.env, ...IDENTITY } });
+}
+
+// main pushed to a bare "upstream" and tracking it; `feature` changes shared.txt in a commit of its own.
+function makeRepo(sandbox) {
+  const work = path.join(sandbox.home, 'work');
+  const upstream = path.join(work, 'upstream.git');
+  const repo = path.join(work, 'shop');
+  mkdirSync(repo, { recursive: true });
+  git(work, 'init', '-q', '--bare', upstream);
+  git(repo, 'init', '-q', '-b', 'main');
+  git(repo, 'config', 'user.name', 'Ada Tester');
+  git(repo, 'config', 'user.email', 'ada@example.com');
+  writeFileSync(path.join(repo, 'a.txt'), 'alpha\n');
+  writeFileSync(path.join(repo, 'b.txt'), 'beta\n');
+  writeFileSync(path.join(repo, 'shared.txt'), 'one\n');
+  git(repo, 'add', '.');
+  git(repo, 'commit', '-q', '-m', 'Initial commit');
+  git(repo, 'remote', 'add', 'upstream', upstream);
+  git(repo, 'push', '-q', '-u', 'upstream', 'main');
+  git(repo, 'checkout', '-q', '-b', 'feature');
+  writeFileSync(path.join(repo, 'shared.txt'), 'feature line\n');
+  git(repo, 'commit', '-q', '-am', 'Feature work');
+  git(repo, 'checkout', '-q', 'main');
+  return repo;
+}
+
+// git's status as the panel's two lists: "code path", the code without its dots, in git's order.
+function gitLists(repo) {
+  const lists = { staged: [], changes: [] };
+  for (const line of git(repo, 'status', '--porcelain=v2', '--untracked-files=all').split('\n').filter(Boolean)) {
+    if (line.startsWith('? ')) {
+      lists.changes.push(`?? ${line.slice(2)}`);
+      continue;
+    }
+    const fields = line.split(' ');
+    const xy = fields[1];
+    lists[xy[0] !== '.' ? 'staged' : 'changes'].push(`${xy.replaceAll('.', '')} ${fields.slice(8).join(' ')}`);
+  }
+  return lists;
+}
+
+// The panel's Status lists as shown: each row under the header it follows.
+function panelLists(app) {
+  return app.execute(() => {
+    const lists = { staged: [], changes: [] };
+    const first = document.querySelector('section.pane [role="button"].srow');
+    if (!first) return lists;
+    let side = null;
+    for (const child of first.parentElement.children) {
+      const header = child.querySelector(':scope > .label')?.textContent;
+      if (header === 'Staged') side = 'staged';
+      else if (header === 'Changes') side = 'changes';
+      else if (child.matches('[role="button"].srow')) {
+        const [, file, code] = child.children;
+        lists[side ?? 'outside'] ??= [];
+        lists[side ?? 'outside'].push(`${code.textContent} ${file.textContent}`);
+      }
+    }
+    return lists;
+  });
+}
+
+async function expectLists(app, repo, expected, what) {
+  await waitFor(() => panelLists(app), {
+    accept: (seen) => JSON.stringify(seen) === JSON.stringify(expected),
+    what,
+    expected: JSON.stringify(expected),
+  });
+  expectEqual(gitLists(repo), expected, `git status ${what}`);
+}
+
+// The stage or unstage button of one row, clicked for real.
+const rowButton = (file, title) =>
+  `//div[@role="button" and contains(@class, "srow") and .//span[text()="${file}"]]//button[@title="${title}"]`;
+
+// A button of the git panel by its text; `within` names a class of the element holding it (the
+// mode switch, the branch chips) or of the button itself.
+const button = (text, within) =>
+  within
+    ? `//section[contains(@class, "pane")]//*[contains(@class, "${within}")]/descendant-or-self::button[normalize-space()="${text}"]`
+    : `//section[contains(@class, "pane")]//button[normalize-space()="${text}"]`;
+
+// Graph mode's commit rows: subject and short hash.
+const commitRows = (app) =>
+  app.execute(() =>
+    [...document.querySelectorAll('section.pane button.srow')].map((row) => {
+      const spans = row.querySelectorAll(':scope > span:last-child > span');
+      return `${spans[1].firstElementChild.textContent} ${spans[0].textContent}`;
+    }),
+  );
+
+const gitCommits = (repo) => git(repo, 'log', '--format=%h %s').trim().split('\n');
+
+// The diff pane: the commit card's subject and hash, the summary line, and each file card with its
+// path, counts and rows ("kind old new text").
+function diffPane(app) {
+  return app.execute(() => {
+    // the Wrap switch sits in the summary row, a child of the view
+    const pane = document.querySelector('section.pane button[title="Toggle line wrapping"]')?.parentElement.parentElement;
+    if (!pane) return null;
+    const commitCard = pane.firstElementChild.matches('.card') && !pane.firstElementChild.querySelector('button[aria-expanded]') ? pane.firstElementChild : null;
+    const summary = [...pane.querySelectorAll(':scope > div:not(.card) > span.meta')].map((s) => s.textContent).join(' ');
+    const files = [...pane.querySelectorAll(':scope > .card > button[aria-expanded]')].map((head) => {
+      const spans = [...head.querySelectorAll(':scope > span.mono')];
+      const rows = [...head.parentElement.querySelectorAll('[data-kind]')].map((row) => {
+        const cells = row.querySelectorAll(':scope > span');
+        return `${row.dataset.kind} ${cells[0].textContent} ${cells[1].textContent} ${cells[4].textContent}`;
+      });
+      return { path: spans[1].textContent, counts: spans.slice(2).map((s) => s.textContent).join(' '), rows };
+    });
+    return {
+      commit: commitCard ? `${commitCard.querySelector('div > div > div').textContent} ${commitCard.querySelector('.tag').textContent}` : null,
+      summary,
+      files,
+    };
+  });
+}
+
+// The toolbar's count of loaded commits.
+const commitCount = (app) =>
+  app.execute(() => [...document.querySelectorAll('section.pane span.meta')].map((s) => s.textContent).find((t) => t.endsWith(' commits')) ?? null);
+
+async function addProject(app, folder) {
+  const info = await app.invoke('inspect_project', { path: folder });
+  const id = await app.execute((record) => {
+    const stored = JSON.parse(localStorage.getItem('vorn.projects.v1') ?? '[]');
+    const project = { ...record, id: crypto.randomUUID(), addedAt: Date.now() };
+    localStorage.setItem('vorn.projects.v1', JSON.stringify([...stored, project]));
+    return project.id;
+  }, info);
+  return id;
+}
+
+export const tests = [
+  {
+    name: 'staging, committing with Ctrl+Enter, checking out, a commit diff and a refused checkout agree with git',
+    async run(sandbox) {
+      const repo = makeRepo(sandbox);
+      const app = await sandbox.launch();
+      await app.passOnboarding();
+      const id = await addProject(app, repo);
+      await app.open(`/project/${id}`);
+      await app.click('button.tab=Git');
+      const chip = 'section.pane button.chip[aria-expanded]';
+      await waitFor(() => app.text(chip), { accept: (t) => t?.includes('main'), what: 'the branch chip', expected: 'main' });
+      await waitFor(() => commitCount(app), {
+        accept: (t) => t === `${gitCommits(repo).length} commits`,
+        what: 'the commit count',
+        expected: `${gitCommits(repo).length} commits`,
+      });
+
+      writeFileSync(path.join(repo, 'a.txt'), 'alpha\nmore alpha\n');
+      writeFileSync(path.join(repo, 'b.txt'), 'beta\nmore beta\n');
+      await app.click('section.pane button[title="Refresh"]');
+      await expectLists(app, repo, { staged: [], changes: ['M a.txt', 'M b.txt'] }, 'with two changed files');
+
+      await app.click(rowButton('a.txt', 'Stage'));
+      await expectLists(app, repo, { staged: ['M a.txt'], changes: ['M b.txt'] }, 'after staging a.txt');
+      await app.click(button('Stage all'));
+      await expectLists(app, repo, { staged: ['M a.txt', 'M b.txt'], changes: [] }, 'after Stage all');
+      await app.click(rowButton('b.txt', 'Unstage'));
+      await expectLists(app, repo, { staged: ['M a.txt'], changes: ['M b.txt'] }, 'after unstaging b.txt');
+
+      const box = 'textarea[placeholder="Commit message…"]';
+      const message = 'Change alpha text';
+      await app.click(box);
+      for (const key of message) await app.typeKeys(key); // one per call: the driver drops keys of a sequence
+      await waitFor(() => app.execute((s) => document.querySelector(s).value, box), {
+        accept: (v) => v === message,
+        what: 'the typed message',
+        expected: message,
+      });
+      await app.control('\uE007');
+      await waitFor(() => app.execute((s) => document.querySelector(s).value, box), {
+        accept: (v) => v === '',
+        what: 'the message box after Ctrl+Enter',
+        expected: '""',
+      });
+      expectEqual(git(repo, 'log', '-1', '--format=%s').trim(), message, 'the commit git records');
+      await expectLists(app, repo, { staged: [], changes: ['M b.txt'] }, 'after the commit');
+      await waitFor(() => commitCount(app), {
+        accept: (t) => t === `${gitCommits(repo).length} commits`,
+        what: 'the commit count after the commit',
+        expected: `${gitCommits(repo).length} commits`,
+      });
+
+      await app.click(button('Graph', 'seg'));
+      const graph = await waitFor(() => commitRows(app), { accept: (rows) => rows.length > 0, what: 'the Graph list', expected: 'commits' });
+      expectEqual(graph, gitCommits(repo), 'the Graph list against git log');
+      expectTrue(graph[0].endsWith(message), 'the new commit is the newest', message, graph[0]);
+
+      await app.click(chip);
+      await app.click(button('feature', 'chip'));
+      await waitFor(() => app.text(chip), { accept: (t) => t?.includes('feature'), what: 'the branch chip after checkout', expected: 'feature' });
+      expectEqual(git(repo, 'branch', '--show-current').trim(), 'feature', "git's HEAD after the checkout");
+      await waitFor(() => commitRows(app), {
+        accept: (rows) => JSON.stringify(rows) === JSON.stringify(gitCommits(repo)),
+        what: 'the Graph list follows the checkout',
+        expected: JSON.stringify(gitCommits(repo)),
+      });
+
+      const sha = git(repo, 'rev-parse', 'HEAD').trim();
+      await app.click('//button[contains(@class, "srow") and .//span[text()="Feature work"]]');
+      const shown = await waitFor(() => diffPane(app), { accept: (d) => d?.commit, what: 'the commit diff', expected: 'a commit card' });
+      expectEqual(git(repo, 'show', '--numstat', '--format=', sha), '1\t1\tshared.txt\n', "git's view of the commit");
+      expectEqual(
+        shown,
+        {
+          commit: `Feature work ${sha.slice(0, 9)}`,
+          summary: '1 file changed +1 \u22121',
+          files: [{ path: 'shared.txt', counts: 'M +1 \u22121', rows: ['del 1  one', 'add  1 feature line'] }],
+        },
+        'the commit in the diff pane',
+      );
+      await app.capture('git-graph-diff');
+
+      await app.click(button('Status', 'seg'));
+      await app.click('//div[@role="button" and contains(@class, "srow") and .//span[text()="b.txt"]]');
+      const fileDiff = await waitFor(() => diffPane(app), {
+        accept: (d) => d?.files[0]?.path === 'b.txt',
+        what: 'the diff of b.txt',
+        expected: 'a card for b.txt',
+      });
+      expectEqual(fileDiff, { commit: null, summary: '1 file changed +1', files: [{ path: 'b.txt', counts: 'M +1', rows: ['ctx 1 1 beta', 'add  2 more beta'] }] }, 'the working-tree diff of b.txt');
+      await app.capture('git-status-diff');
+
+      // A change to a file that differs on main: git refuses to switch back.
+      writeFileSync(path.join(repo, 'shared.txt'), 'mine\n');
+      await app.click(button('main', 'chip'));
+      const banner = await waitFor(() => app.text('section.pane [role="alert"]'), { what: 'the error banner', expected: "git's message" });
+      const refusal = spawnSync('git', ['checkout', 'main'], { cwd: repo, encoding: 'utf8' });
+      expectTrue(refusal.status !== 0, 'git refuses the checkout too', 'a failure', refusal);
+      expectEqual(banner, refusal.stderr.trim(), "the banner against git's own message");
+      expectEqual(git(repo, 'branch', '--show-current').trim(), 'feature', "git's HEAD after the refused checkout");
+      await app.capture('git-refused-checkout');
+    },
+  },
+];
