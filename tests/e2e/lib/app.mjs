@@ -206,7 +206,8 @@ export class App {
     for (const theme of ['dark', 'light']) {
       await this.executeAsync(function (value, done) {
         document.documentElement.setAttribute('data-theme', value);
-        requestAnimationFrame(() => requestAnimationFrame(() => done()));
+        // Colour transitions take up to 0.16 s; shoot after they end.
+        setTimeout(() => requestAnimationFrame(() => done()), 250);
       }, theme);
       files.push(await this.screenshot(`${name}-${theme}`));
     }

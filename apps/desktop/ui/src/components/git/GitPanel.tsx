@@ -152,7 +152,14 @@ export function GitPanel({ root, onRefresh }: GitPanelProps) {
         <div
           role="alert"
           className="meta"
-          style={{ padding: '8px 16px', color: 'var(--err)', background: 'var(--err-soft)', flexShrink: 0 }}
+          style={{
+            padding: '8px 16px',
+            color: 'var(--err)',
+            background: 'var(--err-soft)',
+            flexShrink: 0,
+            // git's messages carry their own line breaks and indents
+            whiteSpace: 'pre-wrap',
+          }}
         >
           {error}
         </div>
