@@ -45,7 +45,7 @@ function machine() {
 
 function nativeCommands(data) {
   log('native commands');
-  const figures = runJson(path.join(tools, 'command_bench'), [data.repo, data.wide, data.fileRoot, data.fileRel, '9']);
+  const figures = runJson(path.join(tools, 'command_bench'), [data.repo, data.wide, data.fileRoot, data.fileRel, '15']);
   const by = Object.fromEntries(figures.map((f) => [f.id, f]));
   const g = by.git_status;
   row('5 native', `git_status, 50,000 files (${g.note})`, `${fmt(g.ms)} ms`, 'git status --porcelain=v2 alone', `${fmt(g.ref_ms)} ms`,
@@ -193,7 +193,9 @@ async function memory(sandbox) {
     }
     activateTray(sandbox);
     await sleep(3000); // both pages loaded and settled
-    const pss = programPss(app.pid());
+    const samples = [];
+    for (let i = 0; i < 3; i++, await sleep(1000)) samples.push(programPss(app.pid()));
+    const pss = samples.sort((a, b) => a.kib - b.kib)[1];
     const detail = pss.parts.map((p) => `${p.comm} ${Math.round(p.kib / 1024)}`).join(', ');
     row('4 memory', `PSS, both windows, four live terminals (${detail} MiB)`, `${fmt(pss.kib / 1024, 0)} MiB`, '—', '—', null,
       '< 200 MiB', pss.kib / 1024 < 200);
@@ -255,6 +257,10 @@ async function main() {
   }
   const order = ['1', '2', '3', '4', '5', '6'];
   rows.sort((a, b) => order.indexOf(a.group[0]) - order.indexOf(b.group[0]));
+  if (loadavg()[0] > cpus().length || Number(loadBefore.split(' ')[0]) > cpus().length) {
+    notes.push(`The machine was shared during the run (load average above its ${cpus().length} cores): ` +
+      'absolute figures move between runs by a third or more; the ratios, taken side by side, move less.');
+  }
   const t = table();
   printTable(t);
   const about = {

@@ -183,9 +183,11 @@ int main(int argc, char** argv) {
     routed(app, "git_status", {{"path", repo}}, &answer);
     size_t changes = Json::parse(answer)["changes"].size();
     std::vector<double> ms, ref;
+    // Alternating which goes first, so neither always runs on the other's warmed caches.
     for (int i = 0; i < rounds; ++i) {
+      if (i % 2) ms.push_back(routed(app, "git_status", {{"path", repo}}));
       ref.push_back(git_alone(repo));
-      ms.push_back(routed(app, "git_status", {{"path", repo}}));
+      if (!(i % 2)) ms.push_back(routed(app, "git_status", {{"path", repo}}));
     }
     print("git_status", ms, ref, std::to_string(changes) + " changes");
   }
