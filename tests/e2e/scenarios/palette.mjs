@@ -4,7 +4,7 @@ import { mkdirSync } from 'node:fs';
 import path from 'node:path';
 import { xdotool } from '../lib/app.mjs';
 import { expectEqual, waitFor } from '../lib/expect.mjs';
-import { sleep } from '../lib/processes.mjs';
+import { pickThroughDialog } from '../lib/picker.mjs';
 
 const PALETTE = '[role="dialog"][aria-label="Command palette"]';
 const MENU = '[role="menu"]';
@@ -46,35 +46,6 @@ async function rightClick(app, mainWindow, selector) {
   xdotool(app.sandbox, ['mousemove', '--window', String(mainWindow), String(x), String(y), 'click', '3']);
 }
 
-const visibleWindows = (sandbox) =>
-  xdotool(sandbox, ['search', '--onlyvisible', '--pid', String(sandbox.apps.at(-1).pid()), '--name', ''])
-    .split('\n')
-    .filter(Boolean)
-    .map(Number);
-
-// The GTK folder chooser (the new visible window) gets no focus by itself under Xvfb: a click inside
-// it, then Ctrl+L, the path and Return, all as real input events.
-async function chooseFolder(sandbox, before, folder) {
-  const dialog = await waitFor(() => visibleWindows(sandbox).find((id) => !before.includes(id)), {
-    timeout: 10000,
-    what: 'the folder picker window',
-    expected: 'a new visible window',
-  });
-  await sleep(500);
-  // The sidebar's Home entry: leaves the Recent view, where a typed location is not accepted.
-  xdotool(sandbox, ['mousemove', '--window', String(dialog), '57', '59', 'click', '1']);
-  await sleep(500);
-  await sleep(200);
-  xdotool(sandbox, ['key', 'ctrl+l']);
-  await sleep(200);
-  xdotool(sandbox, ['type', '--delay', '0', folder]);
-  await sleep(500);
-  // Inline completion may add a selected "/", which would open the folder instead of choosing it.
-  xdotool(sandbox, ['key', 'Delete']);
-  await sleep(200);
-  xdotool(sandbox, ['key', 'Return']);
-}
-
 export const tests = [
   {
     name: 'the palette adds a project through the picker and its row opens the project',
@@ -88,10 +59,14 @@ export const tests = [
       await app.passOnboarding();
       await app.control('k');
       await app.waitForSelector(PALETTE);
-      const before = visibleWindows(sandbox);
-      await clickButton(app, PALETTE, 'Add project…');
-      await waitFor(() => app.exists(PALETTE), { accept: (open) => !open, what: 'the palette closes', expected: false });
-      await chooseFolder(sandbox, before, folder);
+      await pickThroughDialog(
+        app,
+        async () => {
+          await clickButton(app, PALETTE, 'Add project…');
+          await waitFor(() => app.exists(PALETTE), { accept: (open) => !open, what: 'the palette closes', expected: false });
+        },
+        folder,
+      );
       const projects = await waitFor(async () => JSON.parse((await app.localStorage('vorn.projects.v1')) ?? '[]'), {
         accept: (list) => list.length === 1,
         timeout: 15000,

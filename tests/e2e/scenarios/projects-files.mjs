@@ -1,10 +1,10 @@
 // A repository added through the folder picker, then its project page: the rail against git's own
 // status, a file edited and saved with Ctrl+S, a binary file kept read-only, and the instruction files.
-import { execFileSync, spawn } from 'node:child_process';
+import { execFileSync } from 'node:child_process';
 import { mkdirSync, writeFileSync, readFileSync } from 'node:fs';
 import path from 'node:path';
-import { xdotool } from '../lib/app.mjs';
 import { expectEqual, expectTrue, waitFor } from '../lib/expect.mjs';
+import { pickThroughDialog } from '../lib/picker.mjs';
 
 function git(dir, ...args) {
   return execFileSync('git', args, { cwd: dir, encoding: 'utf8' });
@@ -43,48 +43,6 @@ function gitChanges(repo) {
       line.startsWith('? ') ? `?? ${line.slice(2)}` : `${line.split(' ')[1].replaceAll('.', '')} ${line.split(' ').slice(8).join(' ')}`,
     )
     .sort();
-}
-
-const visibleWindows = (app) =>
-  xdotool(app.sandbox, ['search', '--onlyvisible', '--pid', String(app.pid()), '--name', ''])
-    .split('\n')
-    .filter(Boolean);
-
-// "Add project", then the GTK folder chooser driven as a user would. Under Xvfb without a window
-// manager it takes keyboard focus only after a click inside it (here on the blank part of its
-// places sidebar); Ctrl+L, the path and Return accept. The path is pasted, not typed: typed keys race
-// the location's inline completion, which then lands in the middle of the path. The first Return may
-// only take that completion, so Return is pressed until the chooser is gone.
-async function addThroughPicker(app, folder) {
-  const sandbox = app.sandbox;
-  const clipboard = spawn('xclip', ['-quiet', '-selection', 'clipboard'], { env: sandbox.env(), stdio: ['pipe', 'ignore', 'ignore'] });
-  try {
-    clipboard.stdin.end(folder);
-    await waitFor(() => execFileSync('xclip', ['-o', '-selection', 'clipboard'], { env: sandbox.env(), encoding: 'utf8' }), {
-      accept: (text) => text === folder,
-      what: 'the path on the clipboard',
-      expected: folder,
-    });
-    const before = new Set(visibleWindows(app));
-    await app.click('button*=Add project');
-    const dialog = await waitFor(
-      () => visibleWindows(app).find((id) => !before.has(id) && xdotool(sandbox, ['getwindowname', id]).trim() !== ''),
-      { timeout: 10000, what: 'the folder chooser opens', expected: 'a new named window of the program' },
-    );
-    xdotool(sandbox, ['mousemove', '--window', dialog, '60', '500', 'click', '1']);
-    xdotool(sandbox, ['key', 'ctrl+l']);
-    xdotool(sandbox, ['key', 'ctrl+v']);
-    await waitFor(
-      () => {
-        if (!visibleWindows(app).includes(dialog)) return true;
-        xdotool(sandbox, ['key', 'Return']);
-        return false;
-      },
-      { interval: 500, timeout: 8000, what: 'Return accepts the pasted folder', expected: 'the chooser closed' },
-    );
-  } finally {
-    clipboard.kill();
-  }
 }
 
 // The rail's branch line and its change rows ("code path"), sorted as gitChanges sorts.
@@ -131,14 +89,10 @@ export const tests = [
     name: 'a repository added through the picker: rail, editing and saving, a binary file, rules and skills',
     async run(sandbox) {
       const repo = makeRepo(sandbox);
-      // A fresh GTK chooser opens on Recent, where a typed location is not accepted; it starts in a folder instead.
-      const keyfile = path.join(sandbox.home, '.config', 'glib-2.0', 'settings');
-      mkdirSync(keyfile, { recursive: true });
-      writeFileSync(path.join(keyfile, 'keyfile'), "[org/gtk/settings/file-chooser]\nstartup-mode='cwd'\n");
-      const app = await sandbox.launch({ env: { GSETTINGS_BACKEND: 'keyfile' } });
+      const app = await sandbox.launch();
       await app.passOnboarding();
       await app.open('/projects');
-      await addThroughPicker(app, repo);
+      await pickThroughDialog(app, () => app.click('button*=Add project'), repo);
       const stored = await waitFor(async () => JSON.parse((await app.localStorage('vorn.projects.v1')) ?? '[]'), {
         accept: (list) => list.length === 1,
         what: 'the picked folder is stored as a project',
