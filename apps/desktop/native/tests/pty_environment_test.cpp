@@ -10,25 +10,9 @@ namespace {
 
 using desk::Json;
 using vorn::testing::call;
+using vorn::testing::decode;
 using vorn::testing::ChannelRecorder;
 using vorn::testing::TestApp;
-
-std::string decode(const std::string& text) {
-  static const std::string alphabet = "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789+/";
-  std::string out;
-  uint32_t acc = 0;
-  int bits = 0;
-  for (char c : text) {
-    if (c == '=') break;
-    acc = (acc << 6) | static_cast<uint32_t>(alphabet.find(c));
-    bits += 6;
-    if (bits >= 8) {
-      bits -= 8;
-      out += static_cast<char>((acc >> bits) & 0xff);
-    }
-  }
-  return out;
-}
 
 // The environment a real terminal child sees, as printed by env(1).
 std::map<std::string, std::string> child_environment(const std::string& id) {

@@ -16,6 +16,7 @@ namespace {
 using desk::Json;
 using vorn::testing::Answer;
 using vorn::testing::call;
+using vorn::testing::decode;
 using vorn::testing::ChannelRecorder;
 using vorn::testing::TestApp;
 using namespace std::chrono_literals;
@@ -24,24 +25,6 @@ const std::string kExit = R"({"type":"Exit","code":null})";
 
 std::string b64(const std::string& s) {
   return vorn::base64_encode({reinterpret_cast<const unsigned char*>(s.data()), s.size()});
-}
-
-// Decodes the Data messages of a stream (the test's own decoder, independent of the encoder).
-std::string decode(const std::string& text) {
-  static const std::string alphabet = "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789+/";
-  std::string out;
-  uint32_t acc = 0;
-  int bits = 0;
-  for (char c : text) {
-    if (c == '=') break;
-    acc = (acc << 6) | static_cast<uint32_t>(alphabet.find(c));
-    bits += 6;
-    if (bits >= 8) {
-      bits -= 8;
-      out += static_cast<char>((acc >> bits) & 0xff);
-    }
-  }
-  return out;
 }
 
 std::string output_of(const std::vector<std::string>& messages) {

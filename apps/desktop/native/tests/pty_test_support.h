@@ -116,4 +116,22 @@ inline Answer call(TestApp& app, const std::string& name, const desk::Json& args
   return call(app, name, desk::Payload(args), std::move(sink));
 }
 
+// Decodes Base64 with the test's own decoder, independent of the encoder under test.
+inline std::string decode(const std::string& text) {
+  static const std::string alphabet = "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789+/";
+  std::string out;
+  uint32_t acc = 0;
+  int bits = 0;
+  for (char c : text) {
+    if (c == '=') break;
+    acc = (acc << 6) | static_cast<uint32_t>(alphabet.find(c));
+    bits += 6;
+    if (bits >= 8) {
+      bits -= 8;
+      out += static_cast<char>((acc >> bits) & 0xff);
+    }
+  }
+  return out;
+}
+
 }  // namespace vorn::testing
