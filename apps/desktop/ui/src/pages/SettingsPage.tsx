@@ -16,7 +16,7 @@ import { AgentRow, ToolRow } from '../components/settings/DetectedRows';
 import { SettingsRow } from '../components/settings/SettingsRow';
 import { SettingsSection } from '../components/settings/SettingsSection';
 import { ToggleSwitch } from '../components/settings/ToggleSwitch';
-import { themeChoices } from '../components/themeChoices';
+import { ThemeSegment } from '../components/ThemeSegment';
 import { agentList } from '../lib/agents';
 import { useDetection } from '../lib/detection';
 import { getPrefs, resetPrefs, setPref, usePrefs, type Prefs } from '../lib/prefs';
@@ -109,23 +109,7 @@ export function SettingsPage() {
               title="Theme"
               description="Light and dark are designed as equals."
               control={
-                <div className="seg">
-                  {themeChoices.map(({ theme, label, icon: Icon }) => (
-                    <button
-                      key={theme}
-                      type="button"
-                      className={prefs.theme === theme ? 'active' : undefined}
-                      aria-pressed={prefs.theme === theme}
-                      onClick={() => {
-                        setPref('theme', theme);
-                        applyTheme(theme);
-                      }}
-                    >
-                      <Icon size={12} style={{ marginRight: 5, verticalAlign: -1 }} />
-                      {label}
-                    </button>
-                  ))}
-                </div>
+                <ThemeSegment current={prefs.theme} />
               }
             />
           </SettingsSection>

@@ -1,9 +1,8 @@
 import { Bot, GitBranchPlus, Terminal, Zap, type LucideIcon } from 'lucide-react';
 import { agentList } from '../../lib/agents';
 import { setPref, usePrefs, type Prefs } from '../../lib/prefs';
-import { applyTheme } from '../../lib/theme';
 import type { AgentInfo } from '../../lib/types';
-import { themeChoices } from '../themeChoices';
+import { ThemeSegment } from '../ThemeSegment';
 
 type Toggle = 'worktree' | 'autoStart' | 'keepRunningOnClose';
 
@@ -53,22 +52,7 @@ export function DefaultsStep({ agents }: { agents: AgentInfo[] | null }) {
       <div className="onb-choice">
         <span className="label">Theme</span>
         <div>
-          <div className="seg">
-            {themeChoices.map(({ theme, label, icon: Icon }) => (
-              <button
-                key={theme}
-                type="button"
-                className={prefs.theme === theme ? 'active' : undefined}
-                onClick={() => {
-                  setPref('theme', theme);
-                  applyTheme(theme);
-                }}
-              >
-                <Icon size={12} style={{ marginRight: 5, verticalAlign: -1 }} />
-                {label}
-              </button>
-            ))}
-          </div>
+          <ThemeSegment current={prefs.theme} />
         </div>
       </div>
       <div className="onb-toggles">
