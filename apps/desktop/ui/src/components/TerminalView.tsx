@@ -5,6 +5,7 @@ import { useEffect, useRef, useState } from 'react';
 import { decodeBase64Bytes } from '../lib/base64';
 import { ptyAlive, ptyResize, ptyTail, ptyWrite } from '../lib/commands';
 import { isDesktop, spawnPty } from '../lib/native';
+import { TerminalWriteQueue } from '../lib/terminalWriteQueue';
 import { terminalTheme } from '../lib/terminalTheme';
 import type { PtyEvent } from '../lib/types';
 
@@ -72,13 +73,14 @@ export function TerminalView({ ptyId, cwd, program, args = [], onExit }: Termina
       // A host without a size yet keeps the default geometry.
     }
 
+    const output = new TerminalWriteQueue(term);
     const onEvent = (event: PtyEvent) => {
       if (gone) return;
       if (event.type === 'Data') {
-        term.write(decodeBase64Bytes(event.b64));
+        output.push(decodeBase64Bytes(event.b64));
       } else if (event.type === 'Exit') {
-        term.write(EXIT_LINE);
-        onExitRef.current?.();
+        // The exit is reported once the output before it has reached the terminal.
+        output.push(EXIT_LINE, () => onExitRef.current?.());
       }
     };
 
@@ -91,7 +93,7 @@ export function TerminalView({ ptyId, cwd, program, args = [], onExit }: Termina
       } catch {
         return spawn();
       }
-      if (tail && !gone) term.write(decodeBase64Bytes(tail));
+      if (tail && !gone) output.push(decodeBase64Bytes(tail));
     };
     // A view disposed before its spawn starts nothing; one already sent still completes natively.
     const spawn = async () => {
@@ -127,6 +129,7 @@ export function TerminalView({ ptyId, cwd, program, args = [], onExit }: Termina
 
     return () => {
       gone = true;
+      output.dispose();
       observer?.disconnect();
       keys.dispose();
       delete (host as TerminalHost).terminal;

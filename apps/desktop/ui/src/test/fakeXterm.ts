@@ -11,6 +11,8 @@ export class FakeTerminal {
   writes: Array<string | Uint8Array> = [];
   disposed = false;
   focused = false;
+  // Completion callbacks of writes xterm.js has not parsed yet; completeWrites() parses them.
+  pendingWrites: Array<() => void> = [];
   #keyListeners = new Set<(data: string) => void>();
 
   constructor(options: Record<string, unknown> = {}) {
@@ -24,8 +26,13 @@ export class FakeTerminal {
 
   open(_host: HTMLElement): void {}
 
-  write(data: string | Uint8Array): void {
+  write(data: string | Uint8Array, callback?: () => void): void {
     this.writes.push(data);
+    if (callback) this.pendingWrites.push(callback);
+  }
+
+  completeWrites(count = this.pendingWrites.length): void {
+    for (const callback of this.pendingWrites.splice(0, count)) callback();
   }
 
   onData(listener: (data: string) => void) {
