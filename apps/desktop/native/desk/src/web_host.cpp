@@ -61,6 +61,7 @@ WebHost::WebHost(const Context& context, bool automation, std::function<WebKitWe
 }
 
 WebHost::~WebHost() {
+  if (first_view_) g_object_remove_weak_pointer(G_OBJECT(first_view_), reinterpret_cast<gpointer*>(&first_view_));
   if (web_context_) g_signal_handlers_disconnect_by_data(web_context_.get(), this);
 }
 
@@ -85,9 +86,15 @@ WebKitWebView* WebHost::create_view(bool controlled_by_automation) {
     webkit_user_script_unref(script);
   }
   webkit_user_content_manager_register_script_message_handler_with_reply(content.get(), kMessageHandler, nullptr);
+  // Later views join the first one's web process: one process for all pages instead of one each.
   GtkWidget* view = GTK_WIDGET(g_object_new(WEBKIT_TYPE_WEB_VIEW, "web-context", web_context_.get(),
-                                            "user-content-manager", content.get(), "is-controlled-by-automation",
+                                            "related-view", first_view_, "user-content-manager", content.get(),
+                                            "is-controlled-by-automation",
                                             controlled_by_automation && automation_ ? TRUE : FALSE, nullptr));
+  if (!first_view_) {
+    first_view_ = view;
+    g_object_add_weak_pointer(G_OBJECT(first_view_), reinterpret_cast<gpointer*>(&first_view_));
+  }
   return WEBKIT_WEB_VIEW(view);
 }
 

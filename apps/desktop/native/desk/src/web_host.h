@@ -26,7 +26,8 @@ class WebHost {
 
   void add_page_script(std::string_view source) { page_scripts_.emplace_back(source); }
   // A web view on the shared context with the page scripts and its own content manager (so a call's
-  // web view is known from the manager that received it).
+  // web view is known from the manager that received it). Views share the web process of the first
+  // view while it lives.
   WebKitWebView* create_view(bool controlled_by_automation);
   bool automation() const { return automation_; }
 
@@ -45,6 +46,8 @@ class WebHost {
   GPtr<WebKitWebsiteDataManager> data_manager_;
   GPtr<WebKitWebContext> web_context_;
   std::vector<std::string> page_scripts_;
+  // Weak: cleared by GObject when the view is finalised.
+  GtkWidget* first_view_ = nullptr;
 };
 
 // $XDG_DATA_HOME/<identifier>, default ~/.local/share/<identifier>.
