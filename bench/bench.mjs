@@ -9,7 +9,7 @@ import { Sandbox } from '../tests/e2e/lib/sandbox.mjs';
 import { sleep } from '../tests/e2e/lib/processes.mjs';
 import { benchData } from './lib/data.mjs';
 import { runJson, rate, mib, median } from './lib/figures.mjs';
-import { loadXterm, stream, roundTrip, programPss, activateTray } from './lib/page.mjs';
+import { loadXterm, stream, programPss, activateTray } from './lib/page.mjs';
 
 const here = path.dirname(new URL(import.meta.url).pathname);
 const root = path.resolve(here, '..');

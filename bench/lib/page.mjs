@@ -144,52 +144,6 @@ export async function stream(app, { file, xterm, timeoutMs = 240000 }) {
   }
 }
 
-// 10,000 sequential pty_running calls back to back for the mean; then 10,000 more, each started
-// just after the page's clock ticks (it ticks once a millisecond, without jitter), so a call that
-// reads a later tick on its end took at least the rest of that millisecond: started at the tick
-// plus a calibrated spin of 1 - θ ms, a later tick means the call took more than θ. The thresholds
-// θ cycle through 0.25, 0.5, 0.75 and 1 ms, 2,500 calls each.
-export function roundTrip(app, count = 10000) {
-  return app.executeAsync(
-    function (n, done) {
-      const invoke = () => window.__DESK__.invoke('pty_running', {});
-      const tick = () => {
-        const t = performance.now();
-        let now;
-        while ((now = performance.now()) === t);
-        return now;
-      };
-      // Busy-loop iterations per millisecond, measured over 50 ms.
-      let sink = 0;
-      const spin = (k) => { for (let i = 0; i < k; i++) sink += i & 1; };
-      const t0 = tick();
-      let loops = 0;
-      while (performance.now() < t0 + 50) { spin(1000); loops++; }
-      const perMs = (loops * 1000) / 50;
-      const thresholds = [0.25, 0.5, 0.75, 1];
-      (async () => {
-        for (let i = 0; i < 200; i++) await invoke(); // warm-up
-        const start = performance.now();
-        for (let i = 0; i < n; i++) await invoke();
-        const meanMs = (performance.now() - start) / n;
-        const over = thresholds.map(() => 0);
-        const valid = thresholds.map(() => 0);
-        for (let i = 0; i < n; i++) {
-          const k = i % thresholds.length;
-          const t = tick();
-          spin(Math.round((1 - thresholds[k]) * perMs));
-          if (performance.now() !== t) continue; // the spin overran its tick: not a valid sample
-          valid[k]++;
-          await invoke();
-          if (performance.now() !== t) over[k]++;
-        }
-        done({ meanMs, thresholds, samples: valid, overFraction: over.map((c, k) => c / Math.max(1, valid[k])), sink: sink & 1 });
-      })().catch((e) => done({ error: String(e) }));
-    },
-    count,
-  );
-}
-
 function children() {
   const map = new Map();
   for (const name of readdirSync('/proc')) {
