@@ -5,6 +5,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <exception>
 #include <memory>
 
 #include "app_config.h"
@@ -26,7 +27,15 @@ struct ContextJob {
 
 void* build_context_thread(void* data) {
   auto* job = static_cast<ContextJob*>(data);
-  job->context = std::make_unique<desk::Context>(build_app_context(desk::embedded_assets()));
+  // A failure must not escape the thread (that would abort): report it under the thread's name and
+  // let the waiting thread end start-up.
+  try {
+    job->context = std::make_unique<desk::Context>(build_app_context(desk::embedded_assets()));
+  } catch (const std::exception& e) {
+    std::fprintf(stderr, "thread 'gen-app-context' panicked: %s\n", e.what());
+  } catch (...) {
+    std::fprintf(stderr, "thread 'gen-app-context' panicked\n");
+  }
   return nullptr;
 }
 
