@@ -75,9 +75,9 @@ function bundle() {
   const stored = zlib.brotliCompressSync(script, {
     params: { [zlib.constants.BROTLI_PARAM_QUALITY]: 11, [zlib.constants.BROTLI_PARAM_LGWIN]: 22 },
   }).length;
-  const original = 209696;
+  const budget = 209696;
   row('6 bundle', `script as stored (Brotli), ${Math.round(script.length / 1024)} KiB decoded`, `${Math.round(stored / 1024)} KiB`,
-    'the original program\'s script as stored', `${Math.round(original / 1024)} KiB`, stored / original, '—', null);
+    'size budget for the stored script', `${Math.round(budget / 1024)} KiB`, stored / budget, '—', null);
   const libs = [
     path.join(ui, 'node_modules/react-dom/cjs/react-dom-client.production.js'),
     path.join(ui, 'node_modules/@xterm/xterm/lib/xterm.mjs'),
