@@ -117,6 +117,19 @@ function terminalProcesses(sandbox, programPid) {
   return pids.filter((pid) => under(pid) && !/WebKit/.test(commandLine(pid)));
 }
 
+// Two sessions with three live terminals between them, as the tray reports them.
+async function startTwoSessions(sandbox, app, host, item, before) {
+  await storeSessions(sandbox, app, [
+    { goal: 'first', terminals: ['agent', 'shell'] },
+    { goal: 'second', agent: 'codex', terminals: ['agent'] },
+  ]);
+  await waitForTooltip(host, item, 'Vorn — 2 running');
+  const pid = app.pid();
+  const terminals = terminalProcesses(sandbox, pid);
+  expectEqual(terminals.length, 3, `terminal processes before ${before}`);
+  return { pid, terminals };
+}
+
 async function expectNoTerminals(sandbox, pids, what) {
   const gone = await waitUntil(() => pids.every((pid) => !isAlive(pid)), 5000);
   expectTrue(gone, what, 'every terminal process ended', pids.filter(isAlive).map((p) => `${p} ${commandLine(p)}`));
@@ -240,14 +253,7 @@ export const tests = [
     name: 'Stop all agents ends every terminal and the program keeps running',
     async run(sandbox) {
       await withTray(sandbox, async ({ host, app, item }) => {
-        await storeSessions(sandbox, app, [
-          { goal: 'first', terminals: ['agent', 'shell'] },
-          { goal: 'second', agent: 'codex', terminals: ['agent'] },
-        ]);
-        await waitForTooltip(host, item, 'Vorn — 2 running');
-        const pid = app.pid();
-        const terminals = terminalProcesses(sandbox, pid);
-        expectEqual(terminals.length, 3, 'terminal processes before Stop all agents');
+        const { pid, terminals } = await startTwoSessions(sandbox, app, host, item, 'Stop all agents');
 
         await clickItem(host, item, 'Stop all agents');
         await waitFor(() => app.invoke('pty_running'), {
@@ -280,14 +286,7 @@ export const tests = [
     name: 'Quit Vorn ends every terminal and the program exits 0',
     async run(sandbox) {
       await withTray(sandbox, async ({ host, app, item }) => {
-        await storeSessions(sandbox, app, [
-          { goal: 'first', terminals: ['agent', 'shell'] },
-          { goal: 'second', agent: 'codex', terminals: ['agent'] },
-        ]);
-        await waitForTooltip(host, item, 'Vorn — 2 running');
-        const pid = app.pid();
-        const terminals = terminalProcesses(sandbox, pid);
-        expectEqual(terminals.length, 3, 'terminal processes before Quit Vorn');
+        const { pid, terminals } = await startTwoSessions(sandbox, app, host, item, 'Quit Vorn');
 
         await clickItem(host, item, 'Quit Vorn');
         const ended = await waitUntil(() => !isAlive(pid), 15000);
