@@ -31,7 +31,9 @@ const row = (title: string) => screen.getByRole('group', { name: title });
 
 describe('settings rows for detected agents and tools', () => {
   it.each<[string, AgentInfo, string, string]>([
-    ['a version with spaces shows its last word', agent('claude', { version: '2.0.14 (Claude Code)' }), '/usr/bin/claude', 'Code)'],
+    ['a version followed by a name shows the number', agent('claude', { version: '2.1.348 (Claude Code)' }), '/usr/bin/claude', '2.1.348'],
+    ['a name followed by a version shows the number', agent('codex', { version: 'codex-cli 0.177.3' }), '/usr/bin/codex', '0.177.3'],
+    ['a version without a digit shows its last word', agent('codex', { version: 'codex nightly' }), '/usr/bin/codex', 'nightly'],
     ['a version without a space shows whole', agent('codex', { version: 'codex-cli-0.46' }), '/usr/bin/codex', 'codex-cli-0.46'],
     ['no version shows installed', agent('gemini'), '/usr/bin/gemini', 'installed'],
     ['not installed', agent('codex', { path: null, installed: false }), 'not on PATH', 'missing'],

@@ -1,14 +1,12 @@
 import { Bot, Check, CircleCheck, CircleX, Wrench } from 'lucide-react';
 import { agentKindOf } from '../../lib/agentKindOf';
+import { agentVersion } from '../../lib/agentVersion';
 import type { AgentInfo, ToolInfo } from '../../lib/types';
 import { SettingsRow } from './SettingsRow';
 
 const good = { color: 'var(--live)', background: 'var(--live-soft)' };
 const neutral = { color: 'var(--fg-3)', background: 'var(--panel-3)' };
 const bad = { color: 'var(--err)', background: 'var(--err-soft)' };
-
-// The text after the version line's last space, all of it when it has none.
-const lastWord = (text: string): string => text.slice(text.lastIndexOf(' ') + 1);
 
 export function AgentRow({ agent }: { agent: AgentInfo }) {
   const kind = agentKindOf(agent.kind);
@@ -35,7 +33,7 @@ export function AgentRow({ agent }: { agent: AgentInfo }) {
       control={
         agent.installed ? (
           <span className="tag" style={good}>
-            <CircleCheck size={12} /> {agent.version === null ? 'installed' : lastWord(agent.version)}
+            <CircleCheck size={12} /> {agent.version === null ? 'installed' : agentVersion(agent.version)}
           </span>
         ) : (
           <span className="tag" style={neutral}>
