@@ -13,6 +13,19 @@ describe('tailLines', () => {
     ['colour and cursor sequences vanish', '\x1b[1;32mok\x1b[0m \x1b[?25l\x1b[2K\n', ['ok']],
     ['OSC ended by BEL or by ESC backslash vanishes', '\x1b]0;title\x07a\n\x1b]8;;http://x\x1b\\b', ['a', 'b']],
     ['character-set selection vanishes', '\x1b(Bplain\x1b)0', ['plain']],
+    // What a full-screen agent writes while it sets the terminal up.
+    [
+      'CSI with private parameters and intermediates vanishes',
+      '\x1b[>4;0m\x1b[>7u\x1b[?1007$p\x1b[8$p\x1b[0 q\x1b[200~\x1b[2@agent ready\n',
+      ['agent ready'],
+    ],
+    ['ESC with an intermediate and a final vanishes', '\x1b#8\x1b%Ga\x1b(0b\n', ['ab']],
+    [
+      'DCS, PM and APC strings ended by ST vanish',
+      '\x1bP+q544e\x1b\\\x1b^note\x1b\\\x1b_Gi=1;OK\x1b\\text\n',
+      ['text'],
+    ],
+    ['an unfinished DCS string keeps its text', '\x1bP1$r\nnext\n', ['P1$r', 'next']],
     ['other controls vanish, TAB stays', 'a\x07\x08b\tc\x7f', ['ab\tc']],
     ['trailing blanks are cut, blank lines dropped', '  x  \n \t \n\n y\t\n', ['  x', ' y']],
     ['only escapes and blank lines give nothing', '\x1b[2J\x1b[H\r\n   \r\n\x1b[0m', []],
