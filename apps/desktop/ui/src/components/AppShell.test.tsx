@@ -173,4 +173,16 @@ describe('onboarding gate', () => {
     expect(screen.getByRole('banner')).toHaveClass('titlebar');
     expect(page()).toBe('home');
   });
+
+  it('Command/Control+K while the welcome flow shows leaves the palette closed when it ends', async () => {
+    fakeDesk.respond('pty_running', () => []);
+    await mountFrame('/', {});
+    const user = userEvent.setup();
+    await user.keyboard('{Control>}k{/Control}{Meta>}k{/Meta}{Control>}k{/Control}');
+    await user.click(screen.getByText('finish welcome'));
+    expect(screen.getByRole('banner')).toBeInTheDocument();
+    expect(screen.queryByText('palette')).toBeNull();
+    await user.keyboard('{Control>}k{/Control}');
+    expect(screen.getByText('palette')).toBeInTheDocument();
+  });
 });

@@ -29,7 +29,10 @@ export function AppShell() {
   }, [navigate]);
 
   useShortcuts({
-    togglePalette: () => setPaletteOpen((open) => !open),
+    // The palette is not drawn while onboarding shows, so it must not open behind it.
+    togglePalette: () => {
+      if (!onboarding) setPaletteOpen((open) => !open);
+    },
     navigate: (to) => void navigate(to),
   });
 
