@@ -29,6 +29,16 @@ async function isAlive(id: string): Promise<boolean> {
   }
 }
 
+// Output that does not decode is a fault of its sender: it is reported and nothing is written.
+function decodeOutput(b64: string): Uint8Array | undefined {
+  try {
+    return decodeBase64Bytes(b64);
+  } catch (error) {
+    console.error('terminal output that is not Base64 was dropped:', error);
+    return undefined;
+  }
+}
+
 // One terminal: replays the tail of a live process, or spawns the program and streams its output.
 export function TerminalView({ ptyId, cwd, program, args = [], onExit }: TerminalViewProps) {
   const hostRef = useRef<HTMLDivElement>(null);
@@ -77,7 +87,8 @@ export function TerminalView({ ptyId, cwd, program, args = [], onExit }: Termina
     const onEvent = (event: PtyEvent) => {
       if (gone) return;
       if (event.type === 'Data') {
-        output.push(decodeBase64Bytes(event.b64));
+        const bytes = decodeOutput(event.b64);
+        if (bytes) output.push(bytes);
       } else if (event.type === 'Exit') {
         // The exit is reported once the output before it has reached the terminal.
         output.push(EXIT_LINE, () => onExitRef.current?.());
@@ -93,7 +104,8 @@ export function TerminalView({ ptyId, cwd, program, args = [], onExit }: Termina
       } catch {
         return spawn();
       }
-      if (tail && !gone) output.push(decodeBase64Bytes(tail));
+      const bytes = tail && !gone ? decodeOutput(tail) : undefined;
+      if (bytes) output.push(bytes);
     };
     // A view disposed before its spawn starts nothing; one already sent still completes natively.
     const spawn = async () => {

@@ -162,6 +162,25 @@ describe('the terminal connection', () => {
     expect(screen.getByText(/Process exited · /)).toBeInTheDocument();
   });
 
+  it('a message or tail that is not Base64 writes nothing, is reported once, and the stream goes on', async () => {
+    const report = vi.spyOn(console, 'error').mockImplementation(() => {});
+    fakeDesk.respond('pty_alive', () => true);
+    fakeDesk.respond('pty_tail', () => '@@@');
+    const { terminals } = await openPage([session('s1', 'go')]);
+    await waitFor(() => expect(report).toHaveBeenCalledTimes(1));
+    expect(terminals[0]!.writes).toEqual([]);
+
+    fakeDesk.respond('pty_alive', () => false);
+    await userEvent.setup().click(click('Restart the agent with a clean slate'));
+    await spawned(1);
+    const handle = spawns()[0]!.onEvent;
+    act(() => fakeDesk.emit(handle, { type: 'Data', b64: 'no*base64' }));
+    act(() => fakeDesk.emit(handle, { type: 'Data', b64: btoa('ok') }));
+    expect(report).toHaveBeenCalledTimes(2);
+    expect(terminals.at(-1)!.writes).toEqual([new Uint8Array([0x6f, 0x6b])]);
+    report.mockRestore();
+  });
+
   it('drops messages for a view that is gone', async () => {
     const { terminals, user } = await openPage([session('s1', 'go')]);
     await spawned(1);
