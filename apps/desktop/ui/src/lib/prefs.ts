@@ -35,14 +35,45 @@ export const defaultPrefs: Readonly<Prefs> = Object.freeze({
 
 export const PREFS_KEY = 'vorn.prefs.v1';
 
+const oneOf =
+  (...values: readonly string[]) =>
+  (value: unknown): boolean =>
+    typeof value === 'string' && values.includes(value);
+const isBool = (value: unknown): boolean => typeof value === 'boolean';
+const isIdOrNull = (value: unknown): boolean => value === null || typeof value === 'string';
+
+// What each key may hold; a stored value that fails its check (an agent or theme this version
+// does not have, a number for a switch) is read as the default and replaced by the next write.
+const prefChecks: { readonly [K in keyof Prefs]: (value: unknown) => boolean } = {
+  agent: oneOf('claude', 'codex'),
+  worktree: isBool,
+  background: isBool,
+  lastProjectId: isIdOrNull,
+  theme: oneOf('system', 'dark', 'light'),
+  sessionsLayout: oneOf('board', 'list'),
+  sessionsProject: isIdOrNull,
+  wrapLines: isBool,
+  lineNumbers: isBool,
+  autoStart: isBool,
+  keepRunningOnClose: isBool,
+  onboarded: isBool,
+};
+
 // Stored keys override the defaults; keys this program does not know are kept and written back.
+function readPrefs(stored: Record<string, unknown>): Prefs {
+  const fitting = Object.entries(stored).filter(
+    ([key, value]) => !Object.hasOwn(prefChecks, key) || prefChecks[key as keyof Prefs](value),
+  );
+  return { ...defaultPrefs, ...Object.fromEntries(fitting) } as Prefs;
+}
+
 const prefsStore = createStore<Prefs>(
   PREFS_KEY,
   readKey(
     PREFS_KEY,
     (parsed) => {
       const stored = asObject(parsed);
-      return stored && ({ ...defaultPrefs, ...stored } as Prefs);
+      return stored && readPrefs(stored);
     },
     () => ({ ...defaultPrefs }),
   ),

@@ -33,6 +33,20 @@ describe('reading storage', () => {
     expect(s.getPrefs()).toEqual(s.defaultPrefs);
   });
 
+  it.each<[string, Record<string, unknown>]>([
+    ['an agent this version cannot run', { agent: 'gemini' }],
+    ['a theme that no longer exists', { theme: 'solarized' }],
+    ['a sessions view that no longer exists', { sessionsLayout: 'grid' }],
+    ['numbers and text where switches belong', { worktree: 0, wrapLines: 1, lineNumbers: 'yes', onboarded: 1 }],
+    ['a project id that is not text', { lastProjectId: 7, sessionsProject: { id: 'p' } }],
+    ['null for a switch or a choice', { autoStart: null, agent: null }],
+  ])('reads %s as the default of that key alone, writing nothing', async (_, strange) => {
+    const text = JSON.stringify({ ...strange, background: true, legacy: 'kept' });
+    const s = await freshStores({ 'vorn.prefs.v1': text });
+    expect(s.getPrefs()).toEqual({ ...s.defaultPrefs, background: true, legacy: 'kept' });
+    expect(localStorage.getItem('vorn.prefs.v1')).toBe(text);
+  });
+
   it('lays a partial prefs object over the defaults and writes all keys, unknown ones kept', async () => {
     const s = await freshStores({ 'vorn.prefs.v1': '{"theme":"light","legacy":7}' });
     expect(s.getPrefs()).toEqual({ ...s.defaultPrefs, theme: 'light', legacy: 7 });
