@@ -25,3 +25,15 @@ it('the light palette replaces every colour and shadow variable and nothing else
 it('begins with the terminal library stylesheet', () => {
   expect(css.startsWith("@import '@xterm/xterm/css/xterm.css';")).toBe(true);
 });
+
+// A centred flex item taller than its scrolling box overflows at both ends, and the top end cannot
+// be scrolled to: onboarding at 900x600 lost its step rail that way.
+it('onboarding is centred by auto margins, not by alignment that pushes a tall box past the top', () => {
+  const rule = (selector: string) => {
+    const start = css.indexOf(`\n${selector} {`);
+    return css.slice(start, css.indexOf('}', start));
+  };
+  expect(rule('.onb')).toMatch(/overflow-y: auto;/);
+  expect(rule('.onb')).not.toMatch(/(align-items|justify-content): center;/);
+  expect(rule('.onb-inner')).toMatch(/\n\s*margin: auto;/);
+});
