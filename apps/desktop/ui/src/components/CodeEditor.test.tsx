@@ -98,6 +98,47 @@ describe('CodeEditor saving', () => {
   });
 });
 
+describe('CodeEditor line breaks', () => {
+  const written = () => fakeDesk.callsOf('write_file').map((c) => (c.args as { text: string }).text);
+
+  // A new line typed after the first word; lines not touched keep their breaks, a new one takes the
+  // file's most frequent break.
+  it.each([
+    ['LF', 'one\ntwo\n', 'onex\nnew\ntwo\n'],
+    ['CR LF', 'one\r\ntwo\r\n', 'onex\r\nnew\r\ntwo\r\n'],
+    ['lone CR', 'one\rtwo\r', 'onex\rnew\rtwo\r'],
+    ['mixed, mostly CR LF', 'one\r\ntwo\nthree\r\n', 'onex\r\nnew\r\ntwo\nthree\r\n'],
+  ])('a %s file is saved with its own breaks', async (_, text, saved) => {
+    fakeDesk.respond('write_file', () => null);
+    const user = userEvent.setup();
+    render(<Host root="/p" path="a.txt" text={text} language="text" truncated={false} />);
+    expect(screen.queryByTitle('Unsaved changes')).toBeNull();
+    expect(screen.getByText(`${text.split(/\r\n|\r|\n/).length} lines`)).toBeInTheDocument();
+    await user.type(area(), 'x{Enter}new', { initialSelectionStart: 3, initialSelectionEnd: 3 });
+    await user.click(saveButton()!);
+    await waitFor(() => expect(screen.queryByTitle('Unsaved changes')).toBeNull());
+    expect(written()).toEqual([saved]);
+  });
+
+  it.each([
+    ['CR LF', 'one\r\ntwo\r\n'],
+    ['mixed', 'one\r\ntwo\nthree\r\n'],
+  ])('undoing every edit of a %s file makes the editor clean, holding the text as read', async (_, text) => {
+    fakeDesk.respond('write_file', () => null);
+    const user = userEvent.setup();
+    render(<Host root="/p" path="a.txt" text={text} language="text" truncated={false} />);
+    const asRead = area().value;
+    // The break after "two" deleted, then typed again as the undo stack would restore it.
+    await user.type(area(), '{Delete}', { initialSelectionStart: 7, initialSelectionEnd: 7 });
+    expect(screen.getByTitle('Unsaved changes')).toBeInTheDocument();
+    fireEvent.change(area(), { target: { value: asRead } });
+    expect(screen.queryByTitle('Unsaved changes')).toBeNull();
+    expect(saveButton()).toBeNull();
+    fireEvent.keyDown(area(), { key: 's', ctrlKey: true });
+    await waitFor(() => expect(written()).toEqual([text]));
+  });
+});
+
 describe('CodeEditor read-only cases', () => {
   it.each([
     ['a truncated file', { root: '/p', truncated: true }],

@@ -13,6 +13,7 @@ import { api } from '../lib/commands';
 import { errorText } from '../lib/errorText';
 import { fileTypeOf, isImagePath } from '../lib/fileTypes';
 import { maxHighlightLines, tokenColors, tokenizeLine } from '../lib/highlight';
+import { editBreaks, joinBreaks, splitBreaks, type BrokenText } from '../lib/lineBreaks';
 import { setPref, usePrefs } from '../lib/prefs';
 import './CodeEditor.css';
 
@@ -71,7 +72,10 @@ function Colouring({ lines, lang, highlighted, buffer }: { lines: string[]; lang
 // One file's text with colouring, line numbers and wrapping; editable and savable when it may be.
 export function CodeEditor({ path, text, language, truncated, root, onSaved }: CodeEditorProps) {
   const { wrapLines, lineNumbers } = usePrefs();
-  const [buffer, setBuffer] = useState(text);
+  // The buffer is the text as the text area holds it (LF breaks); the file's own breaks travel beside it.
+  const read = useMemo(() => splitBreaks(text), [text]);
+  const [doc, setDoc] = useState<BrokenText>(read);
+  const buffer = doc.buffer;
   const [saving, setSaving] = useState(false);
   const [saveError, setSaveError] = useState<string | null>(null);
   const [copied, setCopied] = useState(false);
@@ -80,8 +84,8 @@ export function CodeEditor({ path, text, language, truncated, root, onSaved }: C
   const areaRef = useRef<HTMLTextAreaElement>(null);
   const layerRef = useRef<HTMLPreElement>(null);
   const gutterRef = useRef<HTMLDivElement>(null);
-  const bufferRef = useRef(buffer);
-  bufferRef.current = buffer;
+  const docRef = useRef(doc);
+  docRef.current = doc;
   const pathRef = useRef(path);
   pathRef.current = path;
   // The text of the last successful save, so that its echo through `text` keeps later edits.
@@ -93,13 +97,19 @@ export function CodeEditor({ path, text, language, truncated, root, onSaved }: C
     savedRef.current = null;
     setSaveError(null);
     if (saved && saved.path === path && saved.text === text) return;
-    setBuffer(text);
-  }, [path, text]);
+    setDoc(read);
+  }, [path, text, read]);
+
+  // Back at the text as read (by undo or by hand), the editor holds exactly what was read again.
+  const edit = useCallback(
+    (next: string) => setDoc((current) => (next === read.buffer ? read : editBreaks(current, next))),
+    [read],
+  );
 
   useEffect(() => () => clearTimeout(copiedTimer.current), []);
 
   const editable = root !== undefined && !truncated;
-  const dirty = buffer !== text;
+  const dirty = buffer !== read.buffer;
   const name = path.slice(path.lastIndexOf('/') + 1);
   const dir = path.slice(0, path.length - name.length);
   const type = fileTypeOf(name);
@@ -112,7 +122,7 @@ export function CodeEditor({ path, text, language, truncated, root, onSaved }: C
   const save = useCallback(async () => {
     if (!editable || saving || root === undefined) return;
     const savedPath = path;
-    const snapshot = bufferRef.current;
+    const snapshot = joinBreaks(docRef.current);
     setSaving(true);
     setSaveError(null);
     try {
@@ -132,7 +142,7 @@ export function CodeEditor({ path, text, language, truncated, root, onSaved }: C
   const copy = () => {
     let pending: Promise<void>;
     try {
-      pending = navigator.clipboard.writeText(bufferRef.current);
+      pending = navigator.clipboard.writeText(docRef.current.buffer);
     } catch {
       return;
     }
@@ -172,7 +182,7 @@ export function CodeEditor({ path, text, language, truncated, root, onSaved }: C
       if (!editable) return;
       const area = event.currentTarget;
       const { selectionStart: start, selectionEnd: end, value } = area;
-      setBuffer(value.slice(0, start) + '  ' + value.slice(end));
+      edit(value.slice(0, start) + '  ' + value.slice(end));
       requestAnimationFrame(() => {
         area.selectionStart = start + 2;
         area.selectionEnd = start + 2;
@@ -273,7 +283,7 @@ export function CodeEditor({ path, text, language, truncated, root, onSaved }: C
           !previewing &&
           (dirty ? (
             <>
-              <button type="button" className="chip" title="Discard changes" onClick={() => setBuffer(text)}>
+              <button type="button" className="chip" title="Discard changes" onClick={() => setDoc(read)}>
                 <X size={12.5} /> Revert
               </button>
               <button
@@ -377,7 +387,7 @@ export function CodeEditor({ path, text, language, truncated, root, onSaved }: C
               readOnly={!editable}
               spellCheck={false}
               wrap={wrapLines ? 'soft' : 'off'}
-              onChange={(e) => setBuffer(e.target.value)}
+              onChange={(e) => edit(e.target.value)}
               onScroll={syncScroll}
               onKeyDown={onKeyDown}
               style={{
