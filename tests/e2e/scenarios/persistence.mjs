@@ -1,9 +1,9 @@
 // What the web application keeps in local storage survives app_quit and a new start in the same HOME,
-// including a write made just before the quit.
+// including a write made just before the quit; what it cannot use is read as the defaults.
 import { execFileSync } from 'node:child_process';
 import { mkdirSync } from 'node:fs';
 import path from 'node:path';
-import { expectEqual, waitFor } from '../lib/expect.mjs';
+import { expectEqual, expectTrue, waitFor } from '../lib/expect.mjs';
 
 const stored = (app) =>
   app.execute(() => ({
@@ -19,6 +19,31 @@ async function switchThemeAndQuit(app, buttonTitle) {
 }
 
 export const tests = [
+  {
+    name: 'preferences of values this version does not have: the window and its settings come up, nothing rewritten',
+    async run(sandbox) {
+      const app = await sandbox.launch();
+      await app.passOnboarding();
+      const strange = JSON.stringify({
+        onboarded: true, agent: 'gemini', theme: 'solarized', sessionsLayout: 'grid', worktree: 1, lineNumbers: 'no',
+      });
+      await app.execute((text) => localStorage.setItem('vorn.prefs.v1', text), strange);
+      await app.reload();
+      await app.waitForSelector('header.titlebar');
+      expectEqual(await app.execute(() => document.body.textContent.includes('Unexpected Application Error')), false, 'an error page');
+      await app.control(',');
+      await app.waitForPath('/settings');
+      await waitFor(() => app.text('main h1'), { accept: (t) => t === 'Settings', what: 'the settings page', expected: 'Settings' });
+      const chosen = await app.execute(() => [...document.querySelectorAll('main [aria-pressed="true"]')].map((b) => b.textContent.trim()));
+      expectTrue(chosen.includes('Claude') && chosen.includes('System'), 'the defaults are shown as chosen', 'Claude and System pressed', chosen);
+      expectEqual(await app.localStorage('vorn.prefs.v1'), strange, 'the stored text after loading and opening the settings');
+      await app.capture('settings-after-strange-preferences');
+
+      await app.open('/sessions');
+      await app.waitForSelector('header.titlebar');
+      expectEqual(await app.localStorage('vorn.prefs.v1'), strange, 'the stored text after another page');
+    },
+  },
   {
     name: 'the theme and a created session survive app_quit and a new start',
     async run(sandbox) {

@@ -1,5 +1,6 @@
 // A repository added through the folder picker, then its project page: the rail against git's own
-// status, a file edited and saved with Ctrl+S, a binary file kept read-only, and the instruction files.
+// status, a file edited and saved with Ctrl+S, a binary file kept read-only, and the instruction files;
+// files with CR LF and mixed line breaks edited, undone and saved.
 import { execFileSync } from 'node:child_process';
 import { mkdirSync, writeFileSync, readFileSync } from 'node:fs';
 import path from 'node:path';
@@ -84,7 +85,88 @@ async function openTab(app, tab) {
   await waitFor(() => app.text('button.tab.active'), { accept: (t) => t === tab, what: `the ${tab} tab`, expected: tab });
 }
 
+// Puts the caret at `offset` of the editor's text and types `keys`, one key per call.
+async function typeAt(app, file, offset, keys) {
+  await app.click(`textarea[aria-label="${file}"]`);
+  await app.execute(
+    (label, at) => document.querySelector(`textarea[aria-label="${label}"]`).setSelectionRange(at, at),
+    file,
+    offset,
+  );
+  for (const key of keys) await app.typeKeys(key);
+}
+
+async function openFile(app, file) {
+  await app.click(`button.treerow[title="${file}"]`);
+  return waitFor(() => editorView(app, file), { what: `${file} opens`, expected: 'its editor' });
+}
+
+const CRLF = 'one\r\ntwo\r\nthree\r\n';
+const MIXED = 'alpha\r\nbeta\ngamma\r\n';
+
 export const tests = [
+  {
+    name: 'CR LF and mixed line breaks survive editing and saving; undoing every edit leaves the editor clean',
+    async run(sandbox) {
+      const folder = path.join(sandbox.home, 'work', 'breaks');
+      mkdirSync(folder, { recursive: true });
+      writeFileSync(path.join(folder, 'crlf.txt'), CRLF);
+      writeFileSync(path.join(folder, 'mixed.txt'), MIXED);
+      const app = await sandbox.launch();
+      await app.passOnboarding();
+      const info = await app.invoke('inspect_project', { path: folder });
+      await app.execute((record) => {
+        localStorage.setItem('vorn.projects.v1', JSON.stringify([{ ...record, id: 'p1', addedAt: Date.now() }]));
+      }, info);
+      await app.open('/project/p1');
+      await openTab(app, 'Files');
+
+      const opened = await openFile(app, 'crlf.txt');
+      expectEqual([opened.text, opened.unsaved], ['one\ntwo\nthree\n', false], 'crlf.txt as the text area holds it');
+      await typeAt(app, 'crlf.txt', 3, 'x');
+      await waitFor(() => editorView(app, 'crlf.txt'), {
+        accept: (e) => e.text.startsWith('onex\n') && e.unsaved,
+        what: 'the typed letter, marked unsaved',
+        expected: 'onex… and the unsaved mark',
+      });
+      await app.control('z');
+      const undone = await waitFor(() => editorView(app, 'crlf.txt'), {
+        accept: (e) => e.text === 'one\ntwo\nthree\n',
+        what: 'Ctrl+Z takes the typing back',
+        expected: 'the text as read',
+      });
+      expectTrue(!undone.unsaved && !undone.head.includes('Save'), 'the editor back at the text as read', 'clean, no Save', undone);
+
+      await typeAt(app, 'crlf.txt', 3, ['!', '\uE007', 'n', 'e', 'w']);
+      await waitFor(() => editorView(app, 'crlf.txt'), {
+        accept: (e) => e.text === 'one!\nnew\ntwo\nthree\n',
+        what: 'a new line typed after "one!"',
+        expected: 'one!\nnew\ntwo\nthree\n',
+      });
+      await app.control('s');
+      await waitFor(() => readFileSync(path.join(folder, 'crlf.txt'), 'utf8'), {
+        accept: (t) => t !== CRLF,
+        what: 'Ctrl+S writes crlf.txt',
+        expected: 'a changed file',
+      }).then((t) => expectEqual(t, 'one!\r\nnew\r\ntwo\r\nthree\r\n', 'crlf.txt on disk keeps CR LF, the new line too'));
+      await waitFor(() => editorView(app, 'crlf.txt'), { accept: (e) => !e.unsaved, what: 'crlf.txt after saving', expected: 'clean' });
+
+      await openFile(app, 'mixed.txt');
+      await typeAt(app, 'mixed.txt', 'alpha\nbeta'.length, 's');
+      await waitFor(() => editorView(app, 'mixed.txt'), {
+        accept: (e) => e.text === 'alpha\nbetas\ngamma\n' && e.unsaved,
+        what: 'the typed letter in mixed.txt',
+        expected: 'alpha\nbetas\ngamma\n, unsaved',
+      });
+      await app.control('s');
+      await waitFor(() => readFileSync(path.join(folder, 'mixed.txt'), 'utf8'), {
+        accept: (t) => t !== MIXED,
+        what: 'Ctrl+S writes mixed.txt',
+        expected: 'a changed file',
+      }).then((t) => expectEqual(t, 'alpha\r\nbetas\ngamma\r\n', 'mixed.txt on disk keeps each line\'s break'));
+      await app.capture('editor-line-breaks');
+    },
+  },
   {
     name: 'a repository added through the picker: rail, editing and saving, a binary file, rules and skills',
     async run(sandbox) {

@@ -1,4 +1,5 @@
 // The welcome flow on a first start, its keys, and the two resets of the settings page.
+import { xdotool } from '../lib/app.mjs';
 import { expectEqual, expectTrue, waitFor } from '../lib/expect.mjs';
 
 const ESCAPE = '\uE00C';
@@ -27,6 +28,29 @@ async function clickButton(app, text) {
   expectTrue(found, `a button "${text}"`, 'present', 'absent');
   await app.click('[data-e2e-target]');
   await app.execute(() => document.querySelector('[data-e2e-target]')?.removeAttribute('data-e2e-target'));
+}
+
+// The flow's box scrolled to its top and to its end: where its inner column begins and ends then.
+function flowExtent(app) {
+  return app.execute(() => {
+    const box = document.querySelector('.onb');
+    const inner = () => document.querySelector('.onb-inner').getBoundingClientRect();
+    box.scrollTop = 0;
+    const top = inner().top;
+    box.scrollTop = box.scrollHeight;
+    const bottom = inner().bottom;
+    box.scrollTop = 0;
+    return { top, bottom, height: box.clientHeight, scrolls: box.scrollHeight > box.clientHeight };
+  });
+}
+
+async function resizeWindow(app, sandbox, width, height) {
+  xdotool(sandbox, ['windowsize', String(await app.windowId()), String(width), String(height)]);
+  await waitFor(() => app.execute(() => [innerWidth, innerHeight]), {
+    accept: ([w, h]) => w === width && h <= height,
+    what: `the page after resizing the window to ${width}x${height}`,
+    expected: `${width} wide`,
+  });
 }
 
 export const tests = [
@@ -64,6 +88,36 @@ export const tests = [
 
       await app.reload();
       await waitForFrame(app);
+    },
+  },
+  {
+    name: 'at the smallest window every step scrolls from its top to its end; a roomy window centres it',
+    async run(sandbox) {
+      const app = await sandbox.launch();
+      await waitForHeading(app, 'Welcome to Vorn');
+      const roomy = await flowExtent(app);
+      expectTrue(
+        !roomy.scrolls && Math.abs(roomy.top - (roomy.height - roomy.bottom)) <= 1,
+        'the welcome step in the 1360x860 window is centred',
+        'no scrolling, equal space above and below',
+        roomy,
+      );
+
+      await resizeWindow(app, sandbox, 900, 600);
+      for (const step of ['Welcome to Vorn', "What's on this machine", 'Add your first project', 'How should sessions start?']) {
+        await waitForHeading(app, step);
+        const extent = await flowExtent(app);
+        expectTrue(
+          extent.top >= 0 && extent.bottom <= extent.height,
+          `"${step}" at 900x600 can be scrolled to its top and to its end`,
+          'top ≥ 0 at the start, bottom ≤ the box height at the end',
+          extent,
+        );
+        await app.screenshot(`900x600-step-${step.split(' ')[0].toLowerCase()}`);
+        if (step !== 'How should sessions start?') await clickButton(app, 'Continue');
+      }
+      const tall = await flowExtent(app);
+      expectTrue(tall.scrolls && tall.top === 0, 'the defaults step at 900x600 scrolls, starting at its top', 'scrolls, top 0', tall);
     },
   },
   {
