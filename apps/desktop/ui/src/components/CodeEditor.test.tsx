@@ -139,6 +139,24 @@ describe('CodeEditor line breaks', () => {
   });
 });
 
+describe('CodeEditor undo keys', () => {
+  it.each([
+    ['Control+Z undoes', { ctrlKey: true }, 'z', ['undo']],
+    ['Command+Z undoes', { metaKey: true }, 'z', ['undo']],
+    ['Control+Shift+Z redoes', { ctrlKey: true, shiftKey: true }, 'Z', ['redo']],
+    ['a plain z is typed', {}, 'z', []],
+  ])('%s', (_, modifiers, key, commands) => {
+    const run: string[] = [];
+    document.execCommand = (command: string) => (run.push(command), true);
+    onTestFinished(() => {
+      Reflect.deleteProperty(document, 'execCommand');
+    });
+    render(<Host root="/p" path="a.txt" text="a" language="text" truncated={false} />);
+    fireEvent.keyDown(area(), { key, ...modifiers });
+    expect(run).toEqual(commands);
+  });
+});
+
 describe('CodeEditor read-only cases', () => {
   it.each([
     ['a truncated file', { root: '/p', truncated: true }],

@@ -177,6 +177,12 @@ export function CodeEditor({ path, text, language, truncated, root, onSaved }: C
       void save();
       return;
     }
+    // WebKitGTK binds no key to undo in text fields; the editing commands run the field's own history.
+    if ((event.metaKey || event.ctrlKey) && event.key.toLowerCase() === 'z') {
+      event.preventDefault();
+      if (editable) document.execCommand(event.shiftKey ? 'redo' : 'undo');
+      return;
+    }
     if (event.key === 'Tab') {
       event.preventDefault();
       if (!editable) return;
