@@ -29,15 +29,17 @@ printf -- '-- schema\nselect 1;\n++ counter\nselect 2;\n' > query.sql
 printf 'gone\nfor good\n' > old.txt
 printf 'export const name = "vorn";\nexport const size = 3;\nexport const kind = "app";\nexport const open = true;\nexport const port = 80;\n' > src.ts
 mkdir -p "notes dir" && printf 'first\n' > "notes dir/my file.md"
+seq 1 20 > shifted.txt
 git add . && git commit -q -m "Base files"
 
-# Working-tree changes: a one-line file, a missing final newline, two hunks, and removed/added
-# lines whose own text begins with "-- " and "++ ".
+# Working-tree changes: a one-line file, a missing final newline, two hunks, removed/added lines
+# whose own text begins with "-- " and "++ ", and an insertion that shifts a later hunk's new side.
 printf 'uno\n' > single.txt
 printf 'alpha\nbeta\ngamma' > tail.txt
 printf 'a\nB\nc\nd\ne\nf\ng\nh\ni\nj\nk\nL\nm\n' > letters.txt
 printf -- 'select 1;\n++ counter\n++ added\nselect 2;\n' > query.sql
 printf 'first\nsecond\n' > "notes dir/my file.md"
+{ printf 'new 1\nnew 2\n'; seq 1 20 | sed 's/^15$/fifteen/'; } > shifted.txt
 diff > "$out/worktree.diff"
 git checkout -q -- .
 

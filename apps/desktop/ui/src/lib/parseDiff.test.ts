@@ -18,6 +18,7 @@ describe('parseDiff on a working-tree diff', () => {
       ['letters.txt', 'modified', 2, 2],
       ['notes dir/my file.md', 'modified', 1, 0],
       ['query.sql', 'modified', 1, 1],
+      ['shifted.txt', 'modified', 3, 1],
       ['single.txt', 'modified', 1, 1],
       ['tail.txt', 'modified', 1, 1],
     ]);
@@ -33,6 +34,21 @@ describe('parseDiff on a working-tree diff', () => {
       ['del', 12, null, 'l'],
       ['add', null, 12, 'L'],
       ['ctx', 13, 13, 'm'],
+    ]);
+  });
+
+  it('numbers each side from its own start when an insertion above shifts the new side', () => {
+    const rows = rowsOf(worktree, 'shifted.txt')!;
+    expect(rows.filter((r) => r.kind === 'hunk').map((r) => r.text)).toEqual(['@@ -1,3 +1,5 @@', '@@ -12,7 +14,7 @@']);
+    expect(numbered(rows).slice(5)).toEqual([
+      ['ctx', 12, 14, '12'],
+      ['ctx', 13, 15, '13'],
+      ['ctx', 14, 16, '14'],
+      ['del', 15, null, '15'],
+      ['add', null, 17, 'fifteen'],
+      ['ctx', 16, 18, '16'],
+      ['ctx', 17, 19, '17'],
+      ['ctx', 18, 20, '18'],
     ]);
   });
 

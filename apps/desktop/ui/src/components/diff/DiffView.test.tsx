@@ -18,7 +18,7 @@ describe('DiffView', () => {
   });
 
   it.each<[string, string, string]>([
-    ['a working-tree diff', worktree, '5 files changed+6−5 Wrap'],
+    ['a working-tree diff', worktree, '6 files changed+9−6 Wrap'],
     ['a one-file diff', 'diff --git a/a.ts b/a.ts\n@@ -1 +1,2 @@\n x\n+y\n', '1 file changed+1 Wrap'],
     ['a merge commit', showMerge, '0 files changed Wrap'],
     ['an error text', 'fatal: bad object', '0 files changed Wrap'],
