@@ -191,6 +191,48 @@ describe('the terminal connection', () => {
     expect(click('Stop the agent')).toBeInTheDocument();
   });
 
+  it('a resize of the view refits the terminal and sends the fitted size', async () => {
+    let resized: (() => void) | undefined;
+    vi.stubGlobal(
+      'ResizeObserver',
+      class {
+        constructor(callback: () => void) {
+          resized = callback;
+        }
+        observe() {}
+        disconnect() {}
+      },
+    );
+    const { FitAddon } = await import('@xterm/addon-fit');
+    const fit = vi.spyOn(FitAddon.prototype, 'fit');
+    try {
+      const { terminals } = await openPage([session('s1', 'go')]);
+      await spawned(1);
+      fit.mockImplementation(() => {
+        terminals[0]!.cols = 132;
+        terminals[0]!.rows = 41;
+      });
+      act(() => resized!());
+      await waitFor(() =>
+        expect(fakeDesk.callsOf('pty_resize').map((c) => c.args)).toEqual([{ id: 's1-agent', cols: 132, rows: 41 }]),
+      );
+    } finally {
+      fit.mockRestore();
+      vi.unstubAllGlobals();
+    }
+  });
+
+  it('a view that goes away before its liveness answer spawns nothing', async () => {
+    let answer: (alive: boolean) => void = () => {};
+    fakeDesk.respond('pty_alive', () => new Promise<boolean>((resolve) => (answer = resolve)));
+    const { router } = await openPage([session('s1', 'go')]);
+    await waitFor(() => expect(fakeDesk.callsOf('pty_alive')).toHaveLength(1));
+    await act(() => router.navigate('/project/p1'));
+    expect(screen.getByText('project page')).toBeInTheDocument();
+    await act(async () => answer(false));
+    expect(spawns()).toEqual([]);
+  });
+
   it('shows a failed spawn over the view and stays running', async () => {
     fakeDesk.respond('pty_spawn', () => {
       throw 'spawn claude: No such file or directory (os error 2)';

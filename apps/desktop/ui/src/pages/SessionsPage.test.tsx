@@ -132,9 +132,13 @@ describe('session tile', () => {
     vi.useFakeTimers({ shouldAdvanceTime: true });
     try {
       fakeDesk.respond('pty_alive', () => false);
-      await openSessions([session('a')]);
+      const { router } = await openSessions([session('a')]);
       await waitFor(() => expect(fakeDesk.callsOf('pty_alive')).toHaveLength(1));
       await act(async () => vi.advanceTimersByTimeAsync(2_000));
+      expect(fakeDesk.callsOf('pty_alive')).toHaveLength(2);
+      await act(() => router.navigate('/'));
+      expect(tiles()).toEqual([]);
+      await act(async () => vi.advanceTimersByTimeAsync(6_000));
       expect(fakeDesk.callsOf('pty_alive')).toHaveLength(2);
     } finally {
       vi.useRealTimers();
