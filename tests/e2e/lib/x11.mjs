@@ -1,6 +1,6 @@
-// A minimal X11 client over the display's Unix socket, for the two things the command-line tools here
-// cannot do: send a window the close request a window manager would (WM_DELETE_WINDOW), and grab the
-// whole screen as a PNG when the WebDriver session is gone.
+// A minimal X11 client over the display's Unix socket, for what the command-line tools here cannot do:
+// send a window the close request a window manager would (WM_DELETE_WINDOW), grab the whole screen as a
+// PNG when the WebDriver session is gone, and read the pixels of a window no driver controls.
 import net from 'node:net';
 import zlib from 'node:zlib';
 import { writeFileSync } from 'node:fs';
@@ -149,6 +149,37 @@ export async function grabScreen(display, file) {
     const stride = pixels.length / x.height;
     if (stride < x.width * 4) throw new Error(`unexpected image format (${x.depth} bits deep)`);
     writeFileSync(file, encodePng(x.width, x.height, (row, col) => pixels.readUInt32LE(row * stride + col * 4)));
+  } finally {
+    x.close();
+  }
+}
+
+// The pixels a window shows now: { width, height, pixel(x, y) } with pixel giving 0xRRGGBB.
+export async function windowImage(display, windowId) {
+  const x = await XConnection.open(display);
+  try {
+    const geometry = Buffer.alloc(8);
+    geometry[0] = 14; // GetGeometry
+    geometry.writeUInt16LE(2, 2);
+    geometry.writeUInt32LE(windowId, 4);
+    x.socket.write(geometry);
+    const g = await x.reply();
+    const width = g.readUInt16LE(16);
+    const height = g.readUInt16LE(18);
+    const req = Buffer.alloc(20);
+    req[0] = 73; // GetImage
+    req[1] = 2; // ZPixmap
+    req.writeUInt16LE(5, 2);
+    req.writeUInt32LE(windowId, 4);
+    req.writeUInt16LE(width, 12);
+    req.writeUInt16LE(height, 14);
+    req.writeUInt32LE(0xffffffff, 16);
+    x.socket.write(req);
+    const pixels = (await x.reply()).subarray(32);
+    const stride = pixels.length / height;
+    if (stride < width * 4) throw new Error(`unexpected image format (${g[1]} bits deep)`);
+    // A window of depth 32 carries alpha in the top byte.
+    return { width, height, pixel: (px, py) => pixels.readUInt32LE(py * stride + px * 4) & 0xffffff };
   } finally {
     x.close();
   }

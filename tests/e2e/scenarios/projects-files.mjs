@@ -248,9 +248,21 @@ export const tests = [
       const binary = await waitFor(() => editorView(app, 'blob.bin'), { what: 'blob.bin opens', expected: 'its editor' });
       expectEqual([binary.text, binary.readOnly], ['binary file', true], 'a binary file shows the read error, read-only');
       expectTrue(!binary.head.includes('Save') && !binary.head.includes('editable'), 'a binary file offers no saving', 'no Save, not editable', binary.head);
+      // Nothing changes when the keys are ignored, so wait until the page has handled them, then for one
+      // command's round trip, which answers after any write the Ctrl+S handler would have sent.
+      await app.execute(() => {
+        window.__keysSeen = [];
+        document.addEventListener('keydown', (e) => window.__keysSeen.push(`${e.ctrlKey ? 'Ctrl+' : ''}${e.key}`), true);
+      });
       await app.click('textarea[aria-label="blob.bin"]');
       await app.typeKeys('x');
       await app.control('s');
+      await waitFor(() => app.execute(() => window.__keysSeen), {
+        accept: (keys) => keys.includes('x') && keys.includes('Ctrl+s'),
+        what: 'the page handles the keys typed into the read-only editor',
+        expected: 'x and Ctrl+s',
+      });
+      await app.invoke('pty_running');
       expectEqual((await editorView(app, 'blob.bin')).text, 'binary file', 'keys in the read-only editor');
       expectEqual(readFileSync(path.join(repo, 'blob.bin')), BLOB, 'blob.bin on disk');
 

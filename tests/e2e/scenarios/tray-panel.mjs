@@ -4,14 +4,36 @@ import { execFileSync } from 'node:child_process';
 import path from 'node:path';
 import { xdotool } from '../lib/app.mjs';
 import { expectEqual, expectTrue, waitFor } from '../lib/expect.mjs';
-import { commandLine, markedPids, sleep } from '../lib/processes.mjs';
-import { grabScreen } from '../lib/x11.mjs';
+import { commandLine, markedPids } from '../lib/processes.mjs';
+import { grabScreen, windowImage } from '../lib/x11.mjs';
 
 // Panel geometry in CSS pixels (320 × 460): the first session row's stop control and the footer's
 // theme and quit buttons.
 const FIRST_STOP = { x: 292, y: 100 };
 const THEME_BUTTON = { x: 222, y: 435 };
 const QUIT_BUTTON = { x: 294, y: 435 };
+// A running session's row starts with a bar in its agent's colour (Claude's, per theme); other rows' bars
+// are grey. The bars sit in the panel's left strip.
+const CLAUDE = { dark: 0xffb65a, light: 0xa66a1e };
+const BAR_STRIP = 40;
+
+// How many running-session bars the panel draws: no driver controls this window, so its pixels tell
+// when its page has loaded, read the sessions and drawn pty_running's answer.
+async function liveBars(sandbox, windowId, colour) {
+  const image = await windowImage(sandbox.display, windowId);
+  let bars = 0;
+  let inBar = false;
+  for (let y = 0; y < image.height; y++) {
+    let hit = false;
+    for (let x = 0; x < Math.min(BAR_STRIP, image.width) && !hit; x++) hit = image.pixel(x, y) === colour;
+    if (hit && !inBar) bars++;
+    inBar = hit;
+  }
+  return bars;
+}
+
+const drawsLiveBars = (sandbox, panel, theme, count, what) =>
+  waitFor(() => liveBars(sandbox, panel, CLAUDE[theme]), { accept: (n) => n === count, what, expected: `${count} in the ${theme} theme` });
 
 function gdbus(sandbox, args) {
   return execFileSync('gdbus', ['call', '--session', ...args], { env: sandbox.env(), encoding: 'utf8' });
@@ -73,13 +95,16 @@ export const tests = [
         what: 'the tray panel window shows',
         expected: 'a new visible window',
       });
-      await sleep(1500); // its page loads and asks which terminals run
+      await drawsLiveBars(sandbox, panel, 'dark', 2, 'the panel shows both running sessions');
       await grabScreen(sandbox.display, path.join(sandbox.outputDir, 'tray-panel-dark.png'));
       clickIn(app, panel, THEME_BUTTON);
-      await sleep(500);
+      await waitFor(async () => JSON.parse((await app.localStorage('vorn.prefs.v1')) ?? '{}').theme, {
+        accept: (theme) => theme === 'light',
+        what: 'the panel theme button stores the light theme',
+        expected: 'light',
+      });
+      await drawsLiveBars(sandbox, panel, 'light', 2, 'the panel redrawn in the light theme');
       await grabScreen(sandbox.display, path.join(sandbox.outputDir, 'tray-panel-light.png'));
-      const prefs = JSON.parse((await app.localStorage('vorn.prefs.v1')) ?? '{}');
-      expectEqual(prefs.theme, 'light', 'the panel theme button stores the light theme');
 
       clickIn(app, panel, FIRST_STOP);
       await waitFor(() => app.invoke('pty_running'), {
@@ -88,7 +113,7 @@ export const tests = [
         expected: '["second-agent"]',
       });
       expectEqual(await app.path(), '/', 'the stop control does not open the session');
-      await sleep(800); // the panel's refresh 300 ms after the stop
+      await drawsLiveBars(sandbox, panel, 'light', 1, "the panel's refresh after the stop shows one running session");
       await grabScreen(sandbox.display, path.join(sandbox.outputDir, 'tray-panel-after-stop.png'));
 
       clickIn(app, panel, QUIT_BUTTON);
