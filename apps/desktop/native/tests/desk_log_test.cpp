@@ -2,6 +2,7 @@
 #include <stdlib.h>
 
 #include "desk/log.h"
+#include "scoped_env.h"
 
 namespace {
 
@@ -55,16 +56,13 @@ TEST(LogFilter, EnvironmentFallsBackToTheDefaultOnlyWhenUnsetOrBad) {
       {"", false, false},             // empty: nothing
       {"desk=error", false, true},    // a good value replaces the default
   };
+  vorn_test::ScopedEnv env;
   for (const auto& c : cases) {
-    if (c.value)
-      setenv(name, c.value, 1);
-    else
-      unsetenv(name);
+    env.set(name, c.value);
     auto filter = desk::log_filter_from_env(name, "vorn=info");
     EXPECT_EQ(filter.enabled("vorn", L::info), c.vorn_info) << (c.value ? c.value : "(unset)");
     EXPECT_EQ(filter.enabled("desk", L::err), c.desk_error) << (c.value ? c.value : "(unset)");
   }
-  unsetenv(name);
 }
 
 }  // namespace

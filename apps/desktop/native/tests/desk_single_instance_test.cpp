@@ -15,6 +15,7 @@
 
 #include "config/identity.h"
 #include "desk/single_instance.h"
+#include "scoped_env.h"
 
 extern char** environ;
 
@@ -67,7 +68,8 @@ int launch_program(const fs::path& runtime_dir, const fs::path& cwd, const std::
 TEST(SingleInstance, LaterLaunchHandsOverArgumentsAndEndsWithZero) {
   TempDir runtime;
   TempDir work;
-  setenv("XDG_RUNTIME_DIR", runtime.path.c_str(), 1);
+  vorn_test::ScopedEnv env;
+  env.set("XDG_RUNTIME_DIR", runtime.path.string());
   std::string path = desk::single_instance_socket_path(std::string(vorn::config::kIdentifier));
   EXPECT_EQ(path, (runtime.path / "dev.vornlabs.app.vorn.sock").string());
 
@@ -99,7 +101,6 @@ TEST(SingleInstance, LaterLaunchHandsOverArgumentsAndEndsWithZero) {
   }
   server.reset();
   EXPECT_FALSE(fs::exists(path)) << "the socket is removed when the instance ends";
-  unsetenv("XDG_RUNTIME_DIR");
 }
 
 TEST(SingleInstance, StaleAndForeignSocketFiles) {

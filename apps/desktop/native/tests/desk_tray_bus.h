@@ -15,6 +15,8 @@
 #include <thread>
 #include <vector>
 
+#include "scoped_env.h"
+
 namespace tray_test {
 
 // Runs the default main context until pred holds or the time is up.
@@ -31,13 +33,31 @@ inline void spin_for(std::chrono::milliseconds span) {
   spin_until([] { return false; }, span);
 }
 
-// One dbus-daemon per test process; the process's session bus is pointed at it before first use.
+// A dbus-daemon of a test's own, made the process's session bus while it lives: it ends with the test, and
+// the variable pointing at it is put back, so the next test in the same process starts with no bus of ours.
 class PrivateBus {
  public:
-  static PrivateBus& get() {
-    static PrivateBus bus;
-    return bus;
+  PrivateBus() {
+    // No --fork: the daemon stays our child and ends with this process even after a crash.
+    const gchar* argv[] = {"dbus-daemon", "--session", "--nofork", "--nopidfile", "--print-address=1", nullptr};
+    gint out = -1;
+    if (!g_spawn_async_with_pipes(nullptr, const_cast<gchar**>(argv), nullptr,
+                                  GSpawnFlags(G_SPAWN_SEARCH_PATH | G_SPAWN_DO_NOT_REAP_CHILD), die_with_parent,
+                                  nullptr, &pid_, nullptr, &out, nullptr, nullptr))
+      std::abort();
+    char c;
+    while (read(out, &c, 1) == 1 && c != '\n') address_ += c;
+    close(out);
+    if (address_.empty()) std::abort();
+    env_.set("DBUS_SESSION_BUS_ADDRESS", address_);
+    session_ = g_bus_get_sync(G_BUS_TYPE_SESSION, nullptr, nullptr);
+    if (!session_) std::abort();
+    // The daemon is stopped at the end; that must not end the test process.
+    g_dbus_connection_set_exit_on_close(session_, FALSE);
   }
+  PrivateBus(const PrivateBus&) = delete;
+  PrivateBus& operator=(const PrivateBus&) = delete;
+
   const std::string& address() const { return address_; }
 
   // A separate connection, standing for the panel (watcher and host).
@@ -52,11 +72,19 @@ class PrivateBus {
     return c;
   }
 
+  // The session bus connection is a process-wide singleton held only weakly: once the last reference is
+  // gone, the next test's first use connects to that test's own daemon. Calls still queued on the main
+  // context hold references, so let them finish before the daemon goes.
   ~PrivateBus() {
-    if (session_) g_object_unref(session_);
-    if (pid_ > 0) {
-      kill(pid_, SIGTERM);
-      waitpid(pid_, nullptr, 0);
+    gpointer alive = session_;
+    g_object_add_weak_pointer(G_OBJECT(session_), &alive);
+    g_object_unref(session_);
+    bool released = spin_until([&] { return alive == nullptr; });
+    kill(pid_, SIGTERM);
+    waitpid(pid_, nullptr, 0);
+    if (!released && !spin_until([&] { return alive == nullptr; })) {
+      std::fprintf(stderr, "the session bus connection outlived its test\n");
+      std::abort();
     }
   }
 
@@ -64,25 +92,7 @@ class PrivateBus {
   static void die_with_parent(gpointer) { prctl(PR_SET_PDEATHSIG, SIGTERM); }
 
  private:
-  PrivateBus() {
-    // No --fork: the daemon stays our child and ends with this process even after a crash.
-    const gchar* argv[] = {"dbus-daemon", "--session", "--nofork", "--nopidfile", "--print-address=1", nullptr};
-    gint out = -1;
-    if (!g_spawn_async_with_pipes(nullptr, const_cast<gchar**>(argv), nullptr,
-                                  GSpawnFlags(G_SPAWN_SEARCH_PATH | G_SPAWN_DO_NOT_REAP_CHILD), die_with_parent,
-                                  nullptr, &pid_, nullptr, &out, nullptr, nullptr))
-      std::abort();
-    char c;
-    while (read(out, &c, 1) == 1 && c != '\n') address_ += c;
-    close(out);
-    if (address_.empty()) std::abort();
-    setenv("DBUS_SESSION_BUS_ADDRESS", address_.c_str(), 1);
-    session_ = g_bus_get_sync(G_BUS_TYPE_SESSION, nullptr, nullptr);
-    if (!session_) std::abort();
-    // The daemon is stopped at exit; that must not end the test process.
-    g_dbus_connection_set_exit_on_close(session_, FALSE);
-  }
-
+  vorn_test::ScopedEnv env_;
   std::string address_;
   GPid pid_ = 0;
   GDBusConnection* session_ = nullptr;

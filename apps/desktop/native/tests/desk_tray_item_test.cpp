@@ -85,7 +85,7 @@ std::optional<std::string> string_property(GDBusConnection* c, const std::string
 }
 
 TEST(DeskTrayItem, RegistersWithEveryWatcherThatAppears) {
-  auto& bus = PrivateBus::get();
+  PrivateBus bus;
   Recorded rec;
   auto item = make_item(0, rec, sample_menu());
   spin_for(std::chrono::milliseconds(50));
@@ -104,7 +104,7 @@ TEST(DeskTrayItem, RegistersWithEveryWatcherThatAppears) {
 }
 
 TEST(DeskTrayItem, PropertiesAndTheirChangeSignals) {
-  auto& bus = PrivateBus::get();
+  PrivateBus bus;
   TestWatcher host(bus);
   Recorded rec;
   auto item = make_item(1, rec, Menu{});
@@ -144,7 +144,7 @@ TEST(DeskTrayItem, PropertiesAndTheirChangeSignals) {
 }
 
 TEST(DeskTrayItem, IconMethodsReachTheirHandlers) {
-  auto& bus = PrivateBus::get();
+  PrivateBus bus;
   TestWatcher host(bus);
   Recorded rec;
   auto item = make_item(2, rec, Menu{});
@@ -162,7 +162,7 @@ TEST(DeskTrayItem, IconMethodsReachTheirHandlers) {
 }
 
 TEST(DeskTrayItem, MenuLayoutAndClicksReportTheGivenIds) {
-  auto& bus = PrivateBus::get();
+  PrivateBus bus;
   TestWatcher host(bus);
   Recorded rec;
   auto item = make_item(3, rec, sample_menu());

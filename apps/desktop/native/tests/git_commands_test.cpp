@@ -50,11 +50,10 @@ TEST_F(GitCommands, RunnerOutcomes) {
 
 TEST_F(GitCommands, RunnerSetsItsEnvironmentAndInput) {
   std::string repo = make_repo();
-  setenv("GIT_OPTIONAL_LOCKS", "1", 1);
+  env_.set("GIT_OPTIONAL_LOCKS", "1");
   // An alias that prints what git was given; stdin must be at end of file at once.
   auto got = run_git(repo, {"-c", "alias.envs=!printf '%s/%s/' \"$GIT_OPTIONAL_LOCKS\" \"$GIT_TERMINAL_PROMPT\"; cat; echo end",
                             "envs"});
-  unsetenv("GIT_OPTIONAL_LOCKS");
   ASSERT_TRUE(got) << got.error();
   EXPECT_EQ(got.value(), "0/0/end\n");
 }
@@ -88,11 +87,9 @@ TEST_F(GitCommands, RepositoryTest) {
   EXPECT_TRUE(is_git_repo(t.dir("repo/deep/er")));
   EXPECT_FALSE(is_git_repo(t.dir("plain")));
   EXPECT_FALSE(is_git_repo(t / "missing"));
-  std::string saved_path = getenv("PATH");
-  setenv("PATH", t.dir("empty-bin").c_str(), 1);
+  env_.set("PATH", t.dir("empty-bin"));
   EXPECT_FALSE(is_git_repo(repo));
   auto no_git = git_status(repo);
-  setenv("PATH", saved_path.c_str(), 1);
   ASSERT_FALSE(no_git);
   EXPECT_EQ(no_git.error(), "git not runnable: No such file or directory (os error 2)");
 }
@@ -141,10 +138,8 @@ TEST_F(GitCommands, StatusStageUnstageCommit) {
 
 TEST_F(GitCommands, EmptyCommitMessageStartsNoProcess) {
   // With git unreachable, only a started process could fail differently.
-  std::string saved_path = getenv("PATH");
-  setenv("PATH", "/nonexistent", 1);
+  env_.set("PATH", "/nonexistent");
   auto got = git_commit(t / "missing", " ");
-  setenv("PATH", saved_path.c_str(), 1);
   EXPECT_EQ(got.error(), "commit message is empty");
 }
 

@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "fs_temp_tree.h"
+#include "scoped_env.h"
 
 namespace vorn::testing {
 
@@ -41,12 +42,12 @@ inline std::string git_setup(const std::string& dir, std::vector<std::string> ar
 class GitSandbox : public ::testing::Test {
  protected:
   void SetUp() override {
-    setenv("HOME", t.dir("home").c_str(), 1);
-    setenv("GIT_CONFIG_NOSYSTEM", "1", 1);
-    setenv("GIT_AUTHOR_NAME", "Ann Example", 1);
-    setenv("GIT_AUTHOR_EMAIL", "ann@example.com", 1);
-    setenv("GIT_COMMITTER_NAME", "Ann Example", 1);
-    setenv("GIT_COMMITTER_EMAIL", "ann@example.com", 1);
+    env_.set("HOME", t.dir("home"));
+    env_.set("GIT_CONFIG_NOSYSTEM", "1");
+    env_.set("GIT_AUTHOR_NAME", "Ann Example");
+    env_.set("GIT_AUTHOR_EMAIL", "ann@example.com");
+    env_.set("GIT_COMMITTER_NAME", "Ann Example");
+    env_.set("GIT_COMMITTER_EMAIL", "ann@example.com");
   }
   // A repository with one commit of a.txt on main.
   std::string make_repo(const std::string& rel = "repo") {
@@ -58,6 +59,7 @@ class GitSandbox : public ::testing::Test {
     return dir;
   }
   TempTree t;
+  vorn_test::ScopedEnv env_;
 };
 
 }  // namespace vorn::testing

@@ -52,10 +52,8 @@ TEST_F(InspectProject, RefusesWhatIsNotAFolder) {
 
 TEST_F(InspectProject, WithoutGitIsNoRepository) {
   make_repo("home/proj");
-  std::string saved_path = getenv("PATH");
-  setenv("PATH", t.dir("empty-bin").c_str(), 1);
+  env_.set("PATH", t.dir("empty-bin"));
   auto got = inspect_project("~/proj");
-  setenv("PATH", saved_path.c_str(), 1);
   ASSERT_TRUE(got);
   EXPECT_FALSE(got.value().is_git);
   EXPECT_EQ(got.value().branch, std::nullopt);

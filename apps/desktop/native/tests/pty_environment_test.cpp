@@ -5,6 +5,7 @@
 #include <sstream>
 
 #include "pty_test_support.h"
+#include "scoped_env.h"
 
 namespace {
 
@@ -46,11 +47,12 @@ const char* const kRemoved[] = {
 };
 
 TEST(PtyEnvironment, CleanedSetAndWidened) {
-  for (const char* name : kRemoved) setenv(name, "leak", 1);
-  setenv("TERM", "dumb", 1);
-  setenv("VORN_KEEP", "kept", 1);
+  vorn_test::ScopedEnv vars;
+  for (const char* name : kRemoved) vars.set(name, "leak");
+  vars.set("TERM", "dumb");
+  vars.set("VORN_KEEP", "kept");
   const std::string inherited = std::getenv("PATH") ? std::getenv("PATH") : "/usr/bin:/bin";
-  setenv("PATH", inherited.c_str(), 1);
+  vars.set("PATH", inherited);
 
   struct Case {
     const char* home;  // nullptr: unset
@@ -66,13 +68,10 @@ TEST(PtyEnvironment, CleanedSetAndWidened) {
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.want_path);
-    if (c.home)
-      setenv("HOME", c.home, 1);
-    else
-      unsetenv("HOME");
-    if (!c.path_set) unsetenv("PATH");
+    vars.set("HOME", c.home);
+    if (!c.path_set) vars.unset("PATH");
     auto env = child_environment("s1-agent");
-    setenv("PATH", inherited.c_str(), 1);
+    vars.set("PATH", inherited);
 
     for (const char* name : kRemoved) EXPECT_EQ(env.count(name), 0u) << name;
     EXPECT_EQ(env["TERM"], "xterm-256color");

@@ -10,6 +10,7 @@
 
 #include "pty_events.h"
 #include "pty_test_support.h"
+#include "scoped_env.h"
 
 namespace {
 
@@ -185,8 +186,9 @@ TEST(PtySpawn, ProgramIsFoundOnTheChildsWidenedPath) {
   auto tool = home / ".cargo/bin/vorn-stand-in";
   std::ofstream(tool) << "#!/bin/sh\necho \"stand-in $VORN_SESSION_ID $TERM\"\n";
   std::filesystem::permissions(tool, std::filesystem::perms::owner_all);
-  setenv("HOME", home.c_str(), 1);
-  setenv("PATH", "/usr/bin:/bin", 1);  // our own PATH does not have it
+  vorn_test::ScopedEnv env;
+  env.set("HOME", home.string());
+  env.set("PATH", "/usr/bin:/bin");  // our own PATH does not have it
 
   TestApp app;
   Terminal t{app};

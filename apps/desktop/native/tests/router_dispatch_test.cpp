@@ -2,6 +2,7 @@
 #include <signal.h>
 
 #include "pty_test_support.h"
+#include "scoped_env.h"
 
 namespace {
 
@@ -85,7 +86,8 @@ TEST(Router, AppQuitStopsEveryTerminalBeforeItAnswers) {
 
 TEST(Router, DefaultShellIsAJsonString) {
   TestApp app;
-  setenv("SHELL", "/bin/z\"sh", 1);
+  vorn_test::ScopedEnv env;
+  env.set("SHELL", "/bin/z\"sh");
   EXPECT_EQ(call(app, "default_shell", desk::Payload(std::vector<uint8_t>{})).text, R"("/bin/z\"sh")");
 }
 

@@ -137,12 +137,9 @@ class TrayProgram : public ::testing::Test {
     return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
   }
 
-  static VirtualDisplay& display() {
-    static VirtualDisplay d;  // one server for the tests of this process
-    return d;
-  }
-  const std::string& name_ = display().name();
-  PrivateBus& bus_ = PrivateBus::get();
+  VirtualDisplay display_;
+  const std::string& name_ = display_.name();
+  PrivateBus bus_;
   TestWatcher watcher_{bus_};
   fs::path home_;
   std::vector<std::string> env_;
