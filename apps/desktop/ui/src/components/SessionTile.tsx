@@ -6,6 +6,7 @@ import { ptyAlive, ptyKill, ptyTail } from '../lib/commands';
 import { isDesktop } from '../lib/native';
 import type { Session } from '../lib/sessions';
 import { tailLines } from '../lib/tailLines';
+import { terminalId } from '../lib/terminalIds';
 import { timeAgo } from '../lib/timeAgo';
 
 export const TILE_POLL_MS = 2_000;
@@ -57,7 +58,7 @@ function useAgentPreview(agentId: string) {
 }
 
 export function SessionTile({ session, onOpen, onRemove }: SessionTileProps) {
-  const agentId = `${session.id}-agent`;
+  const agentId = terminalId(session.id, 'agent');
   const { live, lines, setLive, setLines } = useAgentPreview(agentId);
   const [hovered, setHovered] = useState(false);
   const agent = agentKinds[session.agent] ?? agentKinds.claude;

@@ -1,14 +1,14 @@
 import { useEffect, useState } from 'react';
 import { ptyRunning, trayRefresh } from './commands';
+import { isSessionLive } from './liveness';
 import { isDesktop } from './native';
 import type { Session } from './sessions';
+import { sessionOfTerminal } from './terminalIds';
 import type { TraySession } from './types';
-
-const terminalSuffix = /-(agent|shell)$/;
 
 // Sessions with any terminal running; terminals of sessions no longer stored count as well.
 export function countLive(running: readonly string[]): number {
-  return new Set(running.map((id) => id.replace(terminalSuffix, ''))).size;
+  return new Set(running.map(sessionOfTerminal)).size;
 }
 
 export function traySessions(sessions: readonly Session[], running: readonly string[]): TraySession[] {
@@ -19,7 +19,7 @@ export function traySessions(sessions: readonly Session[], running: readonly str
     project: s.projectName,
     agent: s.agent === 'claude' ? 'Claude' : 'Codex',
     branch: s.branch,
-    live: ids.has(`${s.id}-agent`) || ids.has(`${s.id}-shell`),
+    live: isSessionLive(ids, s.id),
   }));
 }
 

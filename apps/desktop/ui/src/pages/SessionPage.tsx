@@ -21,15 +21,14 @@ import { api, ptyKill } from '../lib/commands';
 import { isDesktop } from '../lib/native';
 import { useProjects, type Project } from '../lib/projects';
 import { deleteSession, useSessions, type Session } from '../lib/sessions';
+import { terminalId, type TerminalKind } from '../lib/terminalIds';
 import { timeAgo } from '../lib/timeAgo';
 
-type Mode = 'agent' | 'shell';
+type Mode = TerminalKind;
 type CopyKey = 'branch' | 'path' | 'goal';
 
 const FALLBACK_SHELL = '/bin/zsh';
 const COPIED_MS = 1200;
-
-const terminalId = (sessionId: string, mode: Mode) => `${sessionId}-${mode}`;
 
 // The goal goes only to the agent's first start; every restart or mode switch runs it bare.
 function spawnArgs(session: Session, mode: Mode, restarts: number): string[] {

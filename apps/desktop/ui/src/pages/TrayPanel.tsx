@@ -6,6 +6,7 @@ import { isSessionLive } from '../lib/liveness';
 import { logoUrl } from '../lib/logo';
 import { setPref, usePrefs } from '../lib/prefs';
 import { loadSessions, type Session } from '../lib/sessions';
+import { sessionTerminalIds } from '../lib/terminalIds';
 import { applyTheme } from '../lib/theme';
 
 export const TRAY_REFRESH_MS = 2_500;
@@ -48,7 +49,7 @@ export function TrayPanel() {
   }, [refresh]);
 
   const stop = (session: Session) => {
-    for (const id of [`${session.id}-agent`, `${session.id}-shell`]) ptyKill(id).catch(() => {});
+    for (const id of sessionTerminalIds(session.id)) ptyKill(id).catch(() => {});
     const timer = setTimeout(() => {
       stopTimers.current.delete(timer);
       refresh();
