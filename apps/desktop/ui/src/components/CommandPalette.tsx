@@ -1,13 +1,14 @@
 import { CornerDownLeft, Search } from 'lucide-react';
 import { Fragment, useEffect, useMemo, useRef, useState } from 'react';
 import { useNavigate } from 'react-router';
-import { ptyKill, ptyRunning } from '../lib/commands';
+import { ptyRunning } from '../lib/commands';
 import { isDesktop } from '../lib/native';
 import { filterPalette } from '../lib/paletteFilter';
 import { pickProject } from '../lib/pickProject';
 import { setPref, usePrefs } from '../lib/prefs';
 import { useProjects } from '../lib/projects';
 import { useSessions } from '../lib/sessions';
+import { stopAll } from '../lib/stopAll';
 import { applyTheme } from '../lib/theme';
 import { paletteItems, type PaletteItem } from './palette/paletteItems';
 
@@ -68,7 +69,7 @@ export function CommandPalette({ open, onClose }: CommandPaletteProps) {
             onClose();
           },
           stopAll: () => {
-            for (const id of running) ptyKill(id).catch(() => {});
+            stopAll(running);
             onClose();
           },
         },

@@ -1,11 +1,11 @@
 import { Copy, FolderPlus, House, LayoutGrid, Moon, RotateCw, Settings, Square, Sun, Terminal } from 'lucide-react';
 import { useEffect, useRef, useState, type ReactNode } from 'react';
 import { useNavigate } from 'react-router';
-import { ptyKill, ptyRunning } from '../lib/commands';
-import { stopAllLabel } from '../lib/liveness';
+import { ptyRunning } from '../lib/commands';
 import { isDesktop } from '../lib/native';
 import { pickProject } from '../lib/pickProject';
 import { setPref, usePrefs } from '../lib/prefs';
+import { stopAll, stopAllLabel } from '../lib/stopAll';
 import { applyTheme } from '../lib/theme';
 import { contextMenuPosition, keepsNativeMenu, MENU_WIDTH } from './contextMenuLayout';
 
@@ -85,9 +85,7 @@ export function ContextMenu() {
       label: stopAllLabel(ids.length),
       icon: <Square size={12} />,
       danger: true,
-      run: () => {
-        for (const id of ids) ptyKill(id).catch(() => {});
-      },
+      run: () => stopAll(ids),
     });
   }
 

@@ -1,11 +1,12 @@
 import { Dot, FolderGit2, FolderPlus, House, LayoutGrid, Moon, Settings, Square, Sun, Terminal } from 'lucide-react';
 import type { ReactNode } from 'react';
 import { agentKinds, sessionStates } from '../../lib/agents';
-import { isSessionLive, stopAllLabel } from '../../lib/liveness';
+import { isSessionLive } from '../../lib/liveness';
 import type { Searchable } from '../../lib/paletteFilter';
 import type { Prefs } from '../../lib/prefs';
 import type { Project } from '../../lib/projects';
 import type { Session } from '../../lib/sessions';
+import { stopAllLabel } from '../../lib/stopAll';
 
 export interface PaletteItem extends Searchable {
   id: string;
