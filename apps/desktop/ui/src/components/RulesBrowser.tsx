@@ -2,6 +2,7 @@ import { BookText, FileExclamationPoint, Sparkles } from 'lucide-react';
 import { useEffect, useState } from 'react';
 import { api } from '../lib/commands';
 import type { FileContent } from '../lib/types';
+import { Centred } from './Centred';
 import { CodeEditor } from './CodeEditor';
 
 export type RulesKind = 'rules' | 'skills';
@@ -183,21 +184,12 @@ export function RulesBrowser({ root, kind }: { root: string; kind: RulesKind }) 
           onSaved={onSaved}
         />
       ) : (
-        <div
-          style={{
-            flex: 1,
-            display: 'flex',
-            flexDirection: 'column',
-            alignItems: 'center',
-            justifyContent: 'center',
-            color: 'var(--fg-3)',
-          }}
-        >
+        <Centred style={{ flex: 1 }}>
           <BookText size={22} />
           <div className="meta" style={{ marginTop: 10 }}>
             Select a file
           </div>
-        </div>
+        </Centred>
       )}
     </div>
   );

@@ -8,6 +8,7 @@ import { isDesktop, spawnPty } from '../lib/native';
 import { TerminalWriteQueue } from '../lib/terminalWriteQueue';
 import { terminalTheme } from '../lib/terminalTheme';
 import type { PtyEvent } from '../lib/types';
+import { Centred } from './Centred';
 
 export interface TerminalViewProps {
   ptyId: string;
@@ -151,12 +152,9 @@ export function TerminalView({ ptyId, cwd, program, args = [], onExit }: Termina
 
   if (!isDesktop) {
     return (
-      <div
-        className="term"
-        style={{ flex: 1, display: 'flex', alignItems: 'center', justifyContent: 'center', color: 'var(--fg-3)' }}
-      >
+      <Centred className="term" style={{ flex: 1 }}>
         Terminals need the desktop app.
-      </div>
+      </Centred>
     );
   }
 

@@ -1,6 +1,7 @@
 import { ArrowLeft, FileCodeCorner, FolderGit2, FolderOpen, GitBranch, Plus, RefreshCw, SquareTerminal } from 'lucide-react';
 import { useCallback, useEffect, useState, type CSSProperties } from 'react';
 import { Link, useNavigate, useParams } from 'react-router';
+import { Centred } from '../components/Centred';
 import { CodeEditor } from '../components/CodeEditor';
 import { Composer } from '../components/Composer';
 import { FileTree } from '../components/FileTree';
@@ -312,20 +313,10 @@ function Workspace({ project }: { project: Project }) {
                 onSaved={loaded.readError ? undefined : onSaved(loaded.content.path)}
               />
             ) : (
-              <div
-                style={{
-                  flex: 1,
-                  display: 'flex',
-                  flexDirection: 'column',
-                  alignItems: 'center',
-                  justifyContent: 'center',
-                  gap: 10,
-                  color: 'var(--fg-3)',
-                }}
-              >
+              <Centred style={{ flex: 1, gap: 10 }}>
                 <FileCodeCorner size={22} />
                 <span className="meta">Pick a file from the tree.</span>
-              </div>
+              </Centred>
             )}
           </div>
         )}

@@ -15,6 +15,7 @@ import {
 } from 'lucide-react';
 import { useEffect, useRef, useState, type CSSProperties } from 'react';
 import { useNavigate, useParams } from 'react-router';
+import { Centred } from '../components/Centred';
 import { TerminalView } from '../components/TerminalView';
 import { agentKinds, sessionStates } from '../lib/agents';
 import { api, ptyKill } from '../lib/commands';
@@ -324,18 +325,7 @@ function SessionView({ session, project, rail, shell }: SessionViewProps) {
               onExit={() => setRunning(false)}
             />
           ) : (
-            <div
-              className="term"
-              style={{
-                flex: 1,
-                display: 'flex',
-                flexDirection: 'column',
-                alignItems: 'center',
-                justifyContent: 'center',
-                color: 'var(--fg-3)',
-                lineHeight: 2,
-              }}
-            >
+            <Centred className="term" style={{ flex: 1, lineHeight: 2 }}>
               <div className="meta">Process exited · {timeAgo(session.createdAt)}</div>
               <button
                 type="button"
@@ -345,7 +335,7 @@ function SessionView({ session, project, rail, shell }: SessionViewProps) {
               >
                 <RotateCw size={12} /> Restart {program}
               </button>
-            </div>
+            </Centred>
           )}
         </div>
       </section>

@@ -1,6 +1,7 @@
 import { Copy, FileDiff, TextWrap } from 'lucide-react';
 import { useMemo, useState } from 'react';
 import { parseDiff, type CommitHeader } from '../../lib/parseDiff';
+import { Centred } from '../Centred';
 import { FileDiffCard } from './FileDiffCard';
 
 function CommitCard({ commit }: { commit: CommitHeader }) {
@@ -42,20 +43,10 @@ export function DiffView({ text }: { text: string }) {
 
   if (text.trim() === '') {
     return (
-      <div
-        style={{
-          display: 'flex',
-          flexDirection: 'column',
-          alignItems: 'center',
-          justifyContent: 'center',
-          gap: 10,
-          padding: '72px 20px',
-          color: 'var(--fg-3)',
-        }}
-      >
+      <Centred style={{ gap: 10, padding: '72px 20px' }}>
         <FileDiff size={22} />
         <span className="meta">Select a file or commit to see its diff.</span>
-      </div>
+      </Centred>
     );
   }
 

@@ -1,7 +1,8 @@
 import { Check, GitCommitHorizontal, Search } from 'lucide-react';
-import { useEffect, useState, type ReactNode } from 'react';
+import { useEffect, useState } from 'react';
 import { api } from '../../lib/commands';
 import type { BranchEntry, FileChange, GitStatus, LogEntry } from '../../lib/types';
+import { Centred } from '../Centred';
 import { DiffView } from '../diff/DiffView';
 import { BranchList } from './BranchList';
 import { ChangeRow } from './ChangeRow';
@@ -30,24 +31,6 @@ function ListHeader(props: { title: string; color: string; count: number; action
       <button type="button" className="btn sm ghost" onClick={props.onAction}>
         {props.action}
       </button>
-    </div>
-  );
-}
-
-function Centred({ children, padding }: { children: ReactNode; padding?: string }) {
-  return (
-    <div
-      style={{
-        display: 'flex',
-        flexDirection: 'column',
-        alignItems: 'center',
-        justifyContent: 'center',
-        padding,
-        color: 'var(--fg-3)',
-        height: padding ? undefined : '100%',
-      }}
-    >
-      {children}
     </div>
   );
 }
@@ -193,7 +176,7 @@ export function GitPanel({ root, onRefresh }: GitPanelProps) {
               </div>
               <div style={{ flex: 1, minHeight: 0, overflowY: 'auto', padding: '0 6px' }}>
                 {visible.length === 0 && (
-                  <Centred padding="40px 16px">
+                  <Centred style={{ padding: '40px 16px' }}>
                     <Check size={20} style={{ color: 'var(--live)' }} />
                     <span className="meta" style={{ marginTop: 8 }}>
                       Working tree clean
@@ -247,7 +230,7 @@ export function GitPanel({ root, onRefresh }: GitPanelProps) {
           {selection ? (
             <DiffView text={diffText} />
           ) : (
-            <Centred>
+            <Centred style={{ height: '100%' }}>
               <GitCommitHorizontal size={22} />
               <span className="meta" style={{ marginTop: 10 }}>
                 {mode === 'status' ? 'Select a changed file' : 'Select a commit'}
