@@ -1,10 +1,11 @@
 import { ChevronDown, CornerDownLeft, EyeOff, FolderGit2, GitBranchPlus } from 'lucide-react';
 import { useEffect, useLayoutEffect, useRef, useState, type KeyboardEvent } from 'react';
 import { createPortal } from 'react-dom';
-import { agentKinds, agentList } from '../lib/agents';
+import { agentKinds } from '../lib/agents';
 import { setPref, usePrefs } from '../lib/prefs';
 import { useProjects, type Project } from '../lib/projects';
 import { createSession } from '../lib/sessions';
+import { AgentPicker } from './AgentPicker';
 import { FocusTrace } from './FocusTrace';
 
 export type ComposerSize = 'hero' | 'inline';
@@ -216,24 +217,7 @@ export function Composer({
             borderBottomRightRadius: dims.radius - 1,
           }}
         >
-          <div className="seg" role="radiogroup" aria-label="Coding agent">
-            {agentList.map((kind) => {
-              const checked = kind.kind === agent.kind;
-              return (
-                <button
-                  key={kind.kind}
-                  type="button"
-                  role="radio"
-                  aria-checked={checked}
-                  className={checked ? 'active' : undefined}
-                  onClick={() => setPref('agent', kind.kind)}
-                  style={checked ? { color: kind.color, background: kind.soft, fontWeight: 600 } : undefined}
-                >
-                  {kind.label}
-                </button>
-              );
-            })}
-          </div>
+          <AgentPicker look="radios" current={agent.kind} />
           <button
             type="button"
             className={prefs.worktree ? 'chip on' : 'chip'}

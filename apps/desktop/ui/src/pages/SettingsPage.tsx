@@ -12,12 +12,12 @@ import {
   Zap,
   type LucideIcon,
 } from 'lucide-react';
+import { AgentPicker } from '../components/AgentPicker';
 import { AgentRow, ToolRow } from '../components/settings/DetectedRows';
 import { SettingsRow } from '../components/settings/SettingsRow';
 import { SettingsSection } from '../components/settings/SettingsSection';
 import { ToggleSwitch } from '../components/settings/ToggleSwitch';
 import { ThemeSegment } from '../components/ThemeSegment';
-import { agentList } from '../lib/agents';
 import { useDetection } from '../lib/detection';
 import { getPrefs, resetPrefs, setPref, usePrefs, type Prefs } from '../lib/prefs';
 import { useProjects } from '../lib/projects';
@@ -119,25 +119,7 @@ export function SettingsPage() {
               icon={<Bot size={15} />}
               title="Default agent"
               description="Which CLI a new session launches."
-              control={
-                <div className="seg">
-                  {agentList.map((kind) => {
-                    const on = prefs.agent === kind.kind;
-                    return (
-                      <button
-                        key={kind.kind}
-                        type="button"
-                        className={on ? 'active' : undefined}
-                        aria-pressed={on}
-                        style={on ? { color: kind.color, background: kind.soft, fontWeight: 600 } : undefined}
-                        onClick={() => setPref('agent', kind.kind)}
-                      >
-                        {kind.label}
-                      </button>
-                    );
-                  })}
-                </div>
-              }
+              control={<AgentPicker look="segment" current={prefs.agent} />}
             />
             {switchRows(sessionSwitches, prefs)}
           </SettingsSection>

@@ -1,7 +1,7 @@
-import { Bot, GitBranchPlus, Terminal, Zap, type LucideIcon } from 'lucide-react';
-import { agentList } from '../../lib/agents';
+import { GitBranchPlus, Terminal, Zap, type LucideIcon } from 'lucide-react';
 import { setPref, usePrefs, type Prefs } from '../../lib/prefs';
 import type { AgentInfo } from '../../lib/types';
+import { AgentPicker } from '../AgentPicker';
 import { ThemeSegment } from '../ThemeSegment';
 
 type Toggle = 'worktree' | 'autoStart' | 'keepRunningOnClose';
@@ -29,25 +29,7 @@ export function DefaultsStep({ agents }: { agents: AgentInfo[] | null }) {
       </p>
       <div className="onb-choice">
         <span className="label">Default agent</span>
-        <div className="onb-agents">
-          {agentList.map((kind) => {
-            const on = prefs.agent === kind.kind;
-            return (
-              <button
-                key={kind.kind}
-                type="button"
-                className={on ? 'onb-pick on' : 'onb-pick'}
-                aria-pressed={on}
-                style={on ? { borderColor: kind.color, background: kind.soft } : undefined}
-                onClick={() => setPref('agent', kind.kind)}
-              >
-                <Bot size={17} color={kind.color} />
-                <b>{kind.label}</b>
-                <i>{found(kind.kind) ? 'found on this machine' : 'not installed yet'}</i>
-              </button>
-            );
-          })}
-        </div>
+        <AgentPicker look="cards" current={prefs.agent} installed={found} />
       </div>
       <div className="onb-choice">
         <span className="label">Theme</span>
