@@ -1,5 +1,4 @@
-// Where the frame and the route table find every page and overlay. To plug one in, point its line
-// at the real module, e.g. `export { HomePage } from './HomePage';`.
+// Where the frame and the route table find every page and overlay; tests put stand-ins in its place.
 export { HomePage } from './HomePage';
 export { SessionsPage } from './SessionsPage';
 export { ProjectsPage } from './ProjectsPage';

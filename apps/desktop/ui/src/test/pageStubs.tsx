@@ -1,10 +1,7 @@
 // Stand-ins that show which page is on screen and what the frame passed to its overlays.
-import * as real from '../pages/placeholders';
-
 const named = (name: string) => () => <div data-testid="page">{name}</div>;
 
 export const pageStubs = {
-  ...real,
   HomePage: named('home'),
   SessionsPage: named('sessions'),
   ProjectsPage: named('projects'),
@@ -13,6 +10,7 @@ export const pageStubs = {
   SessionPage: named('session'),
   TrayPanel: named('tray'),
   CommandPalette: ({ open }: { open: boolean; onClose: () => void }) => (open ? <div>palette</div> : null),
+  ContextMenu: () => null,
   Onboarding: ({ onDone }: { onDone: () => void }) => (
     <button type="button" onClick={onDone}>
       finish welcome
