@@ -18,6 +18,27 @@
 
 namespace vorn {
 
+std::optional<std::string> read_until(int fd, std::chrono::steady_clock::time_point deadline) {
+  using Clock = std::chrono::steady_clock;
+  constexpr size_t kKeep = 64 * 1024;  // far more than any first line
+  std::string output;
+  char chunk[4096];
+  for (;;) {
+    // Checked on every pass, not only when poll times out: output that never stops keeps poll
+    // ready and would otherwise never reach the limit.
+    auto left = std::chrono::duration_cast<std::chrono::milliseconds>(deadline - Clock::now()).count();
+    if (left <= 0) return std::nullopt;
+    pollfd p{fd, POLLIN, 0};
+    int ready = ::poll(&p, 1, static_cast<int>(left));
+    if (ready < 0 && errno == EINTR) continue;
+    if (ready <= 0) return std::nullopt;
+    ssize_t n = ::read(fd, chunk, sizeof chunk);
+    if (n < 0 && errno == EINTR) continue;
+    if (n <= 0) return output;
+    if (output.size() < kKeep) output.append(chunk, static_cast<size_t>(n));
+  }
+}
+
 namespace {
 
 // Empty when unset or not valid UTF-8.
@@ -92,21 +113,10 @@ std::optional<std::string> run_captured(const std::string& program, const std::s
     return left > 0 ? static_cast<int>(left) : 0;
   };
 
-  constexpr size_t kKeep = 64 * 1024;  // far more than any first line
-  std::string output;
-  char chunk[4096];
-  for (;;) {
-    pollfd p{out_read.get(), POLLIN, 0};
-    int ready = ::poll(&p, 1, remaining_ms());
-    if (ready < 0 && errno == EINTR) continue;
-    if (ready <= 0) {
-      kill_and_reap(pid);
-      return std::nullopt;
-    }
-    ssize_t n = ::read(out_read.get(), chunk, sizeof chunk);
-    if (n < 0 && errno == EINTR) continue;
-    if (n <= 0) break;
-    if (output.size() < kKeep) output.append(chunk, static_cast<size_t>(n));
+  auto output = read_until(out_read.get(), deadline);
+  if (!output) {
+    kill_and_reap(pid);
+    return std::nullopt;
   }
   for (;;) {
     pid_t done = ::waitpid(pid, nullptr, WNOHANG);

@@ -14,6 +14,10 @@ namespace vorn {
 // program cannot hold the main thread for ever.
 inline constexpr std::chrono::milliseconds kProbeLimit{5000};
 
+// What `fd` yields up to its end (the first 64 KiB of it), or nothing when the deadline comes
+// first, however steadily the data keeps arriving.
+std::optional<std::string> read_until(int fd, std::chrono::steady_clock::time_point deadline);
+
 // The inherited PATH, then the usual install folders of agents and tools.
 std::string tool_search_path();
 // The first regular file named `name` in tool_search_path().

@@ -1,3 +1,4 @@
+#include <fcntl.h>
 #include <gtest/gtest.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -6,6 +7,8 @@
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <functional>
+#include <optional>
 
 #include "detect.h"
 
@@ -76,12 +79,63 @@ TEST_F(Probes, FirstLineOfOutput) {
 }
 
 TEST_F(Probes, HangingProbeIsBoundedKilledAndReaped) {
-  // Holds stdout open through a child of its own, as a hung program would.
-  auto program = script(root / "a" / "hang", "echo early; /bin/sleep 30 & /bin/sleep 30");
-  auto start = std::chrono::steady_clock::now();
-  EXPECT_EQ(vorn::first_line_of(program.string(), "--version", 300ms), std::nullopt);
-  EXPECT_LT(std::chrono::steady_clock::now() - start, 3s);
-  EXPECT_EQ(::waitpid(-1, nullptr, WNOHANG), -1);  // no child left, not even a zombie
+  struct Case {
+    const char* what;
+    const char* body;
+  } cases[] = {
+      // Holds stdout open through a child of its own, as a hung program would.
+      {"silent", "echo early; /bin/sleep 30 & /bin/sleep 30"},
+      // Never stops printing.
+      {"endless output", "exec /usr/bin/yes 1.0"},
+      {"trickle", "while :; do echo 1.0; /bin/sleep 0.05; done"},
+      // Closes its output, then goes on running.
+      {"closed output", "echo 1.0; exec >&-; /bin/sleep 30"},
+  };
+  for (const Case& c : cases) {
+    auto program = script(root / "a" / "hang", c.body);
+    auto start = std::chrono::steady_clock::now();
+    EXPECT_EQ(vorn::first_line_of(program.string(), "--version", 300ms), std::nullopt) << c.what;
+    EXPECT_LT(std::chrono::steady_clock::now() - start, 3s) << c.what;
+    EXPECT_EQ(::waitpid(-1, nullptr, WNOHANG), -1) << c.what;  // no child left, not even a zombie
+  }
+}
+
+TEST(ProbeOutput, TheLimitHoldsHoweverSteadilyDataArrives) {
+  GTEST_FLAG_SET(death_test_style, "fast");
+  struct Case {
+    const char* what;
+    std::function<int()> open;  // a descriptor to read
+    std::optional<std::string> want;
+  } cases[] = {
+      // Always readable, never at its end: a program that prints without pause, deterministically.
+      {"endless", [] { return ::open("/dev/zero", O_RDONLY | O_CLOEXEC); }, std::nullopt},
+      {"silent and open", [] {
+         int fds[2];
+         if (::pipe(fds) != 0) return -1;
+         return fds[0];  // the write end stays open
+       }, std::nullopt},
+      {"ended", [] {
+         int fds[2];
+         if (::pipe(fds) != 0) return -1;
+         if (::write(fds[1], "1.0\n", 4) != 4) return -1;
+         ::close(fds[1]);
+         return fds[0];
+       }, std::string("1.0\n")},
+  };
+  for (const Case& c : cases) {
+    // In a child, so that a read that never ends fails the test instead of holding it.
+    EXPECT_EXIT(
+        {
+          ::alarm(5);
+          int fd = c.open();
+          auto start = std::chrono::steady_clock::now();
+          auto got = vorn::read_until(fd, start + 200ms);
+          bool prompt = std::chrono::steady_clock::now() - start < 3s;
+          std::_Exit(fd >= 0 && got == c.want && prompt ? 0 : 1);
+        },
+        ::testing::ExitedWithCode(0), "")
+        << c.what;
+  }
 }
 
 TEST_F(Probes, SearchPathOrderAndWhich) {
