@@ -41,6 +41,15 @@ void set(std::vector<std::string>& env, const std::string& key, const std::strin
   env.push_back(key + "=" + value);
 }
 
+// The system takes these as C strings and would cut them at a NUL: "/a\0b" would run in "/a".
+bool holds_nul(const SpawnRequest& request) {
+  auto has = [](const std::string& s) { return s.find('\0') != std::string::npos; };
+  if (has(request.id) || has(request.cwd) || has(request.program)) return true;
+  for (const std::string& arg : request.args)
+    if (has(arg)) return true;
+  return false;
+}
+
 }  // namespace
 
 std::vector<std::string> session_environment(char** environ_, const std::string& id) {
@@ -68,6 +77,7 @@ std::vector<std::string> session_environment(char** environ_, const std::string&
 }
 
 std::optional<std::string> spawn_session(Ptys& ptys, const SpawnRequest& request, desk::Channel channel) {
+  if (holds_nul(request)) return "spawn " + request.program + ": nul byte found in provided data";
   remove_session(ptys, request.id);
 
   auto opened = open_pty(request.rows, request.cols);

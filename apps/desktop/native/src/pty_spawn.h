@@ -25,6 +25,7 @@ std::vector<std::string> session_environment(char** environ_, const std::string&
 
 // Replaces any session under the id, starts the program and its reader thread, then registers it.
 // Output (even Exit) may reach the channel before this returns. The error text, or nothing.
+// A NUL byte in any text is refused before anything happens, leaving the table as it was.
 std::optional<std::string> spawn_session(Ptys& ptys, const SpawnRequest& request, desk::Channel channel);
 
 }  // namespace vorn

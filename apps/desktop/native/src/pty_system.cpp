@@ -149,9 +149,20 @@ std::vector<char*> c_strings(const std::vector<std::string>& strings) {
   return out;
 }
 
+constexpr const char* kShell = "/bin/sh";
+
+// The shell's argument vector for a file it runs as a script: the shell, the file (filled in by
+// the child), then the program's own arguments.
+std::vector<char*> shell_argv_for(const CommandSpec& spec) {
+  std::vector<char*> out{const_cast<char*>(kShell), nullptr};
+  for (size_t i = 1; i < spec.argv.size(); ++i) out.push_back(const_cast<char*>(spec.argv[i].c_str()));
+  out.push_back(nullptr);
+  return out;
+}
+
 // Runs in the forked child: only async-signal-safe calls from here on.
 [[noreturn]] void exec_child(int slave, int report, const CommandSpec& spec, const std::vector<std::string>& candidates,
-                             char* const* argv, char* const* envp) {
+                             char* const* argv, char** shell_argv, char* const* envp) {
   sigset_t all;
   sigemptyset(&all);
   sigprocmask(SIG_SETMASK, &all, nullptr);
@@ -178,6 +189,13 @@ std::vector<char*> c_strings(const std::vector<std::string>& strings) {
     for (const std::string& path : candidates) {
       execve(path.c_str(), argv, envp);
       int e = errno;
+      if (e == ENOEXEC) {
+        // No "#!" line: like execvp, hand the file to the shell as a script.
+        shell_argv[1] = const_cast<char*>(path.c_str());
+        execve(kShell, shell_argv, envp);
+        first = errno;
+        break;
+      }
       if (e == ENOENT || e == ENOTDIR) {
         if (!first) first = e;
         continue;
@@ -202,6 +220,7 @@ PtyResult<ChildProcess> spawn_on(const UniqueFd& slave, const CommandSpec& spec)
   if (spec.argv.empty() || spec.argv.front().empty()) return os_error_text(ENOENT);
   const std::vector<std::string> candidates = exec_candidates(spec);
   std::vector<char*> argv = c_strings(spec.argv);
+  std::vector<char*> shell_argv = shell_argv_for(spec);
   std::vector<char*> envp = c_strings(spec.env);
 
   int pipe_fds[2];
@@ -211,7 +230,7 @@ PtyResult<ChildProcess> spawn_on(const UniqueFd& slave, const CommandSpec& spec)
 
   pid_t pid = ::fork();
   if (pid < 0) return last_error();
-  if (pid == 0) exec_child(slave.get(), report_write.get(), spec, candidates, argv.data(), envp.data());
+  if (pid == 0) exec_child(slave.get(), report_write.get(), spec, candidates, argv.data(), shell_argv.data(), envp.data());
 
   report_write.reset();
   int child_errno = 0;

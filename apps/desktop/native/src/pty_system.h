@@ -91,7 +91,8 @@ class ChildProcess {
 };
 
 // Starts the command with the slave as controlling terminal and standard input, output and error.
-// A program that cannot be executed is an error here (reported by the child through a pipe).
+// A program that cannot be executed is an error here (reported by the child through a pipe); a file
+// without a "#!" line runs with /bin/sh, as execvp does.
 PtyResult<ChildProcess> spawn_on(const UniqueFd& slave, const CommandSpec& spec);
 
 }  // namespace vorn
