@@ -50,7 +50,9 @@ std::vector<std::string> git_show_args(const std::string& sha) {
   return {"--no-pager", "show", "--no-color", "-U3", "--end-of-options", sha};
 }
 
-std::vector<std::string> git_checkout_args(const std::string& branch) { return {"checkout", branch}; }
+// The "--" after it makes git read the value only as a revision: a file name is refused rather than
+// checked out over the file's unsaved changes.
+std::vector<std::string> git_checkout_args(const std::string& branch) { return {"checkout", branch, "--"}; }
 
 Outcome<GitStatus> git_status(std::string_view path) { return read_status(expand_home(path)); }
 

@@ -217,6 +217,50 @@ TEST_F(GitCommands, ShowAndCheckoutTakeValuesOnlyAsRevisions) {
   EXPECT_NE(unknown.error().find("nope"), std::string::npos);
 }
 
+TEST_F(GitCommands, CheckoutNeverTakesItsValueAsAPath) {
+  std::string repo = make_repo();
+  t.file("repo/b.txt", "b\n");
+  git_setup(repo, {"add", "b.txt"});
+  git_setup(repo, {"commit", "-qm", "Second commit"});
+  git_setup(repo, {"branch", "other"});
+  git_setup(repo, {"tag", "v1", "HEAD~1"});
+  std::string sha = git_setup(repo, {"rev-parse", "HEAD"});
+  sha.pop_back();
+  // A clone, so that a branch that exists only on the remote is made locally as git does.
+  std::string clone = t / "clone";
+  git_setup(t / "", {"clone", "-q", repo, clone});
+  t.file("repo/a.txt", "unsaved\n");
+
+  struct Case {
+    std::string dir, branch;
+    std::string error;   // empty: succeeds
+    std::string head;    // the branch afterwards, "(detached)" for a detached HEAD
+  } cases[] = {
+      {repo, "a.txt", "fatal: invalid reference: a.txt", "main"},
+      {repo, ".", "fatal: invalid reference: .", "main"},
+      {repo, "", "fatal: invalid reference:", "main"},  // the error is trimmed
+      {repo, "-p", "not a branch or revision: -p", "main"},
+      {repo, "--", "not a branch or revision: --", "main"},
+      {repo, "other", "", "other"},
+      {repo, "-", "", "main"},
+      {repo, sha, "", "(detached)"},
+      {repo, "v1", "", "(detached)"},
+      {repo, "main", "", "main"},
+      {clone, "other", "", "other"},
+  };
+  for (const Case& c : cases) {
+    auto got = git_checkout(c.dir, c.branch);
+    if (c.error.empty()) {
+      EXPECT_TRUE(got) << c.branch << ": " << got.error();
+    } else {
+      ASSERT_FALSE(got) << c.branch;
+      EXPECT_EQ(got.error(), c.error) << c.branch;
+    }
+    EXPECT_EQ(git_status(c.dir).value().branch, c.head) << c.branch;
+    EXPECT_EQ(slurp(repo + "/a.txt"), "unsaved\n") << c.branch;
+  }
+}
+
 TEST_F(GitCommands, PathExpandsHome) {
   make_repo("home/proj");
   auto status = git_status("~/proj");
