@@ -98,11 +98,10 @@ void on_second_instance(desk::AppHandle& app, std::vector<std::string>, std::str
   app.run_on_main([&app] {
     auto main = app.window("main");
     if (!main) return;
-    if (!desk::any_tray_registered(app) && (!main->is_visible() || main->is_minimized())) {
-      main->show();
-      main->unminimize();
-    }
-    main->set_focus();
+    if (!desk::any_tray_registered(app) && (!main->is_visible() || main->is_minimized()))
+      main->present();
+    else
+      main->set_focus();
   });
 }
 

@@ -95,9 +95,7 @@ void hide_panel_on_blur(desk::AppHandle& app, const desk::WindowEvent& event) {
 void show_main_window(desk::AppHandle& app, const std::optional<std::string>& route) {
   auto main = app.window("main");
   if (!main) return;
-  main->show();
-  main->unminimize();
-  main->set_focus();
+  main->present();
   if (route) main->eval(navigate_script(*route));
 }
 

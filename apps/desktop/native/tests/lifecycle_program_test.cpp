@@ -184,6 +184,25 @@ TEST_F(ProgramTest, WindowHidesOnCloseAndLaterLaunchesHandOver) {
   EXPECT_EQ(vorn.out(), "");
 }
 
+TEST_F(ProgramTest, LaterLaunchBringsAMinimisedWindowToTheFront) {
+  Program vorn(home_, xvfb_.display(), std::nullopt);
+  vorn.start_main();
+  std::string id = wait_for_window();
+  ASSERT_FALSE(id.empty()) << vorn.err();
+  // Without a window manager, a window that another client unmaps counts as minimised (iconified in
+  // X's sense) until it is mapped again.
+  x("xdotool windowunmap " + id);
+  for (int i = 0; i < 100 && mapped(id); ++i) std::this_thread::sleep_for(50ms);
+  ASSERT_FALSE(mapped(id));
+
+  // No tray host on this display: the later launch is the way back, and the window comes forward.
+  EXPECT_EQ(Program::wait_exit(vorn.start("second"), 20s), 0) << vorn.err("second");
+  auto focused = [&] { return x("xdotool getwindowfocus").rfind(id, 0) == 0; };
+  for (int i = 0; i < 100 && !(mapped(id) && focused()); ++i) std::this_thread::sleep_for(50ms);
+  EXPECT_TRUE(mapped(id));
+  EXPECT_TRUE(focused()) << x("xdotool getwindowfocus");
+}
+
 TEST_F(ProgramTest, CtrlQQuitsWithZeroAndNothingIsLogged) {
   for (const char* log : {"", "vorn=info,not a directive"}) {
     Program vorn(home_, xvfb_.display(), std::string(log));

@@ -162,6 +162,31 @@ TEST_F(TrayProgram, ActivateTogglesThePanelUnderThePoint) {
   EXPECT_TRUE(spin_until([&] { return visible_windows() == 1; }, std::chrono::seconds(10))) << "panel hidden";
 }
 
+TEST_F(TrayProgram, MenuBringsAMinimisedMainWindowToTheFront) {
+  start();
+  ASSERT_TRUE(spin_until([&] { return visible_windows() == 1; }, std::chrono::seconds(10))) << "main window";
+  std::string ids = run_out({"xdotool", "search", "--onlyvisible", "--name", "^Vorn$"}, env_);
+  std::string id = ids.substr(0, ids.find('\n'));
+  auto focused = [&] { return run_out({"xdotool", "getwindowfocus"}, env_).rfind(id, 0) == 0; };
+  LayoutEntry root;
+  ASSERT_TRUE(spin_until([&] {
+    root = get_layout(watcher_.connection(), item_, "/MenuBar");
+    return !root.children.empty();
+  }));
+  for (const char* label : {"Open Vorn", "New session…"}) {
+    // Without a window manager, a window that another client unmaps counts as minimised (iconified in
+    // X's sense) until it is mapped again.
+    run_out({"xdotool", "windowunmap", id}, env_);
+    ASSERT_TRUE(spin_until([&] { return visible_windows() == 0; }, std::chrono::seconds(10))) << label;
+    ASSERT_FALSE(focused()) << label;
+    const LayoutEntry* item = find_label(root, label);
+    ASSERT_TRUE(item) << label;
+    click(watcher_.connection(), item_, "/MenuBar", item->id);
+    EXPECT_TRUE(spin_until([&] { return visible_windows() == 1 && focused(); }, std::chrono::seconds(10)))
+        << label << ": restored " << visible_windows() << ", focus " << run_out({"xdotool", "getwindowfocus"}, env_);
+  }
+}
+
 TEST_F(TrayProgram, PageRefreshReplacesTheTooltip) {
   auto web_app = fs::path(VORN_TEST_DATA).parent_path().parent_path().parent_path() / "dist" / "index.html";
   if (!fs::exists(web_app)) GTEST_SKIP() << "built without the web application";

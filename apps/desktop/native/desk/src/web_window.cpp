@@ -133,6 +133,16 @@ void WebWindow::set_focus() {
   });
 }
 
+void WebWindow::present() {
+  post([](WebWindow& w) {
+    GtkWindow* window = GTK_WINDOW(w.window_.get());
+    gtk_widget_show(w.window_.get());
+    gtk_window_deiconify(window);
+    gtk_window_present(window);
+    gtk_widget_grab_focus(GTK_WIDGET(w.view_));
+  });
+}
+
 void WebWindow::set_size(Size logical) {
   post([logical](WebWindow& w) {
     gtk_window_resize(GTK_WINDOW(w.window_.get()), static_cast<int>(logical.width), static_cast<int>(logical.height));

@@ -32,6 +32,7 @@ class WebWindow final : public Window, public std::enable_shared_from_this<WebWi
   void hide() override;
   void unminimize() override;
   void set_focus() override;
+  void present() override;
   void set_size(Size logical) override;
   void set_position(Position logical) override;
   void eval(std::string script) override;

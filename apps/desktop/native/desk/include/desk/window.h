@@ -59,6 +59,9 @@ class Window {
   virtual void unminimize() = 0;
   // Takes effect only when the window is visible and not minimised.
   virtual void set_focus() = 0;
+  // Shows, unminimises and focuses in one step: the system reports the end of the minimised state
+  // only later, so set_focus right after unminimize would still find the window minimised.
+  virtual void present() = 0;
   virtual void set_size(Size logical) = 0;
   virtual void set_position(Position logical) = 0;
   virtual void eval(std::string script) = 0;
