@@ -2,7 +2,6 @@
 
 #include <dirent.h>
 #include <fcntl.h>
-#include <glib.h>
 #include <sys/stat.h>
 
 #include <algorithm>
@@ -11,6 +10,7 @@
 
 #include "fs_paths.h"
 #include "text.h"
+#include "text_case.h"
 
 namespace vorn {
 
@@ -19,21 +19,6 @@ namespace {
 struct DirCloser {
   void operator()(DIR* dir) const { closedir(dir); }
 };
-
-struct GFreer {
-  void operator()(gchar* p) const { g_free(p); }
-};
-
-std::string lower_case(const std::string& text) {
-  if (std::all_of(text.begin(), text.end(), [](char c) { return static_cast<unsigned char>(c) < 0x80; })) {
-    std::string lowered = text;
-    for (char& c : lowered)
-      if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
-    return lowered;
-  }
-  std::unique_ptr<gchar, GFreer> lowered(g_utf8_strdown(text.data(), static_cast<gssize>(text.size())));
-  return std::string(lowered.get());
-}
 
 bool is_skipped(std::string_view name) {
   return std::find(SKIPPED_NAMES.begin(), SKIPPED_NAMES.end(), name) != SKIPPED_NAMES.end();
@@ -59,7 +44,7 @@ desk::Json to_json(const TreeEntry& entry) {
 bool dir_entry_order(const TreeEntry& a, const TreeEntry& b) {
   if (a.is_dir != b.is_dir) return a.is_dir;
   // std::string compares as unsigned bytes via char_traits, with a prefix sorting first.
-  return lower_case(a.name) < lower_case(b.name);
+  return unicode_lower(a.name) < unicode_lower(b.name);
 }
 
 Outcome<std::vector<TreeEntry>> list_dir(std::string_view root, std::string_view rel) {
@@ -100,7 +85,7 @@ Outcome<std::vector<TreeEntry>> list_dir(std::string_view root, std::string_view
   };
   std::vector<Keyed> keyed;
   keyed.reserve(entries.size());
-  for (size_t i = 0; i < entries.size(); ++i) keyed.push_back({lower_case(entries[i].name), i});
+  for (size_t i = 0; i < entries.size(); ++i) keyed.push_back({unicode_lower(entries[i].name), i});
   std::stable_sort(keyed.begin(), keyed.end(), [&](const Keyed& a, const Keyed& b) {
     bool a_dir = entries[a.index].is_dir, b_dir = entries[b.index].is_dir;
     if (a_dir != b_dir) return a_dir;

@@ -36,6 +36,24 @@ TEST(ListDir, DirectoriesFirstThenUnicodeLowerCasedNames) {
                                                              "Zeta", "zeta2", "\xC3\x89t\xC3\xA9.txt"}));
 }
 
+TEST(ListDir, NamesOrderByTheDefaultLowerCaseMapping) {
+  struct Case {
+    std::vector<std::string> listed;  // in the expected order
+  } cases[] = {
+      {{"\xCF\x82z", "\xCE\xA3"}},               // ςz, then Σ: a lone Σ lower-cases to σ (0xCF 0x83)
+      {{"\xE2\x85\xB0z", "\xE2\x85\xA1"}},       // ⅰz, then Ⅱ: Ⅱ lower-cases to ⅱ (U+2171)
+      {{"\xE2\x93\x90z", "\xE2\x92\xB7"}},       // ⓐz, then Ⓑ: Ⓑ lower-cases to ⓑ (U+24D1)
+      {{"\xCE\xB1\xCF\x82", "\xCE\x91\xCE\xA3" "a"}},  // ας, then ΑΣa: a final Σ is ς, one inside a word σ
+  };
+  for (const Case& c : cases) {
+    TempTree t;
+    for (const auto& name : c.listed) t.file(name, "x");
+    auto listed = list_dir(t.str(), "");
+    ASSERT_TRUE(listed) << listed.error();
+    EXPECT_EQ(names(listed.value()), c.listed) << c.listed.back();
+  }
+}
+
 TEST(ListDir, NamesEqualWhenLowerCasedKeepTheDirectorysOrder) {
   TempTree t;
   for (auto f : {"README", "a", "readme", "\xC3\x89", "ReadMe", "\xC3\xA9"}) t.file(f, "x");
