@@ -196,7 +196,7 @@ bool Args::reject_if_failed() const {
 }
 
 void reply(const desk::Invoke& call, const desk::Json& result) {
-  call.resolver().resolve_text(result.dump(-1, ' ', false, nlohmann::detail::error_handler_t::replace));
+  call.resolver().resolve(result);
 }
 
 }  // namespace vorn

@@ -25,6 +25,27 @@ TEST(Resolver, AnswersOnceAcrossCopies) {
   EXPECT_EQ(slot->answers[0].second, R"([1,"a"])");
 }
 
+TEST(Resolver, InvalidUtf8BecomesTheReplacementCharacter) {
+  using desk::Json;
+  struct Case {
+    Json value;
+    std::string text;
+  } cases[] = {
+      {Json("a\xFF" "b"), "\"a\xEF\xBF\xBD" "b\""},
+      {Json("cut \xE2\x82"), "\"cut \xEF\xBF\xBD\""},
+      {Json::array({"ok", Json{{"t", "\xC0\xAF"}}}), "[\"ok\",{\"t\":\"\xEF\xBF\xBD\xEF\xBF\xBD\"}]"},
+      {Json{{"k\xFE", 1}}, "{\"k\xEF\xBF\xBD\":1}"},
+      {Json("caf\xC3\xA9"), "\"caf\xC3\xA9\""},  // valid text is unchanged
+  };
+  for (const Case& c : cases) {
+    auto slot = std::make_shared<Recorder>();
+    desk::Resolver(slot).resolve(c.value);
+    ASSERT_EQ(slot->answers.size(), 1u) << c.text;
+    EXPECT_TRUE(slot->answers[0].first);
+    EXPECT_EQ(slot->answers[0].second, c.text);
+  }
+}
+
 TEST(Invoke, ChannelHandles) {
   auto sink = std::make_shared<Sink>();
   desk::Invoke call("pty_spawn", desk::Payload(), nullptr, desk::Resolver(), sink);

@@ -28,7 +28,11 @@ const std::vector<uint8_t>& Payload::bytes() const {
   return empty_bytes();
 }
 
-void Resolver::resolve(const Json& value) const { resolve_text(value.dump()); }
+// Invalid UTF-8 in a string becomes U+FFFD, as in error answers: a handler's text never ends the
+// program at encoding time.
+void Resolver::resolve(const Json& value) const {
+  resolve_text(value.dump(-1, ' ', false, Json::error_handler_t::replace));
+}
 
 void Resolver::resolve_text(std::string json_text) const {
   if (slot_ && slot_->claim()) slot_->answer(true, std::move(json_text));

@@ -53,7 +53,7 @@ class Resolver {
  public:
   Resolver() = default;
   explicit Resolver(std::shared_ptr<detail::ReplySlot> slot) : slot_(std::move(slot)) {}
-  // Success: the page's promise resolves with the value.
+  // Success: the page's promise resolves with the value; invalid UTF-8 in its strings becomes U+FFFD.
   void resolve(const Json& value) const;
   // Success with a value already serialised as JSON text.
   void resolve_text(std::string json_text) const;
