@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "pty_test_support.h"
+#include "scoped_env.h"
 
 namespace {
 
@@ -25,14 +26,8 @@ class SpawnInputs : public ::testing::Test {
   void SetUp() override {
     dir = fs::temp_directory_path() / ("vorn-spawn-inputs-" + std::to_string(getpid()));
     fs::create_directories(dir);
-    for (const char* name : {"HOME", "PATH"})
-      if (const char* v = std::getenv(name)) saved.emplace_back(name, v);
   }
-  void TearDown() override {
-    for (const char* name : {"HOME", "PATH"}) unsetenv(name);
-    for (auto& [k, v] : saved) setenv(k.c_str(), v.c_str(), 1);
-    fs::remove_all(dir);
-  }
+  void TearDown() override { fs::remove_all(dir); }
 
   // `fields_json` is JSON text, so a NUL arrives as the page would send it: "\u0000".
   Answer spawn(const std::string& fields_json, uint32_t channel = 1) {
@@ -56,7 +51,7 @@ class SpawnInputs : public ::testing::Test {
   }
 
   fs::path dir;
-  std::vector<std::pair<std::string, std::string>> saved;
+  vorn_test::ScopedEnv env;
   TestApp app;
   std::shared_ptr<ChannelRecorder> sink = std::make_shared<ChannelRecorder>();
 };
@@ -104,8 +99,8 @@ TEST_F(SpawnInputs, ProgramWithoutInterpreterLineRunsWithTheShell) {
   write_program("no-hash-bang", "echo \"plain:$0:$1:$2\"\n");
   fs::create_directories(dir / "bin");
   write_program("bin/vorn-plain-tool", "echo \"looked-up:$#:$1\"\n");
-  setenv("HOME", (dir / "home").c_str(), 1);
-  setenv("PATH", ((dir / "bin").string() + ":/usr/bin:/bin").c_str(), 1);
+  env.set("HOME", (dir / "home").string());
+  env.set("PATH", (dir / "bin").string() + ":/usr/bin:/bin");
 
   const std::string plain = (dir / "no-hash-bang").string();
   struct Case {
