@@ -3,6 +3,7 @@
 #include "fs_paths.h"
 #include "git_parse.h"
 #include "git_run.h"
+#include "text.h"
 
 namespace vorn {
 

@@ -4,6 +4,8 @@
 #include <cstdint>
 #include <limits>
 
+#include "text.h"
+
 namespace vorn {
 
 namespace {
@@ -34,36 +36,11 @@ std::vector<std::string_view> split_on(std::string_view text, std::string_view s
   }
 }
 
-// Length of a Unicode white-space character encoded at the start of s, or 0.
-size_t space_at_start(std::string_view s) {
-  if (s.empty()) return 0;
-  auto b = [&](size_t i) { return static_cast<unsigned char>(s[i]); };
-  unsigned char c = b(0);
-  if (c == ' ' || (c >= 0x09 && c <= 0x0d)) return 1;
-  if (c == 0xc2 && s.size() >= 2 && (b(1) == 0x85 || b(1) == 0xa0)) return 2;
-  if (s.size() >= 3) {
-    unsigned cp = ((c & 0x0fu) << 12) | ((b(1) & 0x3fu) << 6) | (b(2) & 0x3fu);
-    if ((c & 0xf0) != 0xe0) return 0;
-    if (cp == 0x1680 || (cp >= 0x2000 && cp <= 0x200a) || cp == 0x2028 || cp == 0x2029 || cp == 0x202f ||
-        cp == 0x205f || cp == 0x3000)
-      return 3;
-  }
-  return 0;
-}
-
-// Length of a Unicode white-space character ending s, or 0.
-size_t space_at_end(std::string_view s) {
-  for (size_t len : {1u, 2u, 3u}) {
-    if (s.size() >= len && space_at_start(s.substr(s.size() - len)) == len) return len;
-  }
-  return 0;
-}
-
 std::vector<std::string_view> split_words(std::string_view text) {
   std::vector<std::string_view> words;
   size_t i = 0, start = 0;
   while (i < text.size()) {
-    size_t n = space_at_start(text.substr(i));
+    size_t n = white_space_at(text.substr(i));
     if (n) {
       if (i > start) words.push_back(text.substr(start, i - start));
       i += n;
@@ -138,12 +115,6 @@ std::optional<FileChange> tracked_change(std::string_view line, int path_spaces)
 }
 
 }  // namespace
-
-std::string_view trim_space(std::string_view text) {
-  while (size_t n = space_at_start(text)) text.remove_prefix(n);
-  while (size_t n = space_at_end(text)) text.remove_suffix(n);
-  return text;
-}
 
 GitStatus parse_status(std::string_view text) {
   GitStatus status;

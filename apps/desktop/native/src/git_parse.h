@@ -20,7 +20,4 @@ std::optional<BranchEntry> parse_branch_record(std::string_view piece);
 // Output of "worktree list --porcelain".
 std::vector<WorktreeEntry> parse_worktrees(std::string_view text);
 
-// Unicode white space removed at both ends.
-std::string_view trim_space(std::string_view text);
-
 }  // namespace vorn

@@ -7,44 +7,39 @@ namespace vorn {
 
 namespace {
 constexpr std::string_view kReplacement = "\xEF\xBF\xBD";
+}  // namespace
 
-// Length of the valid UTF-8 sequence at s[i], or 0 when invalid. Follows the maximal-subpart rule:
-// on failure the caller replaces only the bytes that could have started a valid sequence.
-size_t valid_sequence(std::string_view s, size_t i, size_t& bad_len) {
+Utf8Char utf8_at(std::string_view s, size_t i) {
   auto b = [&](size_t k) { return static_cast<unsigned char>(s[k]); };
   unsigned char c = b(i);
-  bad_len = 1;
-  if (c < 0x80) return 1;
+  if (c < 0x80) return {c, 1, true};
+  constexpr Utf8Char kBad{U'\uFFFD', 1, false};
   size_t need;
   unsigned char lo = 0x80, hi = 0xBF;
+  char32_t value;
   if (c >= 0xC2 && c <= 0xDF) {
     need = 1;
+    value = c & 0x1F;
   } else if (c >= 0xE0 && c <= 0xEF) {
     need = 2;
+    value = c & 0x0F;
     if (c == 0xE0) lo = 0xA0;
     if (c == 0xED) hi = 0x9F;
   } else if (c >= 0xF0 && c <= 0xF4) {
     need = 3;
+    value = c & 0x07;
     if (c == 0xF0) lo = 0x90;
     if (c == 0xF4) hi = 0x8F;
   } else {
-    return 0;
+    return kBad;
   }
   for (size_t k = 1; k <= need; ++k) {
-    if (i + k >= s.size()) {
-      bad_len = k;
-      return 0;
-    }
-    unsigned char d = b(i + k);
     unsigned char l = k == 1 ? lo : 0x80, h = k == 1 ? hi : 0xBF;
-    if (d < l || d > h) {
-      bad_len = k;
-      return 0;
-    }
+    if (i + k >= s.size() || b(i + k) < l || b(i + k) > h) return {kBad.value, k, false};
+    value = (value << 6) | (b(i + k) & 0x3F);
   }
-  return need + 1;
+  return {value, need + 1, true};
 }
-}  // namespace
 
 std::string lossy_utf8(std::string_view bytes) {
   // Valid runs are copied whole and ASCII is skipped a word at a time: file texts and git output
@@ -65,18 +60,37 @@ std::string lossy_utf8(std::string_view bytes) {
       ++i;
       continue;
     }
-    size_t bad = 1;
-    size_t n = valid_sequence(bytes, i, bad);
-    if (n) {
-      i += n;
-      continue;
-    }
-    out.append(bytes.substr(copied, i - copied)).append(kReplacement);
-    i += bad;
+    Utf8Char ch = utf8_at(bytes, i);
+    i += ch.length;
+    if (ch.valid) continue;
+    out.append(bytes.substr(copied, i - ch.length - copied)).append(kReplacement);
     copied = i;
   }
   out.append(bytes.substr(copied));
   return out;
+}
+
+bool is_white_space(char32_t c) {
+  return (c >= 0x09 && c <= 0x0D) || c == 0x20 || c == 0x85 || c == 0xA0 || c == 0x1680 ||
+         (c >= 0x2000 && c <= 0x200A) || c == 0x2028 || c == 0x2029 || c == 0x202F || c == 0x205F || c == 0x3000;
+}
+
+size_t white_space_at(std::string_view s) {
+  if (s.empty()) return 0;
+  Utf8Char ch = utf8_at(s, 0);
+  return ch.valid && is_white_space(ch.value) ? ch.length : 0;
+}
+
+std::string_view trim_space(std::string_view text) {
+  while (size_t n = white_space_at(text)) text.remove_prefix(n);
+  while (!text.empty()) {
+    // The last character starts at most three continuation bytes before the end.
+    size_t start = text.size() - 1;
+    while (start > 0 && text.size() - start < 4 && (static_cast<unsigned char>(text[start]) & 0xC0) == 0x80) --start;
+    if (white_space_at(text.substr(start)) != text.size() - start) break;
+    text.remove_suffix(text.size() - start);
+  }
+  return text;
 }
 
 std::string os_error_text(int errnum) {

@@ -1,12 +1,31 @@
 #pragma once
 // Text helpers shared by every command: bytes become text as UTF-8 with invalid sequences
-// replaced by U+FFFD, and failed system calls read "{description} (os error N)".
+// replaced by U+FFFD, white space is Unicode's, and failed system calls read
+// "{description} (os error N)".
+#include <cstddef>
 #include <string>
 #include <string_view>
 
 namespace vorn {
 
+// One character read from UTF-8. An invalid sequence is U+FFFD over its maximal subpart: the
+// bytes that could have started a valid sequence (at least one).
+struct Utf8Char {
+  char32_t value;
+  size_t length;
+  bool valid;
+};
+Utf8Char utf8_at(std::string_view s, size_t i);
+
 std::string lossy_utf8(std::string_view bytes);
+
+// Unicode's White_Space property.
+bool is_white_space(char32_t c);
+// Length of a white-space character at the start of s, or 0.
+size_t white_space_at(std::string_view s);
+// Unicode white space removed at both ends.
+std::string_view trim_space(std::string_view text);
+
 std::string os_error_text(int errnum);
 
 }  // namespace vorn

@@ -2,38 +2,13 @@
 
 #include <algorithm>
 
+#include "text.h"
+
 namespace vorn {
 
 namespace {
 
 constexpr size_t kLabelMax = 34;
-
-// Decodes the scalar value at s[i] (valid UTF-8, as JSON strings are) and its length.
-char32_t decode(std::string_view s, size_t i, size_t& len) {
-  unsigned char c = static_cast<unsigned char>(s[i]);
-  len = c < 0x80 ? 1 : c < 0xE0 ? 2 : c < 0xF0 ? 3 : 4;
-  len = std::min(len, s.size() - i);
-  char32_t cp = len == 1 ? c : c & (0x3F >> (len - 1));
-  for (size_t k = 1; k < len; ++k) cp = (cp << 6) | (static_cast<unsigned char>(s[i + k]) & 0x3F);
-  return cp;
-}
-
-bool is_white_space(char32_t c) {
-  return (c >= 0x09 && c <= 0x0D) || c == 0x20 || c == 0x85 || c == 0xA0 || c == 0x1680 ||
-         (c >= 0x2000 && c <= 0x200A) || c == 0x2028 || c == 0x2029 || c == 0x202F || c == 0x205F || c == 0x3000;
-}
-
-std::string_view trim(std::string_view s) {
-  size_t len = 0;
-  while (!s.empty() && is_white_space(decode(s, 0, len))) s.remove_prefix(len);
-  while (!s.empty()) {
-    size_t start = s.size() - 1;
-    while (start > 0 && (static_cast<unsigned char>(s[start]) & 0xC0) == 0x80) --start;
-    if (!is_white_space(decode(s, start, len))) break;
-    s.remove_suffix(s.size() - start);
-  }
-  return s;
-}
 
 }  // namespace
 
@@ -42,12 +17,11 @@ size_t live_count(const std::vector<TraySession>& sessions) {
 }
 
 std::string menu_label(std::string_view goal) {
-  std::string_view text = trim(goal);
+  std::string_view text = trim_space(goal);
   std::string out;
   size_t chars = 0, i = 0, cut = std::string::npos;
   while (i < text.size()) {
-    size_t len = 0;
-    decode(text, i, len);
+    size_t len = utf8_at(text, i).length;
     if (chars == kLabelMax - 1) cut = out.size();
     if (++chars > kLabelMax) return out.substr(0, cut) + "…";
     if (text[i] == '\n')

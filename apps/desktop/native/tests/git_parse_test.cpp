@@ -149,11 +149,5 @@ TEST(ParseWorktrees, EdgeLines) {
             R"({"path":"/w","branch":"y","head":null,"is_main":false}])");
 }
 
-TEST(TrimSpace, UnicodeWhiteSpace) {
-  EXPECT_EQ(trim_space("\xC2\xA0\t x \xE3\x80\x80\n"), "x");
-  EXPECT_EQ(trim_space("\xE2\x80\x8B" "x"), "\xE2\x80\x8B" "x");  // zero-width space is not white space
-  EXPECT_EQ(trim_space(" \v\f "), "");
-}
-
 }  // namespace
 }  // namespace vorn

@@ -27,6 +27,16 @@ TEST(LossyUtf8, ReplacesEachInvalidSequence) {
   for (const auto& c : cases) EXPECT_EQ(vorn::lossy_utf8(c.in), c.out) << c.in;
 }
 
+TEST(TrimSpace, UnicodeWhiteSpace) {
+  using vorn::trim_space;
+  EXPECT_EQ(trim_space("\xC2\xA0\t x \xE3\x80\x80\n"), "x");
+  EXPECT_EQ(trim_space("\xE2\x80\x8B" "x"), "\xE2\x80\x8B" "x");  // zero-width space is not white space
+  EXPECT_EQ(trim_space(" \v\f "), "");
+  // Bytes that are not UTF-8 are no white space, even where they look like part of one.
+  EXPECT_EQ(trim_space(" x\x80 "), "x\x80");
+  EXPECT_EQ(trim_space("\xE2\x80 x \x80\xA0"), "\xE2\x80 x \x80\xA0");
+}
+
 TEST(OsErrorText, NamesDescriptionAndNumber) {
   EXPECT_EQ(vorn::os_error_text(ENOENT), "No such file or directory (os error 2)");
   EXPECT_EQ(vorn::os_error_text(EACCES), "Permission denied (os error 13)");
