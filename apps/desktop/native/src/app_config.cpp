@@ -1,13 +1,12 @@
 #include "app_config.h"
 
-#include <glib.h>
-
 #include <charconv>
 #include <cstdio>
 #include <cstdlib>
 
 #include "config/capability.h"
 #include "config/identity.h"
+#include "desk/glib_ptr.h"
 
 namespace vorn {
 
@@ -38,13 +37,12 @@ bool is_semver(std::string_view v) {
 std::string script_digest(const desk::Assets& assets, const desk::EmbeddedAsset& asset) {
   auto found = assets.find(asset.path);
   if (!found) return {};
-  GChecksum* sum = g_checksum_new(G_CHECKSUM_SHA256);
-  g_checksum_update(sum, found->bytes.data(), static_cast<gssize>(found->bytes.size()));
+  desk::GLibPtr<GChecksum, g_checksum_free> sum(g_checksum_new(G_CHECKSUM_SHA256));
+  g_checksum_update(sum.get(), found->bytes.data(), static_cast<gssize>(found->bytes.size()));
   guint8 digest[32];
   gsize length = sizeof digest;
-  g_checksum_get_digest(sum, digest, &length);
-  g_checksum_free(sum);
-  std::unique_ptr<gchar, decltype(&g_free)> b64(g_base64_encode(digest, length), &g_free);
+  g_checksum_get_digest(sum.get(), digest, &length);
+  desk::GCharPtr b64(g_base64_encode(digest, length));
   return "'sha256-" + std::string(b64.get()) + "'";
 }
 

@@ -7,7 +7,7 @@
 #include <algorithm>
 #include <cerrno>
 
-#include "unique_fd.h"
+#include "desk/unique_fd.h"
 #include "fs_language.h"
 #include "fs_paths.h"
 #include "text.h"
@@ -41,7 +41,7 @@ Outcome<FileContent> read_file(std::string_view root, std::string_view rel) {
   if (!S_ISREG(st.st_mode)) return Error{std::string(kNotRegularFile)};
 
   // Non-blocking, so a pipe put in the file's place meanwhile cannot hold the open.
-  UniqueFd fd(open(path.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC));
+  desk::UniqueFd fd(open(path.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC));
   if (!fd) return Error{os_error_text(errno)};
   struct stat opened {};
   if (fstat(fd.get(), &opened) != 0) return Error{os_error_text(errno)};

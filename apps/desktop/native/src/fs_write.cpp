@@ -6,7 +6,7 @@
 
 #include <cerrno>
 
-#include "unique_fd.h"
+#include "desk/unique_fd.h"
 #include "fs_paths.h"
 #include "text.h"
 
@@ -25,7 +25,7 @@ Outcome<Done> write_file(std::string_view root, std::string_view rel, std::strin
 
   // No O_CREAT: a file that vanished after confinement is not made anew. No O_TRUNC either, so
   // nothing is cut before the opened file is known to be a regular file.
-  UniqueFd fd(open(path.c_str(), O_WRONLY | O_NONBLOCK | O_CLOEXEC));
+  desk::UniqueFd fd(open(path.c_str(), O_WRONLY | O_NONBLOCK | O_CLOEXEC));
   if (!fd) return Error{os_error_text(errno)};
   struct stat opened {};
   if (fstat(fd.get(), &opened) != 0) return Error{os_error_text(errno)};

@@ -9,7 +9,7 @@
 #include <cerrno>
 #include <cstring>
 
-#include "unique_fd.h"
+#include "desk/unique_fd.h"
 #include "git_parse.h"
 #include "text.h"
 
@@ -54,7 +54,7 @@ class SpawnActions {
 };
 
 // Reads both pipes to their end together, so neither can fill up and stall the child.
-void drain(UniqueFd& out_fd, UniqueFd& err_fd, std::string& out, std::string& err) {
+void drain(desk::UniqueFd& out_fd, desk::UniqueFd& err_fd, std::string& out, std::string& err) {
   char buf[65536];
   while (out_fd || err_fd) {
     pollfd fds[2];
@@ -67,7 +67,7 @@ void drain(UniqueFd& out_fd, UniqueFd& err_fd, std::string& out, std::string& er
     }
     for (nfds_t i = 0; i < n; ++i) {
       if (!(fds[i].revents & (POLLIN | POLLHUP | POLLERR))) continue;
-      UniqueFd& fd = fds[i].fd == out_fd.get() ? out_fd : err_fd;
+      desk::UniqueFd& fd = fds[i].fd == out_fd.get() ? out_fd : err_fd;
       std::string& sink = &fd == &out_fd ? out : err;
       ssize_t got = read(fd.get(), buf, sizeof buf);
       if (got < 0 && errno == EINTR) continue;
@@ -90,9 +90,9 @@ Outcome<std::string> run_git(std::string_view dir, const std::vector<std::string
 
   int out_pipe[2], err_pipe[2];
   if (pipe2(out_pipe, O_CLOEXEC) != 0) return Error{std::string(kNotRunnable) + os_error_text(errno)};
-  UniqueFd out_read(out_pipe[0]), out_write(out_pipe[1]);
+  desk::UniqueFd out_read(out_pipe[0]), out_write(out_pipe[1]);
   if (pipe2(err_pipe, O_CLOEXEC) != 0) return Error{std::string(kNotRunnable) + os_error_text(errno)};
-  UniqueFd err_read(err_pipe[0]), err_write(err_pipe[1]);
+  desk::UniqueFd err_read(err_pipe[0]), err_write(err_pipe[1]);
 
   std::string dir_text(dir);
   SpawnActions actions;

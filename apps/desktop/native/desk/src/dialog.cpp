@@ -5,7 +5,7 @@
 #include <memory>
 
 #include "desk/app.h"
-#include "gobject.h"
+#include "desk/glib_ptr.h"
 #include "main_thread.h"
 
 namespace desk {
@@ -13,7 +13,7 @@ namespace desk {
 namespace {
 
 struct PendingPicker {
-  detail::GPtr<GtkFileChooserNative> dialog;
+  GPtr<GtkFileChooserNative> dialog;
   FolderChosen done;
 };
 
@@ -21,7 +21,7 @@ void on_response(GtkNativeDialog* dialog, gint response, gpointer data) {
   std::unique_ptr<PendingPicker> pending(static_cast<PendingPicker*>(data));
   std::optional<std::string> folder;
   if (response == GTK_RESPONSE_ACCEPT) {
-    detail::GString_ path(gtk_file_chooser_get_filename(GTK_FILE_CHOOSER(dialog)));
+    GCharPtr path(gtk_file_chooser_get_filename(GTK_FILE_CHOOSER(dialog)));
     if (path) folder = std::string(path.get());
   }
   g_signal_handlers_disconnect_by_data(dialog, data);
@@ -35,7 +35,7 @@ void on_response(GtkNativeDialog* dialog, gint response, gpointer data) {
 void DialogService::pick_folder(FolderChosen done) {
   detail::run_or_post([done = std::move(done)]() mutable {
     auto pending = std::make_unique<PendingPicker>();
-    pending->dialog = detail::adopt(
+    pending->dialog = adopt(
         gtk_file_chooser_native_new(nullptr, nullptr, GTK_FILE_CHOOSER_ACTION_SELECT_FOLDER, nullptr, nullptr));
     pending->done = std::move(done);
     GtkNativeDialog* dialog = GTK_NATIVE_DIALOG(pending->dialog.get());

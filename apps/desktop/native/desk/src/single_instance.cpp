@@ -14,7 +14,8 @@
 #include <future>
 
 #include "desk/json.h"
-#include "gobject.h"
+#include "desk/glib_ptr.h"
+#include "desk/unique_fd.h"
 
 namespace desk {
 
@@ -23,16 +24,6 @@ namespace {
 constexpr int kReplyTimeoutMs = 5000;
 constexpr guint kReadTimeoutSeconds = 2;
 constexpr size_t kMaxMessage = 1 << 20;
-
-struct Fd {
-  int fd = -1;
-  explicit Fd(int f) : fd(f) {}
-  ~Fd() {
-    if (fd >= 0) ::close(fd);
-  }
-  Fd(const Fd&) = delete;
-  Fd& operator=(const Fd&) = delete;
-};
 
 bool fill_address(const std::string& path, sockaddr_un& addr) {
   std::memset(&addr, 0, sizeof addr);
@@ -79,24 +70,24 @@ HandOverResult hand_over(const std::string& path, const std::vector<std::string>
     error = path + " is not a socket of this user";
     return HandOverResult::Failed;
   }
-  Fd sock(::socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0));
-  if (sock.fd < 0) {
+  UniqueFd sock(::socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0));
+  if (sock.get() < 0) {
     error = std::string("socket: ") + std::strerror(errno);
     return HandOverResult::Failed;
   }
-  if (::connect(sock.fd, reinterpret_cast<sockaddr*>(&addr), sizeof addr) != 0) {
+  if (::connect(sock.get(), reinterpret_cast<sockaddr*>(&addr), sizeof addr) != 0) {
     if (errno == ENOENT || errno == ECONNREFUSED) return HandOverResult::NoInstance;
     error = std::string("connect: ") + std::strerror(errno);
     return HandOverResult::Failed;
   }
   Json message = {{"args", args}, {"cwd", cwd}};
-  if (!write_all(sock.fd, message.dump(-1, ' ', false, Json::error_handler_t::replace))) {
+  if (!write_all(sock.get(), message.dump(-1, ' ', false, Json::error_handler_t::replace))) {
     error = std::string("send: ") + std::strerror(errno);
     return HandOverResult::Failed;
   }
-  ::shutdown(sock.fd, SHUT_WR);
+  ::shutdown(sock.get(), SHUT_WR);
   // Wait for the running instance to take the message (it answers, then closes).
-  pollfd p{sock.fd, POLLIN, 0};
+  pollfd p{sock.get(), POLLIN, 0};
   int ready;
   do {
     ready = ::poll(&p, 1, kReplyTimeoutMs);
@@ -106,7 +97,7 @@ HandOverResult hand_over(const std::string& path, const std::vector<std::string>
     return HandOverResult::Failed;
   }
   char reply[8];
-  ssize_t n = ::recv(sock.fd, reply, sizeof reply, 0);
+  ssize_t n = ::recv(sock.get(), reply, sizeof reply, 0);
   if (n < 2 || std::memcmp(reply, "ok", 2) != 0) {
     error = "the running instance refused the hand-over";
     return HandOverResult::Failed;
@@ -117,7 +108,7 @@ HandOverResult hand_over(const std::string& path, const std::vector<std::string>
 struct SingleInstanceServer::State {
   std::string path;
   SecondLaunch on_launch;
-  detail::GPtr<GSocketService> service;
+  GPtr<GSocketService> service;
 };
 
 namespace {
@@ -132,7 +123,7 @@ gboolean on_incoming(GSocketService*, GSocketConnection* connection, GObject*, g
   for (;;) {
     GError* raw = nullptr;
     gssize n = g_input_stream_read(in, buf, sizeof buf, nullptr, &raw);
-    detail::GErrorPtr err(raw);
+    GErrorPtr err(raw);
     if (n < 0) return TRUE;
     if (n == 0) break;
     text.append(buf, static_cast<size_t>(n));
@@ -165,13 +156,13 @@ std::unique_ptr<SingleInstanceServer> SingleInstanceServer::start(Runtime& runti
   // Built on the I/O thread so that its sources belong to the runtime's context.
   runtime.on_io([state, &started] {
     ::unlink(state->path.c_str());
-    auto address = detail::adopt(g_unix_socket_address_new(state->path.c_str()));
-    auto service = detail::adopt(g_socket_service_new());
+    auto address = adopt(g_unix_socket_address_new(state->path.c_str()));
+    auto service = adopt(g_socket_service_new());
     GError* raw = nullptr;
     gboolean ok = g_socket_listener_add_address(G_SOCKET_LISTENER(service.get()), address.get(),
                                                 G_SOCKET_TYPE_STREAM, G_SOCKET_PROTOCOL_DEFAULT, nullptr,
                                                 nullptr, &raw);
-    detail::GErrorPtr err(raw);
+    GErrorPtr err(raw);
     if (!ok) {
       started.set_value(std::string("cannot listen on ") + state->path + ": " + err->message);
       return;

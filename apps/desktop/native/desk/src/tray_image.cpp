@@ -3,12 +3,12 @@
 #include <gdk-pixbuf/gdk-pixbuf.h>
 
 #include "desk/tray.h"
-#include "tray_glib.h"
+#include "desk/glib_ptr.h"
 
 namespace desk {
 
 std::optional<Icon> decode_png(std::span<const unsigned char> png) {
-  detail::GObjectPtr<GdkPixbufLoader> loader(gdk_pixbuf_loader_new_with_type("png", nullptr));
+  GPtr<GdkPixbufLoader> loader(gdk_pixbuf_loader_new_with_type("png", nullptr));
   if (!loader) return std::nullopt;
   bool written = gdk_pixbuf_loader_write(loader.get(), png.data(), png.size(), nullptr);
   // Close even after a failed write, or the loader complains when it is finalised.
@@ -18,7 +18,7 @@ std::optional<Icon> decode_png(std::span<const unsigned char> png) {
   if (!decoded || gdk_pixbuf_get_bits_per_sample(decoded) != 8 ||
       gdk_pixbuf_get_colorspace(decoded) != GDK_COLORSPACE_RGB)
     return std::nullopt;
-  detail::GObjectPtr<GdkPixbuf> rgba(gdk_pixbuf_add_alpha(decoded, FALSE, 0, 0, 0));
+  GPtr<GdkPixbuf> rgba(gdk_pixbuf_add_alpha(decoded, FALSE, 0, 0, 0));
   if (!rgba) return std::nullopt;
 
   Icon icon;

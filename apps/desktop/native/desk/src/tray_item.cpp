@@ -115,7 +115,7 @@ StatusNotifierItem::StatusNotifierItem(Passkey, TrayItemProperties properties, T
 std::variant<std::unique_ptr<StatusNotifierItem>, std::string> StatusNotifierItem::create(
     int sequence, TrayItemProperties properties, const Menu& menu, TrayItemCallbacks callbacks) {
   GError* raw = nullptr;
-  GObjectPtr<GDBusConnection> bus(g_bus_get_sync(G_BUS_TYPE_SESSION, nullptr, &raw));
+  GPtr<GDBusConnection> bus(g_bus_get_sync(G_BUS_TYPE_SESSION, nullptr, &raw));
   GErrorPtr error(raw);
   if (!bus) return std::string("no session bus: ") + (error ? error->message : "unknown error");
   auto item = std::make_unique<StatusNotifierItem>(Passkey(), std::move(properties), std::move(callbacks));
@@ -129,7 +129,7 @@ std::string StatusNotifierItem::export_on(GDBusConnection* connection, int seque
   bus_name_ = "org.kde.StatusNotifierItem-" + std::to_string(getpid()) + "-" + std::to_string(sequence);
 
   GError* raw = nullptr;
-  node_ = g_dbus_node_info_new_for_xml(kIntrospection, &raw);
+  node_.reset(g_dbus_node_info_new_for_xml(kIntrospection, &raw));
   if (!node_) std::abort();  // the fixed introspection text always parses
 
   static const GDBusInterfaceVTable vtable = {on_method_call, on_get_property, nullptr, {}};
@@ -172,7 +172,6 @@ StatusNotifierItem::~StatusNotifierItem() {
   }
   forget_menu(root_.get());
   forget_menu(retired_root_.get());
-  if (node_) g_dbus_node_info_unref(node_);
 }
 
 void StatusNotifierItem::forget_menu(DbusmenuMenuitem* root) {
@@ -192,7 +191,7 @@ DbusmenuMenuitem* StatusNotifierItem::build_entry(const MenuItem& item) {
   if (item.kind == MenuItem::Kind::Submenu) {
     dbusmenu_menuitem_property_set(mi, DBUSMENU_MENUITEM_PROP_CHILD_DISPLAY, DBUSMENU_MENUITEM_CHILD_DISPLAY_SUBMENU);
     for (const MenuItem& child : item.items) {
-      GObjectPtr<DbusmenuMenuitem> c(build_entry(child));
+      GPtr<DbusmenuMenuitem> c(build_entry(child));
       dbusmenu_menuitem_child_append(mi, c.get());
     }
     return mi;
@@ -205,9 +204,9 @@ DbusmenuMenuitem* StatusNotifierItem::build_entry(const MenuItem& item) {
 }
 
 void StatusNotifierItem::set_menu(const Menu& menu) {
-  GObjectPtr<DbusmenuMenuitem> root(dbusmenu_menuitem_new());
+  GPtr<DbusmenuMenuitem> root(dbusmenu_menuitem_new());
   for (const MenuItem& item : menu.items) {
-    GObjectPtr<DbusmenuMenuitem> entry(build_entry(item));
+    GPtr<DbusmenuMenuitem> entry(build_entry(item));
     dbusmenu_menuitem_child_append(root.get(), entry.get());
   }
   dbusmenu_server_set_root(server_.get(), root.get());

@@ -10,7 +10,7 @@
 
 #include "desk/app.h"
 #include "desk/menu.h"
-#include "tray_glib.h"
+#include "desk/glib_ptr.h"
 
 typedef struct _DbusmenuServer DbusmenuServer;
 typedef struct _DbusmenuMenuitem DbusmenuMenuitem;
@@ -82,16 +82,16 @@ class StatusNotifierItem {
   TrayItemProperties properties_;
   TrayItemCallbacks callbacks_;
   std::string bus_name_;
-  GObjectPtr<GDBusConnection> connection_;
-  GObjectPtr<GCancellable> cancellable_;
-  GDBusNodeInfo* node_ = nullptr;
+  GPtr<GDBusConnection> connection_;
+  GPtr<GCancellable> cancellable_;
+  GLibPtr<GDBusNodeInfo, g_dbus_node_info_unref> node_;
   guint object_id_ = 0;
   guint watch_id_ = 0;
   bool name_owned_ = false;
-  GObjectPtr<DbusmenuServer> server_;
-  GObjectPtr<DbusmenuMenuitem> root_;
+  GPtr<DbusmenuServer> server_;
+  GPtr<DbusmenuMenuitem> root_;
   // The menu before the last replacement: an activation still being delivered may point into it.
-  GObjectPtr<DbusmenuMenuitem> retired_root_;
+  GPtr<DbusmenuMenuitem> retired_root_;
   std::atomic<bool> registered_{false};
 };
 

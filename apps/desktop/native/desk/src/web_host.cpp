@@ -101,7 +101,7 @@ WebKitWebView* WebHost::create_view(bool controlled_by_automation) {
 void WebHost::serve(WebKitURISchemeRequest* request, gpointer data) {
   auto* self = static_cast<WebHost*>(data);
   const char* raw_path = webkit_uri_scheme_request_get_path(request);
-  GString_ path(g_uri_unescape_string(raw_path ? raw_path : "/", nullptr));
+  GCharPtr path(g_uri_unescape_string(raw_path ? raw_path : "/", nullptr));
   std::string request_path = path ? path.get() : "/";
   if (auto found = self->context_.assets.find(request_path)) {
     respond(request, std::move(found->bytes), content_type(found->path), 200);

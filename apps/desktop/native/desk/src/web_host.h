@@ -8,7 +8,7 @@
 #include <vector>
 
 #include "desk/app.h"
-#include "gobject.h"
+#include "desk/glib_ptr.h"
 
 namespace desk::detail {
 

@@ -9,10 +9,13 @@
 
 #include "channel_queue.h"
 #include "desk/app.h"
+#include "desk/glib_ptr.h"
 #include "desk/window.h"
-#include "gobject.h"
 
 namespace desk::detail {
+
+// The old name of GCharPtr, until bridge.cpp moves to it.
+using GString_ = GCharPtr;
 
 class AppImpl;
 
