@@ -13,9 +13,11 @@
 #include <variant>
 #include <vector>
 
-#include "unique_fd.h"
+#include "desk/unique_fd.h"
 
 namespace vorn {
+
+using desk::UniqueFd;
 
 // Either the value or the system's error text.
 template <class T>
