@@ -168,22 +168,23 @@ TEST_F(TrayProgram, MenuBringsAMinimisedMainWindowToTheFront) {
   std::string ids = run_out({"xdotool", "search", "--onlyvisible", "--name", "^Vorn$"}, env_);
   std::string id = ids.substr(0, ids.find('\n'));
   auto focused = [&] { return run_out({"xdotool", "getwindowfocus"}, env_).rfind(id, 0) == 0; };
-  LayoutEntry root;
-  ASSERT_TRUE(spin_until([&] {
-    root = get_layout(watcher_.connection(), item_, "/MenuBar");
-    return !root.children.empty();
-  }));
   for (const char* label : {"Open Vorn", "New session…"}) {
     // Without a window manager, a window that another client unmaps counts as minimised (iconified in
     // X's sense) until it is mapped again.
     run_out({"xdotool", "windowunmap", id}, env_);
     ASSERT_TRUE(spin_until([&] { return visible_windows() == 0; }, std::chrono::seconds(10))) << label;
     ASSERT_FALSE(focused()) << label;
-    const LayoutEntry* item = find_label(root, label);
-    ASSERT_TRUE(item) << label;
-    click(watcher_.connection(), item_, "/MenuBar", item->id);
-    EXPECT_TRUE(spin_until([&] { return visible_windows() == 1 && focused(); }, std::chrono::seconds(10)))
-        << label << ": restored " << visible_windows() << ", focus " << run_out({"xdotool", "getwindowfocus"}, env_);
+    // The menu is rebuilt with new item ids whenever the page reports its sessions, so a click can
+    // name an item that just went away: read the menu afresh and click again until the window is back.
+    bool forward = false;
+    for (int attempt = 0; attempt < 5 && !forward; ++attempt) {
+      LayoutEntry root = get_layout(watcher_.connection(), item_, "/MenuBar");
+      const LayoutEntry* item = find_label(root, label);
+      if (item) click(watcher_.connection(), item_, "/MenuBar", item->id);
+      forward = spin_until([&] { return visible_windows() == 1 && focused(); }, std::chrono::seconds(2));
+    }
+    EXPECT_TRUE(forward) << label << ": restored " << visible_windows() << ", focus "
+                         << run_out({"xdotool", "getwindowfocus"}, env_);
   }
 }
 
