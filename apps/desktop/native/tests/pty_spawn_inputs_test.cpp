@@ -93,6 +93,9 @@ TEST_F(SpawnInputs, RefusedSpawnLeavesTheSessionUnderItsIdRunning) {
   EXPECT_EQ(app.ptys().sessions.at("keep").child.pid(), pid);
   EXPECT_EQ(::kill(pid, 0), 0);
   EXPECT_EQ(call(app, "pty_running", Json::object()).text, R"(["keep"])");
+  // Ended here, so that its reader thread is done before the next test counts threads.
+  call(app, "pty_kill", Json{{"id", "keep"}}, sink);
+  EXPECT_TRUE(sink->wait_exit(1));
 }
 
 TEST_F(SpawnInputs, ProgramWithoutInterpreterLineRunsWithTheShell) {
