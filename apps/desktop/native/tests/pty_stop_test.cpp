@@ -21,6 +21,23 @@ size_t entries(const char* dir) {
   return static_cast<size_t>(std::distance(fs::directory_iterator(dir), fs::directory_iterator()));
 }
 
+// Threads that carry the process's own name, as the unnamed reader threads do. GLib's named
+// threads (pool, gmain, gdbus) are left out: an idle pool thread left by an earlier test of the
+// same process may end at any moment.
+size_t unnamed_threads() {
+  auto name_of = [](const fs::path& comm) {
+    std::ifstream in(comm);
+    std::string name;
+    std::getline(in, name);
+    return name;
+  };
+  const std::string own = name_of("/proc/self/comm");
+  size_t n = 0;
+  for (const auto& task : fs::directory_iterator("/proc/self/task"))
+    if (name_of(task.path() / "comm") == own) ++n;
+  return n;
+}
+
 // Processes whose parent is this one, zombies included.
 size_t children() {
   size_t n = 0;
@@ -50,7 +67,7 @@ bool eventually(F done, std::chrono::milliseconds limit = 5s) {
 }
 
 TEST(PtyStop, StopAllEndsBusyTerminalsLeavingNothingBehind) {
-  const size_t threads_before = entries("/proc/self/task");
+  const size_t threads_before = unnamed_threads();
   const size_t fds_before = entries("/proc/self/fd");
   ASSERT_EQ(children(), 0u);
   constexpr int kTerminals = 32;
@@ -84,8 +101,8 @@ TEST(PtyStop, StopAllEndsBusyTerminalsLeavingNothingBehind) {
     }
   }
   // Reader threads end on their own once their terminal hangs up.
-  EXPECT_TRUE(eventually([&] { return entries("/proc/self/task") == threads_before; }))
-      << entries("/proc/self/task") << " threads, " << threads_before << " before";
+  EXPECT_TRUE(eventually([&] { return unnamed_threads() == threads_before; }))
+      << unnamed_threads() << " threads, " << threads_before << " before";
   EXPECT_EQ(entries("/proc/self/fd"), fds_before);
 }
 
