@@ -13,6 +13,7 @@
 #include <vector>
 
 #include "args.h"
+#include "child_reap.h"
 #include "pty_system.h"
 #include "text.h"
 
@@ -64,13 +65,6 @@ std::vector<char*> c_strings(std::vector<std::string>& strings) {
   return out;
 }
 
-void kill_and_reap(pid_t pid) {
-  ::kill(-pid, SIGKILL);
-  ::kill(pid, SIGKILL);
-  while (::waitpid(pid, nullptr, 0) < 0 && errno == EINTR) {
-  }
-}
-
 // Standard output of the program, or nothing when it cannot start or outlives the limit.
 std::optional<std::string> run_captured(const std::string& program, const std::string& argument,
                                         std::chrono::milliseconds limit) {
@@ -115,14 +109,14 @@ std::optional<std::string> run_captured(const std::string& program, const std::s
 
   auto output = read_until(out_read.get(), deadline);
   if (!output) {
-    kill_and_reap(pid);
+    kill_group_and_reap(pid);
     return std::nullopt;
   }
   for (;;) {
     pid_t done = ::waitpid(pid, nullptr, WNOHANG);
     if (done == pid || (done < 0 && errno != EINTR)) break;
     if (remaining_ms() == 0) {
-      kill_and_reap(pid);
+      kill_group_and_reap(pid);
       return std::nullopt;
     }
     ::usleep(5000);

@@ -9,6 +9,7 @@
 #include <cerrno>
 #include <cstring>
 
+#include "child_reap.h"
 #include "desk/unique_fd.h"
 #include "git_parse.h"
 #include "text.h"
@@ -121,12 +122,9 @@ Outcome<std::string> run_git(std::string_view dir, const std::vector<std::string
   std::string out, err;
   drain(out_read, err_read, out, err);
 
-  int status = 0;
-  pid_t waited;
-  while ((waited = waitpid(pid, &status, 0)) < 0 && errno == EINTR) {
-  }
-  // waited < 0 only if someone else reaped the child; without its status it counts as failed.
-  if (waited == pid && WIFEXITED(status) && WEXITSTATUS(status) == 0) return lossy_utf8(out);
+  // -1 only if someone else reaped the child; without its status it counts as failed.
+  int status = reap(pid);
+  if (status >= 0 && WIFEXITED(status) && WEXITSTATUS(status) == 0) return lossy_utf8(out);
   return Error{std::string(trim_space(lossy_utf8(err)))};
 }
 

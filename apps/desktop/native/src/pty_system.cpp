@@ -14,7 +14,9 @@
 #include <climits>
 #include <cstdlib>
 #include <thread>
+#include <utility>
 
+#include "child_reap.h"
 #include "text.h"
 
 namespace vorn {
@@ -97,11 +99,7 @@ ChildProcess& ChildProcess::operator=(ChildProcess&& other) noexcept {
 void ChildProcess::kill_and_reap() {
   if (pid_ <= 0) return;
   // The whole group, so helpers the program started in its terminal go too.
-  ::kill(-pid_, SIGKILL);
-  ::kill(pid_, SIGKILL);
-  while (::waitpid(pid_, nullptr, 0) < 0 && errno == EINTR) {
-  }
-  pid_ = -1;
+  kill_group_and_reap(std::exchange(pid_, -1));
 }
 
 void ChildProcess::release() {
@@ -110,10 +108,7 @@ void ChildProcess::release() {
   pid_ = -1;
   if (::waitpid(pid, nullptr, WNOHANG) != 0) return;  // reaped now, or not ours to reap
   // Still running: not ours to stop, but ours to reap when it ends.
-  std::thread([pid] {
-    while (::waitpid(pid, nullptr, 0) < 0 && errno == EINTR) {
-    }
-  }).detach();
+  std::thread([pid] { reap(pid); }).detach();
 }
 
 namespace {
@@ -239,8 +234,7 @@ PtyResult<ChildProcess> spawn_on(const UniqueFd& slave, const CommandSpec& spec)
     n = ::read(report_read.get(), &child_errno, sizeof child_errno);
   } while (n < 0 && errno == EINTR);
   if (n == static_cast<ssize_t>(sizeof child_errno)) {
-    while (::waitpid(pid, nullptr, 0) < 0 && errno == EINTR) {
-    }
+    reap(pid);
     return os_error_text(child_errno);
   }
   return ChildProcess(pid);

@@ -1,0 +1,15 @@
+#pragma once
+// Ending and reaping the programs this process starts.
+#include <sys/types.h>
+
+namespace vorn {
+
+// Waits for the child to end, through interruptions: its wait status, or -1 when it is not
+// ours to wait for (already reaped elsewhere).
+int reap(pid_t pid);
+
+// Kills the child's process group and the child itself, so helpers it started go too (the
+// child alone when it leads no group), then reaps it.
+void kill_group_and_reap(pid_t pid);
+
+}  // namespace vorn
