@@ -4,6 +4,7 @@
 
 #include "desk/log.h"
 #include "page_scripts.h"
+#include "rendering.h"
 
 namespace desk::detail {
 
@@ -49,6 +50,8 @@ WebHost::WebHost(const Context& context, bool automation, std::function<WebKitWe
   data_manager_ = adopt(webkit_website_data_manager_new("base-data-directory", data_dir.c_str(),
                                                         "base-cache-directory", cache_dir.c_str(), nullptr));
   web_context_ = adopt(webkit_web_context_new_with_website_data_manager(data_manager_.get()));
+  // The pages are served from memory and never navigate away: no back-forward or resource caches.
+  webkit_web_context_set_cache_model(web_context_.get(), WEBKIT_CACHE_MODEL_DOCUMENT_VIEWER);
   webkit_web_context_register_uri_scheme(web_context_.get(), std::string(kScheme).c_str(), &WebHost::serve, this,
                                          nullptr);
   WebKitSecurityManager* security = webkit_web_context_get_security_manager(web_context_.get());
@@ -86,9 +89,13 @@ WebKitWebView* WebHost::create_view(bool controlled_by_automation) {
     webkit_user_script_unref(script);
   }
   webkit_user_content_manager_register_script_message_handler_with_reply(content.get(), kMessageHandler, nullptr);
+  if (!compositing_) compositing_ = choose_compositing();
+  auto settings = adopt(webkit_settings_new());
+  apply_rendering(settings.get(), *compositing_);
   // Later views join the first one's web process: one process for all pages instead of one each.
-  GtkWidget* view = GTK_WIDGET(g_object_new(WEBKIT_TYPE_WEB_VIEW, "web-context", web_context_.get(),
-                                            "related-view", first_view_, "user-content-manager", content.get(),
+  GtkWidget* view = GTK_WIDGET(g_object_new(WEBKIT_TYPE_WEB_VIEW, "web-context", web_context_.get(), "settings",
+                                            settings.get(), "related-view", first_view_, "user-content-manager",
+                                            content.get(),
                                             "is-controlled-by-automation",
                                             controlled_by_automation && automation_ ? TRUE : FALSE, nullptr));
   if (!first_view_) {

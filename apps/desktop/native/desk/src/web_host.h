@@ -4,11 +4,13 @@
 #include <webkit2/webkit2.h>
 
 #include <functional>
+#include <optional>
 #include <string>
 #include <vector>
 
 #include "desk/app.h"
 #include "desk/glib_ptr.h"
+#include "rendering.h"
 
 namespace desk::detail {
 
@@ -46,6 +48,8 @@ class WebHost {
   GPtr<WebKitWebsiteDataManager> data_manager_;
   GPtr<WebKitWebContext> web_context_;
   std::vector<std::string> page_scripts_;
+  // Chosen when the first view is made.
+  std::optional<Compositing> compositing_;
   // Weak: cleared by GObject when the view is finalised.
   GtkWidget* first_view_ = nullptr;
 };
