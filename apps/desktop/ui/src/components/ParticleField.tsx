@@ -8,7 +8,10 @@ interface Particle {
   r: number;
 }
 
+// Velocities are pixels per 33 ms frame. The drift is at most 1.8 px a second, so a frame every
+// 200 ms still moves a dot by under a third of a pixel, and costs a sixth of the repaints.
 const FRAME_MS = 33;
+const DRAW_EVERY_MS = 200;
 const LINK_DISTANCE = 132;
 const FALLBACK_COLOR = '#5c5c64';
 
@@ -27,11 +30,11 @@ function makeParticles(count: number, width: number, height: number): Particle[]
   }));
 }
 
-// Moves each particle one frame, bouncing off the edges.
-function stepParticles(particles: Particle[], width: number, height: number): void {
+// Moves each particle by `frames` frames, bouncing off the edges.
+function stepParticles(particles: Particle[], width: number, height: number, frames: number): void {
   for (const p of particles) {
-    p.x += p.vx;
-    p.y += p.vy;
+    p.x += p.vx * frames;
+    p.y += p.vy * frames;
     if (p.x < 0 || p.x > width) p.vx = -p.vx;
     if (p.y < 0 || p.y > height) p.vy = -p.vy;
   }
@@ -78,8 +81,9 @@ export function ParticleField({ density = 46 }: { density?: number }) {
     let height = 0;
     let color = readColor();
     let particles: Particle[] = [];
-    let last = -Infinity;
+    let last: number | undefined;
     let frame = 0;
+    let timer: ReturnType<typeof setTimeout> | undefined;
 
     const resize = () => {
       const box = canvas.getBoundingClientRect();
@@ -90,15 +94,22 @@ export function ParticleField({ density = 46 }: { density?: number }) {
       ctx.setTransform(ratio, 0, 0, ratio, 0, 0);
       color = readColor();
       if (particles.length === 0) particles = makeParticles(density, width, height);
+      // A resized canvas is blank until it is drawn again.
+      draw(ctx, particles, color, width, height);
     };
 
+    // Drawn in an animation frame, so nothing is drawn while the page is hidden; the timer asks for
+    // the next one. After such a pause the dots move on by at most two frames' worth.
     const tick = (now: number) => {
-      if (now - last >= FRAME_MS) {
-        last = now;
-        if (!reducedMotion) stepParticles(particles, width, height);
-        draw(ctx, particles, color, width, height);
+      if (!reducedMotion && last !== undefined) {
+        const elapsed = Math.min(now - last, 2 * DRAW_EVERY_MS);
+        stepParticles(particles, width, height, Math.max(0, elapsed) / FRAME_MS);
       }
-      frame = requestAnimationFrame(tick);
+      last = now;
+      draw(ctx, particles, color, width, height);
+      timer = setTimeout(() => {
+        frame = requestAnimationFrame(tick);
+      }, DRAW_EVERY_MS);
     };
 
     resize();
@@ -106,11 +117,13 @@ export function ParticleField({ density = 46 }: { density?: number }) {
     sizeObserver?.observe(canvas);
     const themeObserver = new MutationObserver(() => {
       color = readColor();
+      draw(ctx, particles, color, width, height);
     });
     themeObserver.observe(document.documentElement, { attributes: true, attributeFilter: ['data-theme'] });
     frame = requestAnimationFrame(tick);
 
     return () => {
+      clearTimeout(timer);
       cancelAnimationFrame(frame);
       sizeObserver?.disconnect();
       themeObserver.disconnect();
