@@ -9,12 +9,18 @@ import { Sandbox } from '../tests/e2e/lib/sandbox.mjs';
 import { sleep } from '../tests/e2e/lib/processes.mjs';
 import { benchData } from './lib/data.mjs';
 import { runJson, rate, mib, median } from './lib/figures.mjs';
-import { loadXterm, stream, programPss, activateTray } from './lib/page.mjs';
+import { loadXterm, stream, activateTray } from './lib/page.mjs';
+import { programPss } from '../tests/e2e/lib/usage.mjs';
 
 const here = path.dirname(new URL(import.meta.url).pathname);
 const root = path.resolve(here, '..');
 const build = path.resolve(process.argv[process.argv.indexOf('--build') + 1] ?? path.join(root, 'build'));
 const tools = path.join(build, 'bench');
+// --only 1,7 runs those groups of the table; --env KEY=VALUE (repeatable) goes to every program run.
+const argValues = (name) => process.argv.flatMap((a, i) => (a === name && process.argv[i + 1] ? [process.argv[i + 1]] : []));
+const only = new Set(argValues('--only').flatMap((v) => v.split(',')));
+const wanted = (group) => only.size === 0 || only.has(String(group));
+const launchEnv = Object.fromEntries(argValues('--env').map((kv) => [kv.slice(0, kv.indexOf('=')), kv.slice(kv.indexOf('=') + 1)]));
 const binary = path.join(build, 'bin/vorn');
 const ui = path.join(root, 'apps/desktop/ui');
 const dist = path.join(root, 'apps/desktop/dist');
@@ -101,7 +107,7 @@ function dropCaches() {
 function startUp(sandbox) {
   log('start-up');
   const launch = (extraEnv) => {
-    const out = runJson(path.join(tools, 'first_paint'), ['20000', PAGE_BACKGROUND, binary], { env: sandbox.env(extraEnv) });
+    const out = runJson(path.join(tools, 'first_paint'), ['20000', PAGE_BACKGROUND, binary], { env: sandbox.env({ ...launchEnv, ...extraEnv }) });
     return out[0].painted_ms;
   };
   // Cold: empty web data and cache folders, and the file cache dropped when this user may.
@@ -128,38 +134,45 @@ function p99Bound(r) {
 }
 
 async function inPage(sandbox, data, floors, floorTrip) {
-  const app = await sandbox.launch();
+  const app = await sandbox.launch({ env: launchEnv });
   try {
     await app.browser.setTimeout({ script: 120000 });
     await app.passOnboarding(); // the home page: nothing animates behind the calls
-    log('command round trip');
-    const rt = await roundTripPolled(app);
-    row('2 round trip', '10,000 sequential pty_running, mean', `${fmt(rt.meanMs, 3)} ms`, 'bare WebKit reply handler, same page script',
-      `${fmt(floorTrip.meanMs, 3)} ms`, rt.meanMs / floorTrip.meanMs, '< 0.2 ms', rt.meanMs < 0.2);
-    const over1 = rt.overFraction[rt.overFraction.length - 1];
-    row('2 round trip', `slowest 1 % (calls over 1 ms: ${fmt(over1 * 100)} %)`, `p99 ${p99Bound(rt)}`, 'bare WebKit reply handler',
-      `p99 ${p99Bound(floorTrip)} (${fmt(floorTrip.overFraction.at(-1) * 100)} % over 1 ms)`, null, '< 1 ms', over1 <= 0.01);
-
-    log('terminal stream into the channel handler');
-    for (const [kind, file] of [['random', data.stream], ['text', data.textStream]]) {
-      const s = await stream(app, { file });
-      if (s.error) throw new Error(`pty_spawn failed: ${s.error}`);
-      const r = rate(s.bytes, s.handlerMs);
-      row('1 stream', `64 MiB ${kind} bytes into the channel handler (${s.messages} messages)`, `${fmt(r)} MiB/s`,
-        `cat through a bare pty (${kind})`, `${fmt(floors[kind])} MiB/s`, r / floors[kind], '≥ 150 MiB/s', r >= 150);
-    }
-    log('terminal stream into xterm.js');
-    await loadXterm(app);
-    // Printable lines: random bytes are mostly control sequences, which xterm.js takes at under
-    // 1 MiB/s here, too slow for a run of ten minutes.
-    const x = await stream(app, { file: data.textStream, xterm: true, timeoutMs: 400000 });
-    const into = rate(x.bytes, x.xtermMs);
-    const fromMemory = rate(x.bytes, x.memoryMs);
-    row('1 stream', `64 MiB text into xterm.js (${x.renderer} renderer)`, `${fmt(into, 2)} MiB/s`,
-      'xterm.js fed the same bytes from memory', `${fmt(fromMemory, 2)} MiB/s`, into / fromMemory, '≥ 0.90', into / fromMemory >= 0.9);
+    if (wanted(2)) await roundTrips(app, floorTrip);
+    if (wanted(1)) await streams(app, data, floors);
   } finally {
     await app.close();
   }
+}
+
+async function roundTrips(app, floorTrip) {
+  log('command round trip');
+  const rt = await roundTripPolled(app);
+  row('2 round trip', '10,000 sequential pty_running, mean', `${fmt(rt.meanMs, 3)} ms`, 'bare WebKit reply handler, same page script',
+    `${fmt(floorTrip.meanMs, 3)} ms`, rt.meanMs / floorTrip.meanMs, '< 0.2 ms', rt.meanMs < 0.2);
+  const over1 = rt.overFraction[rt.overFraction.length - 1];
+  row('2 round trip', `slowest 1 % (calls over 1 ms: ${fmt(over1 * 100)} %)`, `p99 ${p99Bound(rt)}`, 'bare WebKit reply handler',
+    `p99 ${p99Bound(floorTrip)} (${fmt(floorTrip.overFraction.at(-1) * 100)} % over 1 ms)`, null, '< 1 ms', over1 <= 0.01);
+}
+
+async function streams(app, data, floors) {
+  log('terminal stream into the channel handler');
+  for (const [kind, file] of [['random', data.stream], ['text', data.textStream]]) {
+    const s = await stream(app, { file });
+    if (s.error) throw new Error(`pty_spawn failed: ${s.error}`);
+    const r = rate(s.bytes, s.handlerMs);
+    row('1 stream', `64 MiB ${kind} bytes into the channel handler (${s.messages} messages)`, `${fmt(r)} MiB/s`,
+      `cat through a bare pty (${kind})`, `${fmt(floors[kind])} MiB/s`, r / floors[kind], '≥ 150 MiB/s', r >= 150);
+  }
+  log('terminal stream into xterm.js');
+  await loadXterm(app);
+  // Printable lines: random bytes are mostly control sequences, which xterm.js takes at under
+  // 1 MiB/s here, too slow for a run of ten minutes.
+  const x = await stream(app, { file: data.textStream, xterm: true, timeoutMs: 400000 });
+  const into = rate(x.bytes, x.xtermMs);
+  const fromMemory = rate(x.bytes, x.memoryMs);
+  row('1 stream', `64 MiB text into xterm.js (${x.renderer} renderer)`, `${fmt(into, 2)} MiB/s`,
+    'xterm.js fed the same bytes from memory', `${fmt(fromMemory, 2)} MiB/s`, into / fromMemory, '≥ 0.90', into / fromMemory >= 0.9);
 }
 
 // The round trip runs long; it is started, then its result fetched, so no single driver call waits.
@@ -184,7 +197,7 @@ async function roundTripPolled(app) {
 
 async function memory(sandbox) {
   log('memory');
-  const app = await sandbox.launch();
+  const app = await sandbox.launch({ env: launchEnv });
   try {
     await app.passOnboarding();
     for (let i = 0; i < 4; i++) {
@@ -242,20 +255,20 @@ async function main() {
   const started = Date.now();
   const loadBefore = loadavg().map((l) => l.toFixed(1)).join(' ');
   const data = benchData();
-  nativeCommands(data);
-  bundle();
-  const floors = ptyFloors(data);
+  if (wanted(5)) nativeCommands(data);
+  if (wanted(6)) bundle();
+  const floors = wanted(1) ? ptyFloors(data) : null;
   const sandbox = new Sandbox({ binary, outputDir: path.join(build, 'bench/out'), name: 'bench' });
   await sandbox.start();
   try {
-    const floorTrip = replyFloor(sandbox);
-    await inPage(sandbox, data, floors, floorTrip);
-    await memory(sandbox);
-    startUp(sandbox);
+    const floorTrip = wanted(2) ? replyFloor(sandbox) : null;
+    if (wanted(1) || wanted(2)) await inPage(sandbox, data, floors, floorTrip);
+    if (wanted(4)) await memory(sandbox);
+    if (wanted(3)) startUp(sandbox);
   } finally {
     await sandbox.stop();
   }
-  const order = ['1', '2', '3', '4', '5', '6'];
+  const order = ['1', '2', '3', '4', '5', '6', '7'];
   rows.sort((a, b) => order.indexOf(a.group[0]) - order.indexOf(b.group[0]));
   if (loadavg()[0] > cpus().length || Number(loadBefore.split(' ')[0]) > cpus().length) {
     notes.push(`The machine was shared during the run (load average above its ${cpus().length} cores): ` +

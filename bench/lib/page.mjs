@@ -1,6 +1,6 @@
 // Measurements taken inside the real program's page, through its WebDriver session: the terminal
-// stream into the channel handler and into xterm.js, the command round trip, and memory.
-import { readFileSync, readdirSync } from 'node:fs';
+// stream into the channel handler and into xterm.js, and the tray icon's click.
+import { readFileSync } from 'node:fs';
 import { execFileSync } from 'node:child_process';
 import path from 'node:path';
 
@@ -142,43 +142,6 @@ export async function stream(app, { file, xterm, timeoutMs = 240000 }) {
     }
     await new Promise((r) => setTimeout(r, 250));
   }
-}
-
-function children() {
-  const map = new Map();
-  for (const name of readdirSync('/proc')) {
-    if (!/^\d+$/.test(name)) continue;
-    try {
-      const stat = readFileSync(`/proc/${name}/stat`, 'latin1');
-      const rest = stat.slice(stat.lastIndexOf(')') + 2).split(' ');
-      const comm = stat.slice(stat.indexOf('(') + 1, stat.lastIndexOf(')'));
-      map.set(Number(name), { ppid: Number(rest[1]), comm });
-    } catch {
-      // gone
-    }
-  }
-  return map;
-}
-
-// Proportional set size, in KiB, of the program and its WebKit processes (not its terminals).
-export function programPss(pid) {
-  const procs = children();
-  const mine = [pid];
-  for (let i = 0; i < mine.length; i++) {
-    for (const [child, p] of procs) if (p.ppid === mine[i]) mine.push(child);
-  }
-  const parts = [];
-  for (const p of mine) {
-    const comm = procs.get(p)?.comm ?? '';
-    if (p !== pid && !comm.startsWith('WebKit')) continue;
-    try {
-      const rollup = readFileSync(`/proc/${p}/smaps_rollup`, 'latin1');
-      parts.push({ pid: p, comm, kib: Number(/^Pss:\s+(\d+)/m.exec(rollup)[1]) });
-    } catch {
-      // gone
-    }
-  }
-  return { kib: parts.reduce((a, b) => a + b.kib, 0), parts };
 }
 
 // Clicks the tray icon the way a StatusNotifierItem host does, which opens the tray panel window.

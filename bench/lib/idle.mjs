@@ -1,0 +1,95 @@
+// What the program costs while nothing on screen changes: CPU per screen, each held still for a
+// while, from the welcome flow to four idle agents behind a hidden main window, and memory then.
+import { mkdirSync } from 'node:fs';
+import { execFileSync } from 'node:child_process';
+import path from 'node:path';
+import { sleep } from '../../tests/e2e/lib/processes.mjs';
+import { waitFor } from '../../tests/e2e/lib/expect.mjs';
+import { activateTray } from './page.mjs';
+import { programCpu, programPss } from '../../tests/e2e/lib/usage.mjs';
+
+// Screens settle (page load, transitions, the first tile poll) before the clock starts.
+const SETTLE_MS = 2500;
+
+const session = (id, projectId, goal) => ({
+  id, projectId, projectName: 'shop', goal, agent: 'claude', worktree: false, branch: 'main', state: 'queued',
+  createdAt: Date.now(),
+});
+
+const terminalText = (app) =>
+  app.execute(() => {
+    const term = document.querySelector('[data-testid="terminal-host"]')?.terminal;
+    if (!term) return '';
+    const buffer = term.buffer.active;
+    const lines = [];
+    for (let i = 0; i < buffer.length; i++) lines.push(buffer.getLine(i)?.translateToString(true) ?? '');
+    return lines.join('\n');
+  });
+
+// Runs the screens in order in one program; `measure(name, what)` is called on each screen once it
+// has settled and resolves with its CPU figure. `seconds` is the length of each measurement.
+export async function idleCost(sandbox, { seconds = 10, env = {}, log = () => {}, inspect = null } = {}) {
+  const results = [];
+  const app = await sandbox.launch({ env });
+  const hold = async (screen) => {
+    await sleep(SETTLE_MS);
+    const cpu = await programCpu(app.pid(), seconds * 1000);
+    log(`${screen}: ${cpu.percent.toFixed(1)} % (${cpu.parts.map((p) => `${p.comm} ${p.percent.toFixed(1)}`).join(', ')})`);
+    results.push({ screen, ...cpu });
+  };
+  try {
+    await app.waitForSelector('.onb');
+    await hold('onboarding, welcome step (particle field)');
+
+    await app.click('.onb-foot button.ghost');
+    await app.waitForSelector('header.titlebar');
+    const folder = path.join(sandbox.home, 'work', 'shop');
+    mkdirSync(folder, { recursive: true });
+    execFileSync('git', ['init', '-q', '-b', 'main', folder]);
+    const info = await app.invoke('inspect_project', { path: folder });
+    const projectId = 'bench-project';
+    await app.execute((record) => localStorage.setItem('vorn.projects.v1', JSON.stringify([record])), {
+      ...info, id: projectId, addedAt: Date.now(),
+    });
+    await app.reload();
+    await app.waitForSelector('textarea[aria-label="Session goal"]');
+    await hold('home, one project (goal box focused: focus trace)');
+
+    await app.open(`/project/${projectId}`);
+    await hold('project page');
+
+    const ids = ['bench-1', 'bench-2', 'bench-3', 'bench-4'];
+    await app.execute((list) => localStorage.setItem('vorn.sessions.v1', JSON.stringify(list)),
+      ids.map((id, i) => session(id, projectId, `idle agent ${i + 1}`)));
+    for (const id of ids.slice(1)) {
+      await app.open(`/session/${id}`);
+      await waitFor(() => terminalText(app), { accept: (t) => /stand-in claude ready/.test(t), what: `agent ${id} starts` });
+    }
+    await app.open(`/session/${ids[0]}`);
+    await waitFor(() => terminalText(app), { accept: (t) => /stand-in claude ready/.test(t), what: 'the agent starts' });
+    await hold('session page, idle agent');
+
+    await app.open('/sessions');
+    await app.waitForSelector('.dot.pulse');
+    await hold('sessions board, four live tiles');
+
+    await app.open('/settings');
+    await hold('settings, four live sessions (live pod)');
+
+    const main = await app.windowId();
+    await app.requestClose(main);
+    await hold('main window hidden, four idle agents');
+
+    activateTray(sandbox);
+    await hold('tray panel shown, main window hidden');
+
+    await sleep(1000);
+    const samples = [];
+    for (let i = 0; i < 3; i++, await sleep(1000)) samples.push(programPss(app.pid()));
+    const pss = samples.sort((a, b) => a.kib - b.kib)[1];
+    if (inspect) await inspect(app, pss);
+    return { cpu: results, pss };
+  } finally {
+    await app.close();
+  }
+}

@@ -1,0 +1,93 @@
+// Hidden windows do no rendering work: once the main window is hidden its page is hidden, its
+// animations (the particle field, the pulsing dots, the terminal) stop costing anything, its timers
+// keep their periods, and everything runs again when it is shown.
+import { execFileSync } from 'node:child_process';
+import { mkdirSync } from 'node:fs';
+import path from 'node:path';
+import { xwininfo } from '../lib/app.mjs';
+import { expectEqual, expectTrue, waitFor } from '../lib/expect.mjs';
+import { programCpu } from '../lib/usage.mjs';
+
+// A page that still renders costs tens of percent of a core here; a hidden one next to nothing.
+const HIDDEN_CPU_LIMIT = 3;
+const PERIOD_MS = 700;
+
+async function hide(app, windowId) {
+  await app.requestClose(windowId);
+  await waitFor(() => xwininfo(app.sandbox, windowId), { accept: (s) => !s.mapped, what: 'the main window', expected: 'unmapped' });
+}
+
+async function show(app, windowId) {
+  await app.invoke('tray_open', {});
+  await waitFor(() => xwininfo(app.sandbox, windowId), { accept: (s) => s.mapped, what: 'the main window', expected: 'mapped' });
+}
+
+// Animation frames the page gets in `ms`.
+const framesIn = (app, ms) =>
+  app.executeAsync(function (span, done) {
+    let frames = 0;
+    const count = () => {
+      frames++;
+      id = requestAnimationFrame(count);
+    };
+    let id = requestAnimationFrame(count);
+    setTimeout(() => {
+      cancelAnimationFrame(id);
+      done(frames);
+    }, span);
+  }, ms);
+
+// Starts an interval timer in the page; `gaps` reads the times between its ticks.
+const startTicks = (app) =>
+  app.execute((period) => {
+    window.__ticks = [];
+    setInterval(() => window.__ticks.push(performance.now()), period);
+  }, PERIOD_MS);
+const gaps = (app) => app.execute(() => window.__ticks.slice(1).map((t, i) => t - window.__ticks[i]));
+
+async function expectIdleWhileHidden(app, windowId, screen) {
+  await hide(app, windowId);
+  expectEqual(await app.execute(() => document.visibilityState), 'hidden', `the page's visibility with ${screen} hidden`);
+  expectEqual(await framesIn(app, 500), 0, `animation frames with ${screen} hidden`);
+  const cpu = await programCpu(app.pid(), 4000);
+  expectTrue(cpu.percent < HIDDEN_CPU_LIMIT, `CPU with ${screen} hidden`, `under ${HIDDEN_CPU_LIMIT} % of a core`,
+    `${cpu.percent.toFixed(1)} % (${cpu.parts.map((p) => `${p.comm} ${p.percent.toFixed(1)}`).join(', ')})`);
+  await show(app, windowId);
+  expectEqual(await app.execute(() => document.visibilityState), 'visible', `the page's visibility with ${screen} shown again`);
+  await waitFor(() => framesIn(app, 300), { accept: (n) => n > 3, what: `animation frames with ${screen} shown again`, expected: 'frames again' });
+}
+
+export const tests = [
+  {
+    name: 'a hidden main window stops the welcome flow, the pulsing dots and the terminal, and keeps timer periods',
+    timeout: 150000,
+    async run(sandbox) {
+      const app = await sandbox.launch();
+      await app.waitForSelector('.onb canvas');
+      const windowId = await app.windowId();
+      await startTicks(app);
+      await expectIdleWhileHidden(app, windowId, 'the welcome flow');
+      const ticked = await gaps(app);
+      expectTrue(ticked.length >= 6 && ticked.every((g) => Math.abs(g - PERIOD_MS) < 250),
+        'an interval timer of the page while it was hidden and shown', `ticks ${PERIOD_MS} ms apart`, ticked.map(Math.round));
+
+      await app.click('.onb-foot button.ghost');
+      await app.waitForSelector('header.titlebar');
+      const folder = path.join(sandbox.home, 'work', 'shop');
+      mkdirSync(folder, { recursive: true });
+      execFileSync('git', ['init', '-q', '-b', 'main', folder]);
+      const info = await app.invoke('inspect_project', { path: folder });
+      await app.execute((project) => {
+        localStorage.setItem('vorn.projects.v1', JSON.stringify([project]));
+        localStorage.setItem('vorn.sessions.v1', JSON.stringify([{
+          id: 's1', projectId: project.id, projectName: project.name, goal: 'idle', agent: 'claude', worktree: false,
+          branch: 'main', state: 'queued', createdAt: Date.now(),
+        }]));
+      }, { ...info, id: 'p1', addedAt: Date.now() });
+      await app.open('/session/s1');
+      await waitFor(() => app.invoke('pty_running'), { accept: (r) => r.includes('s1-agent'), what: 'the agent', expected: 'running' });
+      await app.waitForSelector('.dot.pulse');
+      await expectIdleWhileHidden(app, windowId, 'a session page');
+    },
+  },
+];
