@@ -1,4 +1,5 @@
 import { useLayoutEffect, useRef, useState } from 'react';
+import { traceBands } from './traceBands';
 
 interface FocusTraceProps {
   radius: number;
@@ -8,60 +9,71 @@ interface FocusTraceProps {
 }
 
 // One dash, a tenth of the perimeter, circling the border of the positioned parent while active.
+// The border is drawn in four bands along the edges, each showing its part of the one outline:
+// every frame of the dash then repaints those bands only, not the whole composer beneath.
 export function FocusTrace({ radius, color, active, duration = 2.6 }: FocusTraceProps) {
-  const svgRef = useRef<SVGSVGElement>(null);
+  const layerRef = useRef<HTMLDivElement>(null);
   const [size, setSize] = useState({ width: 0, height: 0 });
 
   useLayoutEffect(() => {
-    const svg = svgRef.current;
-    if (!svg) return;
+    const layer = layerRef.current;
+    if (!layer) return;
     const measure = () => {
-      const box = svg.getBoundingClientRect();
+      const box = layer.getBoundingClientRect();
       setSize((old) => (old.width === box.width && old.height === box.height ? old : { width: box.width, height: box.height }));
     };
     measure();
     if (typeof ResizeObserver === 'undefined') return;
     const observer = new ResizeObserver(measure);
-    observer.observe(svg);
+    observer.observe(layer);
     return () => observer.disconnect();
   }, []);
 
+  const outline = (
+    <rect
+      x={0.5}
+      y={0.5}
+      width={Math.max(0, size.width - 1)}
+      height={Math.max(0, size.height - 1)}
+      rx={radius}
+      ry={radius}
+      fill="none"
+      stroke={color}
+      strokeWidth={1}
+      strokeOpacity={0.7}
+      strokeLinecap="round"
+      pathLength={100}
+      strokeDasharray="10 90"
+      style={{
+        filter: `drop-shadow(0 0 2px ${color})`,
+        animation: active ? `vorn-trace ${duration}s linear infinite` : 'none',
+      }}
+    />
+  );
+
   return (
-    <svg
-      ref={svgRef}
+    <div
+      ref={layerRef}
       aria-hidden="true"
       style={{
         position: 'absolute',
         inset: 0,
-        width: '100%',
-        height: '100%',
         pointerEvents: 'none',
-        overflow: 'visible',
         zIndex: 2,
         opacity: active ? 1 : 0,
         transition: 'opacity 0.25s ease',
       }}
     >
       <style>{'@keyframes vorn-trace { from { stroke-dashoffset: 100; } to { stroke-dashoffset: 0; } }'}</style>
-      <rect
-        x={0.5}
-        y={0.5}
-        width={Math.max(0, size.width - 1)}
-        height={Math.max(0, size.height - 1)}
-        rx={radius}
-        ry={radius}
-        fill="none"
-        stroke={color}
-        strokeWidth={1}
-        strokeOpacity={0.7}
-        strokeLinecap="round"
-        pathLength={100}
-        strokeDasharray="10 90"
-        style={{
-          filter: `drop-shadow(0 0 2px ${color})`,
-          animation: active ? `vorn-trace ${duration}s linear infinite` : 'none',
-        }}
-      />
-    </svg>
+      {traceBands(size.width, size.height, radius).map((band) => (
+        <svg
+          key={band.name}
+          viewBox={`${band.x} ${band.y} ${band.width} ${band.height}`}
+          style={{ position: 'absolute', left: band.x, top: band.y, width: band.width, height: band.height, overflow: 'hidden' }}
+        >
+          {outline}
+        </svg>
+      ))}
+    </div>
   );
 }
