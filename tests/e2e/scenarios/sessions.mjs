@@ -7,7 +7,7 @@ import { expectEqual, expectMatch, expectTrue, waitFor } from '../lib/expect.mjs
 
 const HOST = '[data-testid="terminal-host"]';
 
-// The terminal's buffer as text: the emulator draws with WebGL, so the page holds no text to read.
+// The terminal's buffer as text: with WebGL the emulator draws on a canvas, so the page holds no text to read.
 function terminalText(app) {
   return app.execute((selector) => {
     const term = document.querySelector(selector)?.terminal;

@@ -77,4 +77,9 @@ std::string_view dialog_script() {
 })();)JS";
 }
 
+std::string_view rendering_script(bool composited) {
+  return composited ? R"JS(Object.defineProperty(window, "__DESK_COMPOSITED__", { value: true });)JS"
+                    : R"JS(Object.defineProperty(window, "__DESK_COMPOSITED__", { value: false });)JS";
+}
+
 }  // namespace desk::detail

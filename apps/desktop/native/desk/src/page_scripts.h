@@ -13,5 +13,8 @@ inline constexpr std::string_view kDeliverFunction = "__DESK_CHANNELS__";
 std::string_view bridge_script();
 // Routes alert and confirm through the dialog facility's commands; prompt stays.
 std::string_view dialog_script();
+// Defines window.__DESK_COMPOSITED__: whether the page is composited through a GPU's GL, so that
+// a page can leave WebGL to machines where it is not emulated on the CPU.
+std::string_view rendering_script(bool composited);
 
 }  // namespace desk::detail

@@ -80,6 +80,10 @@ bool WebHost::is_own_page(const char* uri) {
 }
 
 WebKitWebView* WebHost::create_view(bool controlled_by_automation) {
+  if (!compositing_) {
+    compositing_ = choose_compositing();
+    add_page_script(rendering_script(*compositing_ == Compositing::On));
+  }
   auto content = adopt(webkit_user_content_manager_new());
   for (const auto& source : page_scripts_) {
     WebKitUserScript* script =
@@ -89,7 +93,6 @@ WebKitWebView* WebHost::create_view(bool controlled_by_automation) {
     webkit_user_script_unref(script);
   }
   webkit_user_content_manager_register_script_message_handler_with_reply(content.get(), kMessageHandler, nullptr);
-  if (!compositing_) compositing_ = choose_compositing();
   auto settings = adopt(webkit_settings_new());
   apply_rendering(settings.get(), *compositing_);
   // Later views join the first one's web process: one process for all pages instead of one each.

@@ -4,7 +4,7 @@ import { Terminal } from '@xterm/xterm';
 import { useEffect, useRef, useState } from 'react';
 import { decodeBase64Bytes } from '../lib/base64';
 import { ptyAlive, ptyResize, ptyTail, ptyWrite } from '../lib/commands';
-import { isDesktop, spawnPty } from '../lib/native';
+import { gpuComposited, isDesktop, spawnPty } from '../lib/native';
 import { TerminalWriteQueue } from '../lib/terminalWriteQueue';
 import { terminalTheme } from '../lib/terminalTheme';
 import type { PtyEvent } from '../lib/types';
@@ -70,13 +70,17 @@ export function TerminalView({ ptyId, cwd, program, args = [], onExit }: Termina
     const fit = new FitAddon();
     term.loadAddon(fit);
     term.open(host);
-    try {
-      const webgl = new WebglAddon();
-      // A lost GPU context falls back to the default renderer instead of a blank terminal.
-      webgl.onContextLoss(() => webgl.dispose());
-      term.loadAddon(webgl);
-    } catch {
-      // The default renderer carries on.
+    // WebGL only on a GPU: emulated on the CPU it draws a stream slower than the default (DOM)
+    // renderer and keeps the software GL loaded in the web process.
+    if (gpuComposited) {
+      try {
+        const webgl = new WebglAddon();
+        // A lost GPU context falls back to the default renderer instead of a blank terminal.
+        webgl.onContextLoss(() => webgl.dispose());
+        term.loadAddon(webgl);
+      } catch {
+        // The default renderer carries on.
+      }
     }
     try {
       fit.fit();

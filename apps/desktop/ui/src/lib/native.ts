@@ -3,6 +3,11 @@ import type { PtyEvent } from './types';
 
 export const isDesktop: boolean = typeof window !== 'undefined' && '__DESK__' in window;
 
+// Whether the desktop composites the page through a GPU's GL; false under a software rasteriser,
+// where WebGL is emulated on the CPU.
+export const gpuComposited: boolean =
+  isDesktop && (window as Window & { __DESK_COMPOSITED__?: boolean }).__DESK_COMPOSITED__ === true;
+
 export class NotDesktop extends Error {
   constructor() {
     super('Not running inside the desktop app');
