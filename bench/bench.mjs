@@ -11,6 +11,7 @@ import { benchData } from './lib/data.mjs';
 import { runJson, rate, mib, median } from './lib/figures.mjs';
 import { loadXterm, stream, activateTray } from './lib/page.mjs';
 import { programPss } from '../tests/e2e/lib/usage.mjs';
+import { idleCost } from './lib/idle.mjs';
 
 const here = path.dirname(new URL(import.meta.url).pathname);
 const root = path.resolve(here, '..');
@@ -168,11 +169,13 @@ async function streams(app, data, floors) {
   await loadXterm(app);
   // Printable lines: random bytes are mostly control sequences, which xterm.js takes at under
   // 1 MiB/s here, too slow for a run of ten minutes.
-  const x = await stream(app, { file: data.textStream, xterm: true, timeoutMs: 400000 });
-  const into = rate(x.bytes, x.xtermMs);
-  const fromMemory = rate(x.bytes, x.memoryMs);
-  row('1 stream', `64 MiB text into xterm.js (${x.renderer} renderer)`, `${fmt(into, 2)} MiB/s`,
-    'xterm.js fed the same bytes from memory', `${fmt(fromMemory, 2)} MiB/s`, into / fromMemory, '≥ 0.90', into / fromMemory >= 0.9);
+  for (const renderer of ['webgl', 'dom']) {
+    const x = await stream(app, { file: data.textStream, xterm: true, renderer, timeoutMs: 400000 });
+    const into = rate(x.bytes, x.xtermMs);
+    const fromMemory = rate(x.bytes, x.memoryMs);
+    row('1 stream', `64 MiB text into xterm.js (${x.renderer} renderer)`, `${fmt(into, 2)} MiB/s`,
+      'xterm.js fed the same bytes from memory', `${fmt(fromMemory, 2)} MiB/s`, into / fromMemory, '≥ 0.90', into / fromMemory >= 0.9);
+  }
 }
 
 // The round trip runs long; it is started, then its result fetched, so no single driver call waits.
@@ -215,6 +218,24 @@ async function memory(sandbox) {
   } finally {
     await app.close();
   }
+}
+
+// Every screen held still, in the rendering mode the program chooses here and, as the reference,
+// forced to composite (what a GPU gets).
+async function idle(sandbox) {
+  log('idle cost, rendering as chosen');
+  const chosen = await idleCost(sandbox, { env: launchEnv, log });
+  log('idle cost, composited');
+  const composited = await idleCost(sandbox, { env: { ...launchEnv, DESK_COMPOSITING: 'on' }, log });
+  for (const [i, c] of chosen.cpu.entries()) {
+    const ref = composited.cpu[i];
+    row('7 idle', `CPU over ${fmt(c.seconds, 0)} s: ${c.screen}`, `${fmt(c.percent)} %`, 'the same, composited', `${fmt(ref.percent)} %`,
+      ref.percent > 0 ? c.percent / ref.percent : null, `≤ ${c.target} %`, c.percent <= c.target);
+  }
+  const detail = chosen.pss.parts.map((p) => `${p.comm} ${Math.round(p.kib / 1024)}`).join(', ');
+  row('7 idle', `PSS then: both windows, four live agents (${detail} MiB)`, `${fmt(chosen.pss.kib / 1024, 0)} MiB`,
+    'the same, composited', `${fmt(composited.pss.kib / 1024, 0)} MiB`, chosen.pss.kib / composited.pss.kib, '< 200 MiB',
+    chosen.pss.kib / 1024 < 200);
 }
 
 function table() {
@@ -265,6 +286,7 @@ async function main() {
     if (wanted(1) || wanted(2)) await inPage(sandbox, data, floors, floorTrip);
     if (wanted(4)) await memory(sandbox);
     if (wanted(3)) startUp(sandbox);
+    if (wanted(7)) await idle(sandbox);
   } finally {
     await sandbox.stop();
   }

@@ -1,6 +1,6 @@
 // What the program costs while nothing on screen changes: CPU per screen, each held still for a
 // while, from the welcome flow to four idle agents behind a hidden main window, and memory then.
-import { mkdirSync } from 'node:fs';
+import { existsSync, mkdirSync } from 'node:fs';
 import { execFileSync } from 'node:child_process';
 import path from 'node:path';
 import { sleep } from '../../tests/e2e/lib/processes.mjs';
@@ -26,26 +26,30 @@ const terminalText = (app) =>
     return lines.join('\n');
   });
 
-// Runs the screens in order in one program; `measure(name, what)` is called on each screen once it
-// has settled and resolves with its CPU figure. `seconds` is the length of each measurement.
-export async function idleCost(sandbox, { seconds = 10, env = {}, log = () => {}, inspect = null } = {}) {
+// Runs the screens in order in one program and measures each for `seconds` once it has settled;
+// each result carries its target, a share of one core. Memory is read at the end.
+let runs = 0;
+
+export async function idleCost(sandbox, { seconds = 10, env = {}, log = () => {} } = {}) {
   const results = [];
-  const app = await sandbox.launch({ env });
-  const hold = async (screen) => {
+  // Each run starts from an empty website data folder, so in the welcome flow.
+  const data = path.join(sandbox.root, `idle-data-${++runs}`);
+  const app = await sandbox.launch({ env: { ...env, XDG_DATA_HOME: data } });
+  const hold = async (screen, target) => {
     await sleep(SETTLE_MS);
     const cpu = await programCpu(app.pid(), seconds * 1000);
     log(`${screen}: ${cpu.percent.toFixed(1)} % (${cpu.parts.map((p) => `${p.comm} ${p.percent.toFixed(1)}`).join(', ')})`);
-    results.push({ screen, ...cpu });
+    results.push({ screen, target, ...cpu });
   };
   try {
     await app.waitForSelector('.onb');
-    await hold('onboarding, welcome step (particle field)');
+    await hold('onboarding, welcome step (particle field)', 10);
 
     await app.click('.onb-foot button.ghost');
     await app.waitForSelector('header.titlebar');
     const folder = path.join(sandbox.home, 'work', 'shop');
     mkdirSync(folder, { recursive: true });
-    execFileSync('git', ['init', '-q', '-b', 'main', folder]);
+    if (!existsSync(path.join(folder, '.git'))) execFileSync('git', ['init', '-q', '-b', 'main', folder]);
     const info = await app.invoke('inspect_project', { path: folder });
     const projectId = 'bench-project';
     await app.execute((record) => localStorage.setItem('vorn.projects.v1', JSON.stringify([record])), {
@@ -53,10 +57,10 @@ export async function idleCost(sandbox, { seconds = 10, env = {}, log = () => {}
     });
     await app.reload();
     await app.waitForSelector('textarea[aria-label="Session goal"]');
-    await hold('home, one project (goal box focused: focus trace)');
+    await hold('home, one project (goal box focused: focus trace)', 2);
 
     await app.open(`/project/${projectId}`);
-    await hold('project page');
+    await hold('project page', 2);
 
     const ids = ['bench-1', 'bench-2', 'bench-3', 'bench-4'];
     await app.execute((list) => localStorage.setItem('vorn.sessions.v1', JSON.stringify(list)),
@@ -67,27 +71,26 @@ export async function idleCost(sandbox, { seconds = 10, env = {}, log = () => {}
     }
     await app.open(`/session/${ids[0]}`);
     await waitFor(() => terminalText(app), { accept: (t) => /stand-in claude ready/.test(t), what: 'the agent starts' });
-    await hold('session page, idle agent');
+    await hold('session page, idle agent (pulsing dots, cursor)', 2);
 
     await app.open('/sessions');
     await app.waitForSelector('.dot.pulse');
-    await hold('sessions board, four live tiles');
+    await hold('sessions board, four live tiles (particle field, tile polls)', 10);
 
     await app.open('/settings');
-    await hold('settings, four live sessions (live pod)');
+    await hold('settings, four live sessions (live pod)', 2);
 
     const main = await app.windowId();
     await app.requestClose(main);
-    await hold('main window hidden, four idle agents');
+    await hold('main window hidden, four idle agents', 0.5);
 
     activateTray(sandbox);
-    await hold('tray panel shown, main window hidden');
+    await hold('tray panel shown, main window hidden', 2);
 
     await sleep(1000);
     const samples = [];
     for (let i = 0; i < 3; i++, await sleep(1000)) samples.push(programPss(app.pid()));
     const pss = samples.sort((a, b) => a.kib - b.kib)[1];
-    if (inspect) await inspect(app, pss);
     return { cpu: results, pss };
   } finally {
     await app.close();

@@ -35,10 +35,11 @@ export async function loadXterm(app) {
 }
 
 // Spawns `cat file` through pty_spawn and times its bytes into the channel handler, decoded as the
-// terminal view needs them; with `xterm`, also fed into a real terminal in the page (with the flow
-// control xterm.js asks for: at most 4 MiB written ahead of its parser), then the same chunks fed
-// from memory into a fresh terminal as the reference.
-export async function stream(app, { file, xterm, timeoutMs = 240000 }) {
+// terminal view needs them; with `xterm`, also fed into a real terminal in the page, drawn by
+// `renderer` ('webgl', or 'dom', xterm.js's default), with the flow control xterm.js asks for (at
+// most 4 MiB written ahead of its parser), then the same chunks fed from memory into a fresh
+// terminal of the same renderer as the reference.
+export async function stream(app, { file, xterm, renderer = 'webgl', timeoutMs = 240000 }) {
   const key = 'stream-' + Math.random().toString(36).slice(2);
   await app.execute(
     function (spec) {
@@ -54,13 +55,15 @@ export async function stream(app, { file, xterm, timeoutMs = 240000 }) {
         const term = new B.Terminal({ cols: 100, rows: 30, scrollback: 10000, allowProposedApi: true });
         term.open(host);
         let renderer = 'dom';
-        try {
-          const webgl = new B.WebglAddon();
-          webgl.onContextLoss(() => webgl.dispose());
-          term.loadAddon(webgl);
-          renderer = 'webgl';
-        } catch {
-          // the default renderer carries on, as in the terminal view
+        if (spec.renderer === 'webgl') {
+          try {
+            const webgl = new B.WebglAddon();
+            webgl.onContextLoss(() => webgl.dispose());
+            term.loadAddon(webgl);
+            renderer = 'webgl';
+          } catch {
+            // the default renderer carries on, as in the terminal view
+          }
         }
         return { term, host, renderer };
       };
@@ -130,7 +133,7 @@ export async function stream(app, { file, xterm, timeoutMs = 240000 }) {
         .invoke('pty_spawn', { id, cwd: '/', program: 'cat', args: [spec.file], cols: 100, rows: 30, onEvent: channel })
         .catch((e) => done({ error: String(e) }));
     },
-    { file, xterm, key },
+    { file, xterm, key, renderer },
   );
   const deadline = Date.now() + timeoutMs;
   for (;;) {
