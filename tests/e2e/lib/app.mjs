@@ -195,8 +195,31 @@ export class App {
     const dir = this.sandbox.outputDir;
     mkdirSync(dir, { recursive: true });
     const file = path.join(dir, `${String(++this.sandbox.shots).padStart(2, '0')}-${name}.png`);
-    writeFileSync(file, Buffer.from(await this.browser.takeScreenshot(), 'base64'));
+    writeFileSync(file, Buffer.from(await this.takeScreenshot(), 'base64'));
     return file;
+  }
+
+  // WebKit answers a screenshot after the page's next paint, and a page painted without compositing
+  // paints only when something on it changes: an invisible change every 50 ms brings that paint.
+  async takeScreenshot() {
+    await this.execute(() => {
+      const dot = document.createElement('div');
+      dot.style.cssText = 'position:fixed;left:0;top:0;width:1px;height:1px;opacity:0;pointer-events:none';
+      document.documentElement.append(dot);
+      let ticks = 0;
+      const timer = setInterval(() => {
+        dot.style.opacity = ticks++ % 2 ? '0' : '0.001';
+      }, 50);
+      window.__e2eShotDone = () => {
+        clearInterval(timer);
+        dot.remove();
+      };
+    });
+    try {
+      return await this.browser.takeScreenshot();
+    } finally {
+      await this.execute(() => window.__e2eShotDone?.()).catch(() => {});
+    }
   }
 
   // One screenshot per theme; the page's own theme is put back afterwards.
@@ -268,7 +291,7 @@ export class App {
   async failureShot(file) {
     if (!this.closed) {
       try {
-        writeFileSync(file, Buffer.from(await this.browser.takeScreenshot(), 'base64'));
+        writeFileSync(file, Buffer.from(await this.takeScreenshot(), 'base64'));
         return file;
       } catch {
         // fall back to the screen
