@@ -42,6 +42,7 @@ class XConnection {
   }
 
   parseSetup(body) {
+    this.idBase = body.readUInt32LE(4);
     const vendorLength = body.readUInt16LE(16);
     const formats = body[21];
     const screenAt = 32 + Math.ceil(vendorLength / 4) * 4 + formats * 8;
@@ -129,6 +130,39 @@ export async function requestClose(display, windowId) {
   } finally {
     x.close();
   }
+}
+
+// Maps a black window over the whole screen, above every other, as another program's full-screen
+// window would; resolves with a function that takes it away again.
+export async function coverScreen(display) {
+  const x = await XConnection.open(display);
+  const id = x.idBase | 1;
+  const create = Buffer.alloc(40);
+  create[0] = 1; // CreateWindow, depth copied from the parent
+  create.writeUInt16LE(10, 2);
+  create.writeUInt32LE(id, 4);
+  create.writeUInt32LE(x.root, 8);
+  create.writeUInt16LE(x.width, 16);
+  create.writeUInt16LE(x.height, 18);
+  create.writeUInt16LE(1, 22); // InputOutput
+  create.writeUInt32LE(0x2 | 0x200, 28); // background pixel, override-redirect
+  create.writeUInt32LE(0, 32); // black
+  create.writeUInt32LE(1, 36); // not managed: no window manager needed
+  const map = Buffer.alloc(8);
+  map[0] = 8; // MapWindow
+  map.writeUInt16LE(2, 2);
+  map.writeUInt32LE(id, 4);
+  x.socket.write(Buffer.concat([create, map]));
+  await x.sync();
+  return async () => {
+    const destroy = Buffer.alloc(8);
+    destroy[0] = 4; // DestroyWindow
+    destroy.writeUInt16LE(2, 2);
+    destroy.writeUInt32LE(id, 4);
+    x.socket.write(destroy);
+    await x.sync();
+    x.close();
+  };
 }
 
 // Grabs the root window and writes it as an RGB PNG.

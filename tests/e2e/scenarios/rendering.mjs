@@ -1,10 +1,11 @@
-// Hidden windows do no rendering work: once the main window is hidden its page is hidden, its
-// animations (the particle field, the pulsing dots, the terminal) stop costing anything, its timers
-// keep their periods, and everything runs again when it is shown.
+// Hidden windows do no rendering work: once the main window is hidden, or covered whole by another
+// window, its page is hidden, its animations (the particle field, the pulsing dots, the terminal)
+// stop costing anything, its timers keep their periods, and everything runs again when it is shown.
 import { execFileSync } from 'node:child_process';
 import { mkdirSync } from 'node:fs';
 import path from 'node:path';
 import { xwininfo } from '../lib/app.mjs';
+import { coverScreen, windowImage } from '../lib/x11.mjs';
 import { expectEqual, expectTrue, waitFor } from '../lib/expect.mjs';
 import { programCpu } from '../lib/usage.mjs';
 
@@ -45,13 +46,19 @@ const startTicks = (app) =>
   }, PERIOD_MS);
 const gaps = (app) => app.execute(() => window.__ticks.slice(1).map((t, i) => t - window.__ticks[i]));
 
+const visibility = (app) => app.execute(() => document.visibilityState);
+
+async function expectIdle(app, screen) {
+  expectEqual(await framesIn(app, 500), 0, `animation frames with ${screen}`);
+  const cpu = await programCpu(app.pid(), 4000);
+  expectTrue(cpu.percent < HIDDEN_CPU_LIMIT, `CPU with ${screen}`, `under ${HIDDEN_CPU_LIMIT} % of a core`,
+    `${cpu.percent.toFixed(1)} % (${cpu.parts.map((p) => `${p.comm} ${p.percent.toFixed(1)}`).join(', ')})`);
+}
+
 async function expectIdleWhileHidden(app, windowId, screen) {
   await hide(app, windowId);
-  expectEqual(await app.execute(() => document.visibilityState), 'hidden', `the page's visibility with ${screen} hidden`);
-  expectEqual(await framesIn(app, 500), 0, `animation frames with ${screen} hidden`);
-  const cpu = await programCpu(app.pid(), 4000);
-  expectTrue(cpu.percent < HIDDEN_CPU_LIMIT, `CPU with ${screen} hidden`, `under ${HIDDEN_CPU_LIMIT} % of a core`,
-    `${cpu.percent.toFixed(1)} % (${cpu.parts.map((p) => `${p.comm} ${p.percent.toFixed(1)}`).join(', ')})`);
+  expectEqual(await visibility(app), 'hidden', `the page's visibility with ${screen} hidden`);
+  await expectIdle(app, `${screen} hidden`);
   await show(app, windowId);
   expectEqual(await app.execute(() => document.visibilityState), 'visible', `the page's visibility with ${screen} shown again`);
   await waitFor(() => framesIn(app, 300), { accept: (n) => n > 3, what: `animation frames with ${screen} shown again`, expected: 'frames again' });
@@ -88,6 +95,31 @@ export const tests = [
       await waitFor(() => app.invoke('pty_running'), { accept: (r) => r.includes('s1-agent'), what: 'the agent', expected: 'running' });
       await app.waitForSelector('.dot.pulse');
       await expectIdleWhileHidden(app, windowId, 'a session page');
+    },
+  },
+  {
+    name: 'a main window covered whole by another window stops rendering, and uncovered draws again and keeps its keys',
+    async run(sandbox) {
+      const app = await sandbox.launch();
+      await app.waitForSelector('.onb canvas');
+      const windowId = await app.windowId();
+      const focused = await app.execute(() => document.hasFocus());
+      const uncover = await coverScreen(sandbox.display);
+      try {
+        await waitFor(() => visibility(app), { accept: (v) => v === 'hidden', what: 'the covered page', expected: 'hidden' });
+        await expectIdle(app, 'the welcome flow covered');
+      } finally {
+        await uncover();
+      }
+      await waitFor(() => visibility(app), { accept: (v) => v === 'visible', what: 'the uncovered page', expected: 'visible' });
+      await waitFor(() => framesIn(app, 300), { accept: (n) => n > 3, what: 'animation frames once uncovered', expected: 'frames again' });
+      // The page's dark background is drawn again where the view sits (not the window's own grey).
+      await waitFor(async () => (await windowImage(sandbox.display, windowId)).pixel(4, 300), {
+        accept: (p) => ((p >> 16) & 255) < 0x30 && ((p >> 8) & 255) < 0x30 && (p & 255) < 0x30,
+        what: 'a pixel of the uncovered window',
+        expected: 'the page background',
+      });
+      expectEqual(await app.execute(() => document.hasFocus()), focused, 'keyboard focus of the page once uncovered');
     },
   },
 ];

@@ -83,6 +83,8 @@ void WebWindow::open(const WindowOptions& options, const Icon& icon) {
   g_signal_connect(window_.get(), "focus-out-event", G_CALLBACK(on_focus_out), this);
   g_signal_connect(window_.get(), "configure-event", G_CALLBACK(on_configure), this);
   g_signal_connect(window_.get(), "window-state-event", G_CALLBACK(on_state), this);
+  gtk_widget_add_events(window_.get(), GDK_VISIBILITY_NOTIFY_MASK);
+  g_signal_connect(window_.get(), "visibility-notify-event", G_CALLBACK(on_visibility), this);
   if (app_keys_) g_signal_connect(window_.get(), "key-press-event", G_CALLBACK(on_key), this);
   g_signal_connect(view_, "load-changed", G_CALLBACK(on_load_changed), this);
   g_signal_connect(view_, "web-process-terminated", G_CALLBACK(on_web_process_terminated), this);
@@ -261,6 +263,26 @@ gboolean WebWindow::on_configure(GtkWidget*, GdkEventConfigure* event, gpointer 
 
 gboolean WebWindow::on_state(GtkWidget*, GdkEventWindowState* event, gpointer data) {
   static_cast<WebWindow*>(data)->minimized_ = (event->new_window_state & GDK_WINDOW_STATE_ICONIFIED) != 0;
+  return FALSE;
+}
+
+// WebKit takes a page for hidden when its view is unmapped, and for visible whenever the window is
+// mapped and not minimised. A window covered whole by others gets its view unmapped too, so that
+// its page stops rendering; keyboard focus is handed back when it is uncovered.
+gboolean WebWindow::on_visibility(GtkWidget*, GdkEventVisibility* event, gpointer data) {
+  auto* self = static_cast<WebWindow*>(data);
+  bool covered = event->state == GDK_VISIBILITY_FULLY_OBSCURED;
+  if (covered == self->covered_) return FALSE;
+  self->covered_ = covered;
+  GtkWidget* view = GTK_WIDGET(self->view_);
+  GtkWindow* window = GTK_WINDOW(self->window_.get());
+  if (covered) {
+    self->focus_on_uncover_ = gtk_window_get_focus(window) == view;
+    gtk_widget_set_child_visible(view, FALSE);
+  } else {
+    gtk_widget_set_child_visible(view, TRUE);
+    if (self->focus_on_uncover_) gtk_widget_grab_focus(view);
+  }
   return FALSE;
 }
 

@@ -66,6 +66,7 @@ class WebWindow final : public Window, public std::enable_shared_from_this<WebWi
   static gboolean on_focus_out(GtkWidget*, GdkEvent*, gpointer self);
   static gboolean on_configure(GtkWidget*, GdkEventConfigure*, gpointer self);
   static gboolean on_state(GtkWidget*, GdkEventWindowState*, gpointer self);
+  static gboolean on_visibility(GtkWidget*, GdkEventVisibility*, gpointer self);
   static gboolean on_key(GtkWidget*, GdkEventKey*, gpointer self);
   static void on_load_changed(WebKitWebView*, WebKitLoadEvent, gpointer self);
   static void on_web_process_terminated(WebKitWebView*, WebKitWebProcessTerminationReason, gpointer self);
@@ -81,6 +82,8 @@ class WebWindow final : public Window, public std::enable_shared_from_this<WebWi
   std::vector<std::function<void(WindowEvent&)>> handlers_;
   bool destroyed_ = false;
   bool minimized_ = false;
+  bool covered_ = false;
+  bool focus_on_uncover_ = false;
   int last_x_ = 0, last_y_ = 0, last_w_ = 0, last_h_ = 0;
 };
 
