@@ -55,10 +55,11 @@ async function expectIdle(app, screen) {
     `${cpu.percent.toFixed(1)} % (${cpu.parts.map((p) => `${p.comm} ${p.percent.toFixed(1)}`).join(', ')})`);
 }
 
-async function expectIdleWhileHidden(app, windowId, screen) {
+async function expectIdleWhileHidden(app, windowId, screen, whileHidden = async () => {}) {
   await hide(app, windowId);
   expectEqual(await visibility(app), 'hidden', `the page's visibility with ${screen} hidden`);
   await expectIdle(app, `${screen} hidden`);
+  await whileHidden();
   await show(app, windowId);
   expectEqual(await app.execute(() => document.visibilityState), 'visible', `the page's visibility with ${screen} shown again`);
   await waitFor(() => framesIn(app, 300), { accept: (n) => n > 3, what: `animation frames with ${screen} shown again`, expected: 'frames again' });
@@ -73,10 +74,14 @@ export const tests = [
       await app.waitForSelector('.onb canvas');
       const windowId = await app.windowId();
       await startTicks(app);
-      await expectIdleWhileHidden(app, windowId, 'the welcome flow');
-      const ticked = await gaps(app);
-      expectTrue(ticked.length >= 6 && ticked.every((g) => Math.abs(g - PERIOD_MS) < 250),
-        'an interval timer of the page while it was hidden and shown', `ticks ${PERIOD_MS} ms apart`, ticked.map(Math.round));
+      // Hidden long enough for the timer to tick eight times, past the nesting depth at which
+      // WebKit would start aligning a hidden page's timers to whole seconds.
+      const ticked = [];
+      await expectIdleWhileHidden(app, windowId, 'the welcome flow', async () => {
+        ticked.push(...(await waitFor(() => gaps(app), { accept: (g) => g.length >= 8, timeout: 15000, what: 'ticks while hidden' })));
+      });
+      expectTrue(ticked.every((g) => Math.abs(g - PERIOD_MS) < 250), 'an interval timer of the page while it was hidden',
+        `ticks ${PERIOD_MS} ms apart`, ticked.map(Math.round));
 
       await app.click('.onb-foot button.ghost');
       await app.waitForSelector('header.titlebar');
