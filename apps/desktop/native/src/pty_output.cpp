@@ -6,7 +6,8 @@
 
 namespace vorn {
 
-void pump_output(PtyReader reader, std::shared_ptr<OutputBuffer> buffer, desk::Channel channel) {
+void pump_output(PtyReader reader, std::shared_ptr<OutputBuffer> buffer, desk::Channel channel,
+                 std::stop_token stop) {
   std::array<unsigned char, kReadBytes> chunk;
   for (;;) {
     ssize_t n = reader.read(chunk);
@@ -25,7 +26,9 @@ void pump_output(PtyReader reader, std::shared_ptr<OutputBuffer> buffer, desk::C
       if (buffer->bytes.size() > kTailBytes)
         buffer->bytes.erase(buffer->bytes.begin(), buffer->bytes.end() - static_cast<std::ptrdiff_t>(kTailBytes));
     }
-    send_pty_event(channel, PtyData{base64_encode(bytes)});
+    const bool stopped = stop.stop_requested();
+    if (!stopped || channel.backlog() <= kHighWaterBytes) send_pty_event(channel, PtyData{base64_encode(bytes)});
+    if (!stopped && channel.backlog() > kHighWaterBytes) channel.wait_backlog(kLowWaterBytes, stop);
   }
 }
 

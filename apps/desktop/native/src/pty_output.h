@@ -3,6 +3,7 @@
 #include <cstddef>
 #include <memory>
 #include <mutex>
+#include <stop_token>
 #include <vector>
 
 #include "desk/channel.h"
@@ -12,6 +13,11 @@ namespace vorn {
 
 inline constexpr std::size_t kTailBytes = 12288;
 inline constexpr std::size_t kReadBytes = 16384;
+// Flow control, in bytes of messages the page has not finished with: the reader stops reading above
+// the high mark, so the terminal's own buffer fills and the program blocks on its writes, and reads
+// again once the page is back at the low mark.
+inline constexpr std::size_t kHighWaterBytes = 4u << 20;
+inline constexpr std::size_t kLowWaterBytes = 2u << 20;
 
 struct OutputBuffer {
   OutputBuffer() { bytes.reserve(kTailBytes); }
@@ -21,7 +27,9 @@ struct OutputBuffer {
 };
 
 // The body of a terminal's reader thread: forwards each read as one Data message, keeps the tail,
-// records the end, then sends Exit once.
-void pump_output(PtyReader reader, std::shared_ptr<OutputBuffer> buffer, desk::Channel channel);
+// records the end, then sends Exit once. It waits while the channel is over its high mark; `stop`
+// (the session was removed) ends every wait, and from then on what the page cannot take is dropped.
+void pump_output(PtyReader reader, std::shared_ptr<OutputBuffer> buffer, desk::Channel channel,
+                 std::stop_token stop);
 
 }  // namespace vorn

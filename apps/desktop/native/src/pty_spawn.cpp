@@ -102,15 +102,18 @@ std::optional<std::string> spawn_session(Ptys& ptys, const SpawnRequest& request
   if (auto* error = std::get_if<std::string>(&writer)) return "writer: " + *error;
 
   auto buffer = std::make_shared<OutputBuffer>();
+  std::stop_source reader_stop;
   try {
-    std::thread(pump_output, std::get<PtyReader>(std::move(reader)), buffer, std::move(channel)).detach();
+    std::thread(pump_output, std::get<PtyReader>(std::move(reader)), buffer, std::move(channel), reader_stop.get_token())
+        .detach();
   } catch (const std::system_error&) {
     std::abort();
   }
 
   std::lock_guard lock(ptys.mutex);
   ptys.sessions.insert_or_assign(
-      request.id, PtySession{std::move(master), std::get<PtyWriter>(std::move(writer)), std::move(child), buffer});
+      request.id, PtySession{std::move(master), std::get<PtyWriter>(std::move(writer)), std::move(child), buffer,
+                             std::move(reader_stop)});
   return std::nullopt;
 }
 

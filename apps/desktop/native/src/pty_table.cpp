@@ -13,6 +13,7 @@ void remove_session(Ptys& ptys, const std::string& id) {
   std::lock_guard lock(ptys.mutex);
   auto node = ptys.sessions.extract(id);
   if (node.empty()) return;
+  node.mapped().reader_stop.request_stop();
   node.mapped().child.kill_and_reap();
 }
 
@@ -20,7 +21,10 @@ void stop_all_sessions(Ptys& ptys) {
   std::lock_guard lock(ptys.mutex);
   auto sessions = std::move(ptys.sessions);
   ptys.sessions.clear();
-  for (auto& [id, session] : sessions) session.child.kill_and_reap();
+  for (auto& [id, session] : sessions) {
+    session.reader_stop.request_stop();
+    session.child.kill_and_reap();
+  }
   sessions.clear();
 }
 

@@ -2,6 +2,7 @@
 // The table of terminals by the id the page chose, live or ended.
 #include <memory>
 #include <mutex>
+#include <stop_token>
 #include <string>
 #include <unordered_map>
 
@@ -15,6 +16,8 @@ struct PtySession {
   PtyWriter writer;
   ChildProcess child;
   std::shared_ptr<OutputBuffer> buffer;
+  // Wakes the reader from a wait on a slow page once the session is removed.
+  std::stop_source reader_stop;
 
   // Live until the reader has seen the end of output. Takes the buffer lock.
   bool live() const;
@@ -26,7 +29,7 @@ struct Ptys {
   std::unordered_map<std::string, PtySession> sessions;
 };
 
-// Removes the session of `id`, if any, killing and reaping its child.
+// Removes the session of `id`, if any, waking its reader and killing and reaping its child.
 void remove_session(Ptys& ptys, const std::string& id);
 // Empties the table, killing and reaping every child.
 void stop_all_sessions(Ptys& ptys);

@@ -5,7 +5,10 @@
 #include <stdlib.h>
 
 #include <cstdio>
+#include <atomic>
 #include <filesystem>
+#include <mutex>
+#include <optional>
 #include <thread>
 
 #include "desk/app.h"
@@ -18,9 +21,37 @@ namespace {
 const char kPage[] = R"HTML(<!doctype html><html><head><title>page</title></head><body><script>
 (async () => {
   const D = window.__DESK__;
-  const failures = [];
+  const failures = JSON.parse(sessionStorage.getItem("failures") || "[]");
   const check = (name, ok) => { if (!ok) failures.push(name); };
   const rejection = async (p) => { try { await p; return "resolved"; } catch (e) { return e; } };
+  const sleep = (ms) => new Promise((r) => setTimeout(r, ms));
+  const until = async (probe, what) => {
+    for (let i = 0; i < 400; i++) {
+      const v = await probe();
+      if (v) return v;
+      await sleep(25);
+    }
+    failures.push("timed out: " + what);
+    return null;
+  };
+  const state = () => D.invoke("flow_state");
+  // The producer has stopped sending: it waits for the page.
+  const stalled = (what) => {
+    let last = -1;
+    return until(async () => {
+      const s = await state();
+      const same = s.sent === last;
+      last = s.sent;
+      return same && s.sent > 0 ? s : null;
+    }, what);
+  };
+  const flood = (channel) => D.invoke("flood", { onEvent: channel, count: 100, size: 65536 });
+  if (sessionStorage.getItem("phase") === "reloaded") {
+    const s = await until(async () => { const s = await state(); return s.done ? s : null; }, "a reload releases the producer");
+    check("the producer of a page that reloaded ends", s && s.sent === 100);
+    D.invoke("finish", { failures });
+    return;
+  }
   try {
     const echoed = await D.invoke("echo", { a: 1, skipped: undefined, nested: { b: [1, "x"] } });
     check("echo drops undefined keys", JSON.stringify(echoed) === '{"a":1,"nested":{"b":[1,"x"]}}');
@@ -48,6 +79,43 @@ const char kPage[] = R"HTML(<!doctype html><html><head><title>page</title></head
     check("channel delivers once, in order", got.length === 5000 && got.every((n, i) => n === i));
     const bad = await rejection(D.invoke("stream", { onEvent: "nope", count: 1 }));
     check("bad channel handle", typeof bad === "string" && bad.includes("__CHANNEL__:") && !bad.includes("invalid args"));
+
+    // A handler's promise holds its delivery, and the producer waits while too much is unfinished.
+    const held = [];
+    const seen = [];
+    const paced = D.channel((m) => { seen.push(m.i); return new Promise((r) => held.push(r)); });
+    await flood(paced);
+    const s = await stalled("the producer waits for unsettled deliveries");
+    check("unsettled deliveries hold the producer back", s && s.sent < 100 && s.backlog > (1 << 20) && held.length > 0);
+    const caught = await until(async () => {
+      held.splice(0).forEach((r) => r());
+      const s = await state();
+      return s.done && s.backlog === 0 && seen.length === 100;
+    }, "the producer finishes once the page settles");
+    check("paced messages arrive once, in order", caught && seen.every((n, i) => n === i));
+    // A rejected promise counts as done too.
+    const refused = D.channel(() => Promise.reject("no"));
+    await flood(refused);
+    check("rejected deliveries are done", await until(async () => (await state()).done, "rejected deliveries"));
+    // Closing a channel releases the producer, unsettled deliveries and all.
+    const shut = D.channel(() => new Promise(() => {}));
+    await flood(shut);
+    await stalled("the producer waits for a channel that never settles");
+    shut.close();
+    const after = await until(async () => { const s = await state(); return s.done ? s : null; }, "closing releases the producer");
+    check("a closed channel has no backlog", after && after.backlog === 0);
+    const later = [];
+    const next = D.channel((m) => { later.push(m.i); });
+    await flood(next);
+    check("channels go on after a close", await until(async () => later.length === 100, "a channel after the close"));
+    // A page that goes away releases its producers: checked after the reload.
+    const stuck = D.channel(() => new Promise(() => {}));
+    await flood(stuck);
+    await stalled("the producer waits before the reload");
+    sessionStorage.setItem("failures", JSON.stringify(failures));
+    sessionStorage.setItem("phase", "reloaded");
+    location.reload();
+    return;
   } catch (e) {
     failures.push("threw: " + e);
   }
@@ -63,6 +131,20 @@ std::vector<unsigned char> compress(std::string_view text) {
   out.resize(size);
   return out;
 }
+
+// The "flood" producer: one at a time, on a thread of its own, waiting while the page is behind.
+struct Flood {
+  std::mutex mutex;
+  std::optional<desk::Channel> channel;
+  std::atomic<int> sent{0};
+  std::atomic<bool> done{false};
+};
+Flood& flood() {
+  static Flood f;
+  return f;
+}
+constexpr size_t kHigh = 1u << 20;
+constexpr size_t kLow = 512u << 10;
 
 bool handle(desk::AppHandle& app, desk::Invoke& call) {
   const std::string& cmd = call.command();
@@ -90,6 +172,31 @@ bool handle(desk::AppHandle& app, desk::Invoke& call) {
       for (int i = 0; i < count; ++i) ch.send({{"n", i}, {"last", i == count - 1}});
     });
     r.resolve(nullptr);
+  } else if (cmd == "flood") {
+    auto channel = call.channel(args.value("onEvent", desk::Json()));
+    auto ch = std::get<desk::Channel>(channel);
+    int count = args.value("count", 0);
+    std::string pad(args.value("size", 0), 'x');
+    Flood& f = flood();
+    {
+      std::lock_guard lock(f.mutex);
+      f.channel = ch;
+      f.sent = 0;
+      f.done = false;
+    }
+    std::thread([ch, count, pad, &f] {
+      for (int i = 0; i < count; ++i) {
+        ch.send({{"i", i}, {"pad", pad}});
+        f.sent = i + 1;
+        if (ch.backlog() > kHigh) ch.wait_backlog(kLow, {});
+      }
+      f.done = true;
+    }).detach();
+    r.resolve(nullptr);
+  } else if (cmd == "flow_state") {
+    Flood& f = flood();
+    std::lock_guard lock(f.mutex);
+    r.resolve({{"sent", f.sent.load()}, {"done", f.done.load()}, {"backlog", f.channel ? f.channel->backlog() : 0}});
   } else if (cmd == "finish") {
     const auto& failures = args["failures"];
     for (const auto& f : failures) std::fprintf(stderr, "page check failed: %s\n", f.get<std::string>().c_str());

@@ -99,7 +99,7 @@ struct Answer {
 };
 
 inline Answer call(TestApp& app, const std::string& name, desk::Payload payload,
-                   std::shared_ptr<ChannelRecorder> sink = std::make_shared<ChannelRecorder>()) {
+                   std::shared_ptr<desk::detail::ChannelSink> sink = std::make_shared<ChannelRecorder>()) {
   auto slot = std::make_shared<ReplyRecorder>();
   desk::Invoke invoke(name, std::move(payload), nullptr, desk::Resolver(slot), std::move(sink));
   Answer out;
@@ -112,7 +112,7 @@ inline Answer call(TestApp& app, const std::string& name, desk::Payload payload,
 }
 
 inline Answer call(TestApp& app, const std::string& name, const desk::Json& args,
-                   std::shared_ptr<ChannelRecorder> sink = std::make_shared<ChannelRecorder>()) {
+                   std::shared_ptr<desk::detail::ChannelSink> sink = std::make_shared<ChannelRecorder>()) {
   return call(app, name, desk::Payload(args), std::move(sink));
 }
 

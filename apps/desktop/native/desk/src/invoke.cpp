@@ -65,4 +65,10 @@ void Channel::send_text(std::string json_text) const {
   if (sink_) sink_->push(id_, std::move(json_text));
 }
 
+size_t Channel::backlog() const { return sink_ ? sink_->backlog(id_) : 0; }
+
+void Channel::wait_backlog(size_t bytes, std::stop_token stop) const {
+  if (sink_) sink_->wait_backlog(id_, bytes, std::move(stop));
+}
+
 }  // namespace desk

@@ -41,6 +41,8 @@ std::string_view bridge_script() {
     const id = nextId++;
     const held = [];
     let onmessage = typeof handler === "function" ? handler : null;
+    // Deliveries still in the handler's hands, which closing settles.
+    const unsettled = new Set();
     const ch = {
       get id() { return id; },
       get onmessage() { return onmessage; },
@@ -48,19 +50,48 @@ std::string_view bridge_script() {
         onmessage = fn;
         while (onmessage && held.length) onmessage(held.shift());
       },
-      close() { receivers.delete(id); },
+      close() {
+        receivers.delete(id);
+        for (const settle of unsettled) settle();
+        unsettled.clear();
+      },
       toJSON() { return PREFIX + id; },
       toString() { return PREFIX + id; },
     };
-    receivers.set(id, (m) => { if (onmessage) onmessage(m); else held.push(m); });
+    // Messages held for a handler not set yet count as done: the page keeps them.
+    const receive = (m) => {
+      if (!onmessage) { held.push(m); return undefined; }
+      const result = onmessage(m);
+      if (!result || typeof result.then !== "function") return undefined;
+      return new Promise((resolve) => {
+        const settle = () => { unsettled.delete(settle); resolve(); };
+        unsettled.add(settle);
+        result.then(settle, (e) => { settle(); setTimeout(() => { throw e; }); });
+      });
+    };
+    receivers.set(id, receive);
     return ch;
   }
+  // A batch is done once every handler has finished with its message: a handler may return a
+  // promise, whose settling (either way) ends its part. The answer names the channels this page does
+  // not know (closed), whose later messages the native side drops.
   function deliver(batch) {
+    let waits = null;
+    let closed = "";
     for (let i = 0; i < batch.length; i += 2) {
       const receive = receivers.get(batch[i]);
-      if (!receive) continue;
-      try { receive(batch[i + 1]); } catch (e) { setTimeout(() => { throw e; }); }
+      if (!receive) {
+        if (!("," + closed + ",").includes("," + batch[i] + ",")) closed += (closed ? "," : "") + batch[i];
+        continue;
+      }
+      try {
+        const result = receive(batch[i + 1]);
+        if (result) (waits || (waits = [])).push(result);
+      } catch (e) {
+        setTimeout(() => { throw e; });
+      }
     }
+    return waits ? Promise.all(waits).then(() => closed) : closed;
   }
   Object.defineProperty(window, "__DESK_CHANNELS__", { value: deliver });
   Object.defineProperty(window, "__DESK__", { value: Object.freeze({ invoke, channel }), enumerable: true });

@@ -89,15 +89,22 @@ export function TerminalView({ ptyId, cwd, program, args = [], onExit }: Termina
     }
 
     const output = new TerminalWriteQueue(term);
-    const onEvent = (event: PtyEvent) => {
-      if (gone) return;
+    // Disposing the view closes its channel: a process that goes on writing is not held back by it.
+    const closed = new AbortController();
+    // Each chunk counts as consumed once xterm.js has parsed it, so the process writes no faster than
+    // the terminal takes its output.
+    const onEvent = (event: PtyEvent): Promise<void> | undefined => {
+      if (gone) return undefined;
       if (event.type === 'Data') {
         const bytes = decodeOutput(event.b64);
-        if (bytes) output.push(bytes);
-      } else if (event.type === 'Exit') {
-        // The exit is reported once the output before it has reached the terminal.
-        output.push(EXIT_LINE, () => onExitRef.current?.());
+        if (!bytes) return undefined;
+        return new Promise((parsed) => output.push(bytes, { parsed }));
       }
+      if (event.type === 'Exit') {
+        // The exit is reported once the output before it has reached the terminal.
+        output.push(EXIT_LINE, { written: () => onExitRef.current?.() });
+      }
+      return undefined;
     };
 
     // A live process gets its tail replayed and nothing more; a failed query counts as not alive.
@@ -119,6 +126,7 @@ export function TerminalView({ ptyId, cwd, program, args = [], onExit }: Termina
         await spawnPty(
           { id: ptyId, cwd, program, args: [...argsRef.current], cols: term.cols, rows: term.rows },
           onEvent,
+          closed.signal,
         );
       } catch (failure) {
         if (!gone) setError(String(failure));
@@ -146,6 +154,7 @@ export function TerminalView({ ptyId, cwd, program, args = [], onExit }: Termina
 
     return () => {
       gone = true;
+      closed.abort();
       output.dispose();
       observer?.disconnect();
       keys.dispose();

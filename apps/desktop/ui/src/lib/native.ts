@@ -42,10 +42,18 @@ export interface SpawnArgs {
   rows: number;
 }
 
-export async function spawnPty(args: SpawnArgs, onEvent: (event: PtyEvent) => void): Promise<null> {
+// `onEvent` may return a promise that settles once the event has been consumed: the terminal's output
+// then flows no faster than that. Aborting `signal` closes the channel, whose later events are dropped.
+export async function spawnPty(
+  args: SpawnArgs,
+  onEvent: (event: PtyEvent) => void | Promise<unknown>,
+  signal?: AbortSignal,
+): Promise<null> {
   if (!isDesktop) throw new NotDesktop();
   const { invoke, Channel } = await loadBridge();
   const channel = new Channel<PtyEvent>();
   channel.onmessage = onEvent;
+  if (signal?.aborted) channel.close();
+  else signal?.addEventListener('abort', () => channel.close(), { once: true });
   return invoke<null>('pty_spawn', { ...args, onEvent: channel });
 }

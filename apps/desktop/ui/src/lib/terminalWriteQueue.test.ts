@@ -47,7 +47,7 @@ describe('TerminalWriteQueue', () => {
     const queue = new TerminalWriteQueue(term, LIMIT);
     const written: string[] = [];
     for (const chunk of chunks(5, 600)) queue.push(chunk);
-    queue.push('[exit]', () => written.push('exit'));
+    queue.push('[exit]', { written: () => written.push('exit') });
     expect(written).toEqual([]);
     while (term.pendingWrites.length > 0) term.completeWrites(1);
     expect(written).toEqual(['exit']);
@@ -77,12 +77,30 @@ describe('TerminalWriteQueue', () => {
     const queue = new TerminalWriteQueue(term, LIMIT);
     let exited = false;
     for (const chunk of chunks(10, 400)) queue.push(chunk);
-    queue.push('[exit]', () => (exited = true));
+    queue.push('[exit]', { written: () => (exited = true) });
     const before = term.writes.length;
     queue.dispose();
     term.completeWrites();
     queue.push(new Uint8Array([1]));
     expect(term.writes).toHaveLength(before);
     expect(exited).toBe(false);
+  });
+
+  it('reports each piece parsed once, in order, and disposing settles the rest exactly once', () => {
+    const term = new FakeTerminal();
+    const queue = new TerminalWriteQueue(term, LIMIT);
+    const parsed: number[] = [];
+    chunks(6, 400).forEach((chunk, i) => queue.push(chunk, { parsed: () => parsed.push(i) }));
+    expect(parsed).toEqual([]);
+    term.completeWrites(1);
+    expect(parsed).toEqual([0]);
+    term.completeWrites(1);
+    expect(parsed).toEqual([0, 1]);
+    // Two handed over and unparsed, two still waiting here.
+    queue.dispose();
+    expect(parsed.sort()).toEqual([0, 1, 2, 3, 4, 5]);
+    term.completeWrites();
+    queue.push(new Uint8Array([1]), { parsed: () => parsed.push(6) });
+    expect(parsed).toHaveLength(7);
   });
 });

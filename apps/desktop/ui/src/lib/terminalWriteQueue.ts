@@ -1,14 +1,22 @@
 // Flow control between a terminal's output stream and xterm.js: xterm.js discards input once tens of
 // megabytes wait inside it, so only a bounded amount is handed over at a time and the rest waits here.
+// Each piece can report when it has been handed over and when xterm.js has parsed it, which is what
+// the output stream waits for before it sends more.
 
 export interface WriteSink {
   write(data: string | Uint8Array, callback?: () => void): void;
 }
 
-interface Pending {
-  data: string | Uint8Array;
+export interface WriteNotice {
   // Runs once the data has been handed to the sink.
   written?: () => void;
+  // Runs once the sink has parsed the data, or the queue was disposed first: always exactly once.
+  parsed?: () => void;
+}
+
+interface Pending {
+  data: string | Uint8Array;
+  notice: WriteNotice;
 }
 
 export const IN_FLIGHT_LIMIT = 4 * 1024 * 1024;
@@ -23,6 +31,8 @@ export class TerminalWriteQueue {
   #inFlight = 0;
   #disposed = false;
   #draining = false;
+  // Parse notices of data handed over and not parsed yet, so that disposing still settles them.
+  #unparsed = new Set<() => void>();
 
   constructor(sink: WriteSink, limit = IN_FLIGHT_LIMIT) {
     this.#sink = sink;
@@ -38,16 +48,24 @@ export class TerminalWriteQueue {
     return this.#queue.length - this.#head;
   }
 
-  push(data: string | Uint8Array, written?: () => void): void {
-    if (this.#disposed) return;
-    this.#queue.push({ data, written });
+  push(data: string | Uint8Array, notice: WriteNotice = {}): void {
+    if (this.#disposed) {
+      notice.parsed?.();
+      return;
+    }
+    this.#queue.push({ data, notice });
     this.#drain();
   }
 
+  // Drops what waits; every parse notice not given yet is given now.
   dispose(): void {
     this.#disposed = true;
+    const waiting = this.#queue.slice(this.#head);
     this.#queue = [];
     this.#head = 0;
+    // Each notice takes itself out of the set as it runs.
+    for (const settle of [...this.#unparsed]) settle();
+    for (const { notice } of waiting) notice.parsed?.();
   }
 
   #drain(): void {
@@ -69,12 +87,16 @@ export class TerminalWriteQueue {
       if (this.#inFlight > 0 && this.#inFlight + size > this.#limit) break;
       this.#head++;
       this.#inFlight += size;
+      const parsed = next.notice.parsed;
+      const settle = parsed && (() => this.#unparsed.delete(settle!) && parsed());
+      if (settle) this.#unparsed.add(settle);
       this.#sink.write(next.data, () => {
         if (this.#disposed) return;
         this.#inFlight -= size;
+        settle?.();
         this.#drain();
       });
-      next.written?.();
+      next.notice.written?.();
     }
     if (this.#head === this.#queue.length) {
       this.#queue = [];

@@ -48,7 +48,18 @@ interface Spawn {
 const spawns = () => fakeDesk.callsOf('pty_spawn').map((c) => c.args as unknown as Spawn);
 const spawned = async (count: number) => waitFor(() => expect(spawns()).toHaveLength(count));
 const kills = () => fakeDesk.callsOf('pty_kill').map((c) => (c.args as { id: string }).id);
-const exit = (handle: string) => act(() => fakeDesk.emit(handle, { type: 'Exit', code: null }));
+const exit = (handle: string) =>
+  act(() => {
+    fakeDesk.emit(handle, { type: 'Exit', code: null });
+  });
+// A Data message as the native side delivers it; answers what the handler returned.
+function data(handle: string, text: string): unknown {
+  let delivery: unknown;
+  act(() => {
+    delivery = fakeDesk.emit(handle, { type: 'Data', b64: btoa(text) });
+  });
+  return delivery;
+}
 const click = (title: string) => screen.getByTitle(title);
 
 describe('what the agent is started with', () => {
@@ -149,7 +160,9 @@ describe('the terminal connection', () => {
     const { terminals } = await openPage([session('s1', 'go')]);
     await spawned(1);
     const handle = spawns()[0]!.onEvent;
-    act(() => fakeDesk.emit(handle, { type: 'Data', b64: btoa('hi\r\n') }));
+    act(() => {
+      fakeDesk.emit(handle, { type: 'Data', b64: btoa('hi\r\n') });
+    });
     const term = terminals[0]!;
     expect(term.writes).toEqual([new Uint8Array([0x68, 0x69, 0x0d, 0x0a])]);
     term.type('ls\r');
@@ -174,20 +187,45 @@ describe('the terminal connection', () => {
     await userEvent.setup().click(click('Restart the agent with a clean slate'));
     await spawned(1);
     const handle = spawns()[0]!.onEvent;
-    act(() => fakeDesk.emit(handle, { type: 'Data', b64: 'no*base64' }));
-    act(() => fakeDesk.emit(handle, { type: 'Data', b64: btoa('ok') }));
+    act(() => {
+      fakeDesk.emit(handle, { type: 'Data', b64: 'no*base64' });
+    });
+    data(handle, 'ok');
     expect(report).toHaveBeenCalledTimes(2);
     expect(terminals.at(-1)!.writes).toEqual([new Uint8Array([0x6f, 0x6b])]);
     report.mockRestore();
   });
 
-  it('drops messages for a view that is gone', async () => {
+  it('each chunk counts as consumed only once xterm.js has parsed it', async () => {
+    const { terminals } = await openPage([session('s1', 'go')]);
+    await spawned(1);
+    const handle = spawns()[0]!.onEvent;
+    const done: string[] = [];
+    for (const text of ['one', 'two']) {
+      const delivery = data(handle, text);
+      expect(delivery).toBeInstanceOf(Promise);
+      void (delivery as Promise<unknown>).then(() => done.push(text));
+    }
+    const term = terminals[0]!;
+    await Promise.resolve();
+    expect(done).toEqual([]);
+    await act(async () => term.completeWrites(1));
+    expect(done).toEqual(['one']);
+    await act(async () => term.completeWrites(1));
+    expect(done).toEqual(['one', 'two']);
+  });
+
+  it('a view that is gone closes its channel and settles what it still held', async () => {
     const { terminals, user } = await openPage([session('s1', 'go')]);
     await spawned(1);
+    const first = spawns()[0]!.onEvent;
+    const held = data(first, 'unparsed') as Promise<unknown>;
     await user.click(click('Restart the agent with a clean slate'));
     await spawned(2);
-    act(() => fakeDesk.emit(spawns()[0]!.onEvent, { type: 'Exit', code: null }));
-    expect(terminals[0]!.writes).toEqual([]);
+    await held;
+    expect(fakeDesk.isOpen(first)).toBe(false);
+    expect(fakeDesk.isOpen(spawns()[1]!.onEvent)).toBe(true);
+    expect(terminals[0]!.writes).toHaveLength(1);
     expect(click('Stop the agent')).toBeInTheDocument();
   });
 

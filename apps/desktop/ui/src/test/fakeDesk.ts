@@ -12,7 +12,7 @@ type Responder = (args: Record<string, unknown> | Uint8Array) => unknown;
 export class FakeDesk implements DeskBridge {
   calls: RecordedCall[] = [];
   #responders = new Map<string, Responder>();
-  #channels = new Map<string, (message: unknown) => void>();
+  #channels = new Map<string, (message: unknown) => unknown>();
   #nextChannel = 1;
 
   // A responder's return value resolves the call; a throw rejects it with the thrown value.
@@ -31,17 +31,23 @@ export class FakeDesk implements DeskBridge {
     }
   }
 
-  channel(handler: (message: unknown) => void): object {
+  channel(handler: (message: unknown) => unknown): { close(): void; toJSON(): string } {
     const handle = `__CHANNEL__:${this.#nextChannel++}`;
     this.#channels.set(handle, handler);
-    return { toJSON: () => handle };
+    return { close: () => this.#channels.delete(handle), toJSON: () => handle };
   }
 
-  // Delivers a message as the native side would, to the channel with that handle text.
-  emit(handle: string, message: unknown): void {
+  // Delivers a message as the native side would, to the channel with that handle text; answers what
+  // the handler returned (a promise when it finishes later).
+  emit(handle: string, message: unknown): unknown {
     const handler = this.#channels.get(handle);
     if (!handler) throw new Error(`no channel ${handle}`);
-    handler(JSON.parse(JSON.stringify(message)));
+    return handler(JSON.parse(JSON.stringify(message)));
+  }
+
+  // Whether the page still holds the channel (not closed).
+  isOpen(handle: string): boolean {
+    return this.#channels.has(handle);
   }
 
   callsOf(cmd: string): RecordedCall[] {

@@ -1,7 +1,9 @@
 #pragma once
 // A page-created channel: native code sends JSON messages to the page's handler.
+#include <cstddef>
 #include <cstdint>
 #include <memory>
+#include <stop_token>
 #include <string>
 #include <variant>
 
@@ -16,6 +18,12 @@ class ChannelSink {
   virtual ~ChannelSink() = default;
   // Safe from any thread; messages of one channel keep their order.
   virtual void push(uint32_t channel, std::string json_text) = 0;
+  // Bytes of the channel's messages pushed and not yet done with by the page. A sink that delivers at
+  // once has none.
+  virtual size_t backlog(uint32_t) { return 0; }
+  // Blocks while the channel's backlog is above `bytes`, until the page has caught up, the channel or
+  // its page is gone, or `stop` is requested.
+  virtual void wait_backlog(uint32_t, size_t, std::stop_token) {}
 };
 }  // namespace detail
 
@@ -32,6 +40,14 @@ class Channel {
   void send(const Json& message) const;
   // Same, with the message already serialised as compact JSON.
   void send_text(std::string json_text) const;
+
+  // Flow control for a producer thread. A delivery is done once the page's handler has finished with
+  // it (a handler may return a promise); the backlog is the size of the messages sent and not yet
+  // done, as JSON text. A channel whose page has closed it or gone away has none.
+  size_t backlog() const;
+  // Blocks while the backlog is above `bytes`; returns at once when `stop` is requested. Never call
+  // it from the main thread, which delivers.
+  void wait_backlog(size_t bytes, std::stop_token stop) const;
 
  private:
   std::shared_ptr<detail::ChannelSink> sink_;

@@ -28,7 +28,9 @@ describe('bridge module', () => {
     fakeDesk.emit('__CHANNEL__:1', 1);
     fakeDesk.emit('__CHANNEL__:1', 2);
     const got: number[] = [];
-    channel.onmessage = (m) => got.push(m);
+    channel.onmessage = (m) => {
+      got.push(m);
+    };
     fakeDesk.emit('__CHANNEL__:1', 3);
     expect(got).toEqual([1, 2, 3]);
   });

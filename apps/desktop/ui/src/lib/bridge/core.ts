@@ -21,32 +21,42 @@ export function invoke<T = unknown>(
   return desk().invoke(cmd, payload, options) as Promise<T>;
 }
 
+// What a channel's handler returns: nothing, or a promise that settles once it has finished with the
+// message (the native side holds back what follows until then).
+export type ChannelHandler<T> = (message: T) => void | Promise<unknown>;
+
 // A stream of messages from the native side. Messages that arrive before a handler is set are
 // kept and handed over, in order, once it is.
 export class Channel<T = unknown> {
   readonly #handle: DeskChannelHandle;
-  #handler: ((message: T) => void) | undefined;
+  #handler: ChannelHandler<T> | undefined;
   #held: T[] = [];
 
-  constructor(onmessage?: (message: T) => void) {
+  constructor(onmessage?: ChannelHandler<T>) {
     this.#handler = onmessage;
     this.#handle = desk().channel((message) => this.#receive(message as T));
   }
 
-  set onmessage(handler: (message: T) => void) {
+  set onmessage(handler: ChannelHandler<T>) {
     this.#handler = handler;
     const held = this.#held;
     this.#held = [];
     for (const message of held) handler(message);
   }
 
-  get onmessage(): ((message: T) => void) | undefined {
+  get onmessage(): ChannelHandler<T> | undefined {
     return this.#handler;
   }
 
-  #receive(message: T): void {
-    if (this.#handler && this.#held.length === 0) this.#handler(message);
-    else this.#held.push(message);
+  // Nothing more arrives; the native side drops what it would still send.
+  close(): void {
+    this.#held = [];
+    this.#handle.close();
+  }
+
+  #receive(message: T): void | Promise<unknown> {
+    if (this.#handler && this.#held.length === 0) return this.#handler(message);
+    this.#held.push(message);
   }
 
   toJSON(): string {
