@@ -73,7 +73,8 @@ const char kPage[] = R"HTML(<!doctype html><html><head><title>page</title></head
     await new Promise((resolve) => {
       const ch = D.channel((m) => { got.push(m.n); if (m.last) resolve(); });
       handle = JSON.stringify(ch);
-      D.invoke("stream", { onEvent: ch, count: 5000 });
+      // Padded so that the stream takes several batches, which must not overtake each other.
+      D.invoke("stream", { onEvent: ch, count: 5000, size: 1024 });
     });
     check("channel handle text", /^"__CHANNEL__:\d+"$/.test(handle));
     check("channel delivers once, in order", got.length === 5000 && got.every((n, i) => n === i));
@@ -168,8 +169,9 @@ bool handle(desk::AppHandle& app, desk::Invoke& call) {
       return true;
     }
     int count = args.value("count", 0);
-    app.spawn_task([ch = std::get<desk::Channel>(channel), count] {
-      for (int i = 0; i < count; ++i) ch.send({{"n", i}, {"last", i == count - 1}});
+    std::string pad(args.value("size", 0), 'x');
+    app.spawn_task([ch = std::get<desk::Channel>(channel), count, pad] {
+      for (int i = 0; i < count; ++i) ch.send({{"n", i}, {"last", i == count - 1}, {"pad", pad}});
     });
     r.resolve(nullptr);
   } else if (cmd == "flood") {

@@ -3,41 +3,56 @@
 #include <charconv>
 
 #include "main_thread.h"
-#include "page_scripts.h"
 
 namespace desk::detail {
 
 namespace {
-// Bounds one delivery, and with kMaxInFlight what a page holds unfinished: the page works on one batch
-// while the next is already there.
+// Bounds one batch, and with the page's two requests what it holds unfinished: the page works on one
+// batch while the next is already there.
 constexpr size_t kMaxBatchBytes = 1u << 20;
-constexpr int kMaxInFlight = 2;
 
-struct GFreeChars {
-  void operator()(char* p) const { g_free(p); }
-};
-
-// The page answers a delivery with the ids it did not know, as "3,7" (empty when it knew them all).
-std::vector<uint32_t> parse_ids(std::string_view text) {
-  std::vector<uint32_t> ids;
+std::vector<uint64_t> parse_numbers(std::string_view text) {
+  std::vector<uint64_t> out;
   const char* p = text.data();
   const char* end = p + text.size();
   while (p < end) {
-    uint32_t id = 0;
-    auto [next, ec] = std::from_chars(p, end, id);
+    uint64_t n = 0;
+    auto [next, ec] = std::from_chars(p, end, n);
     if (ec != std::errc()) break;
-    ids.push_back(id);
+    out.push_back(n);
     if (next == end || *next != ',') break;
     p = next + 1;
   }
-  return ids;
+  return out;
+}
+
+// The value of `key` in a URI's query, or empty.
+std::string_view query_value(std::string_view uri, std::string_view key) {
+  auto q = uri.find('?');
+  if (q == std::string_view::npos) return {};
+  std::string_view query = uri.substr(q + 1);
+  while (!query.empty()) {
+    auto amp = query.find('&');
+    std::string_view pair = query.substr(0, amp);
+    if (pair.size() > key.size() && pair.starts_with(key) && pair[key.size()] == '=') return pair.substr(key.size() + 1);
+    if (amp == std::string_view::npos) break;
+    query.remove_prefix(amp + 1);
+  }
+  return {};
+}
+
+void answer(WebKitURISchemeRequest* request, std::string text) {
+  auto owned = std::make_unique<std::string>(std::move(text));
+  const void* data = owned->data();
+  size_t size = owned->size();
+  GBytesPtr bytes(g_bytes_new_with_free_func(
+      data, size, [](gpointer p) { std::unique_ptr<std::string>(static_cast<std::string*>(p)); }, owned.release()));
+  auto stream = adopt(g_memory_input_stream_new_from_bytes(bytes.get()));
+  auto response = adopt(webkit_uri_scheme_response_new(stream.get(), static_cast<gint64>(size)));
+  webkit_uri_scheme_response_set_content_type(response.get(), "application/json");
+  webkit_uri_scheme_request_finish_with_response(request, response.get());
 }
 }  // namespace
-
-struct ChannelQueue::Delivery {
-  std::shared_ptr<ChannelQueue> queue;
-  Carried carried;
-};
 
 void ChannelQueue::push(uint32_t channel, std::string json_text) {
   bool post = false;
@@ -46,14 +61,10 @@ void ChannelQueue::push(uint32_t channel, std::string json_text) {
     if (detached_ || closed_.contains(channel)) return;
     backlog_[channel] += json_text.size();
     pending_.push_back({channel, std::move(json_text)});
-    schedule_locked(post);
+    post = !scheduled_;
+    scheduled_ = true;
   }
   if (post) post_to_main([self = shared_from_this()] { self->flush(); });
-}
-
-void ChannelQueue::schedule_locked(bool& post) {
-  post = !detached_ && !scheduled_ && !pending_.empty() && in_flight_ < kMaxInFlight;
-  if (post) scheduled_ = true;
 }
 
 size_t ChannelQueue::backlog_locked(uint32_t channel) const {
@@ -78,9 +89,11 @@ void ChannelQueue::detach() {
     detached_ = true;
     pending_.clear();
     backlog_.clear();
-    view_ = nullptr;
+    out_.clear();
   }
   settled_.notify_all();
+  // An empty batch tells a page that is still there to stop pulling.
+  for (auto& request : std::exchange(requests_, {})) answer(request.get(), "[]");
 }
 
 void ChannelQueue::close_locked(const std::vector<uint32_t>& channels) {
@@ -91,91 +104,66 @@ void ChannelQueue::close_locked(const std::vector<uint32_t>& channels) {
   }
 }
 
-void ChannelQueue::settle(const Carried& carried, const std::vector<uint32_t>& closed) {
-  bool post = false;
+void ChannelQueue::settle_locked(uint64_t batch) {
+  auto node = out_.extract(batch);
+  if (node.empty()) return;
+  for (const auto& [id, bytes] : node.mapped()) {
+    auto it = backlog_.find(id);
+    if (it == backlog_.end()) continue;  // closed meanwhile
+    it->second -= std::min(it->second, bytes);
+    if (it->second == 0) backlog_.erase(it);
+  }
+}
+
+void ChannelQueue::pull(WebKitURISchemeRequest* request) {
+  const char* uri = webkit_uri_scheme_request_get_uri(request);
+  std::string_view u = uri ? uri : "";
+  auto acks = parse_numbers(query_value(u, "ack"));
+  auto closed = parse_numbers(query_value(u, "closed"));
+  bool detached;
   {
     std::lock_guard lock(mutex_);
-    --in_flight_;
-    for (const auto& [id, bytes] : carried) {
-      auto it = backlog_.find(id);
-      if (it == backlog_.end()) continue;  // closed or detached meanwhile
-      it->second -= std::min(it->second, bytes);
-      if (it->second == 0) backlog_.erase(it);
-    }
-    close_locked(closed);
-    schedule_locked(post);
+    detached = detached_;
+    for (uint64_t batch : acks) settle_locked(batch);
+    std::vector<uint32_t> ids;
+    for (uint64_t id : closed) ids.push_back(static_cast<uint32_t>(id));
+    close_locked(ids);
   }
   settled_.notify_all();
-  if (post) flush();
+  if (detached) {
+    answer(request, "[]");
+    return;
+  }
+  requests_.push_back(retain(request));
+  flush();
 }
 
 void ChannelQueue::flush() {
-  std::vector<Message> batch;
-  auto delivery = std::make_unique<Delivery>();
-  {
-    std::lock_guard lock(mutex_);
-    scheduled_ = false;
-    if (detached_ || !view_ || pending_.empty() || in_flight_ >= kMaxInFlight) return;
-    size_t bytes = 0;
-    while (!pending_.empty() && (batch.empty() || bytes + pending_.front().text.size() <= kMaxBatchBytes)) {
-      bytes += pending_.front().text.size();
-      batch.push_back(std::move(pending_.front()));
-      pending_.pop_front();
+  for (;;) {
+    std::string text;
+    {
+      std::lock_guard lock(mutex_);
+      scheduled_ = false;
+      if (detached_ || requests_.empty() || pending_.empty()) return;
+      // One JSON text per batch, parsed once by the page: [batch, id, message, id, message, ...].
+      uint64_t batch = next_batch_++;
+      Carried& carried = out_[batch];
+      size_t bytes = 0;
+      text = "[" + std::to_string(batch);
+      while (!pending_.empty() && (bytes == 0 || bytes + pending_.front().text.size() <= kMaxBatchBytes)) {
+        Message& m = pending_.front();
+        bytes += m.text.size();
+        if (carried.empty() || carried.back().first != m.channel) carried.emplace_back(m.channel, 0);
+        carried.back().second += m.text.size();
+        text.append(",").append(std::to_string(m.channel)).append(",").append(m.text);
+        pending_.pop_front();
+      }
+      text.push_back(']');
     }
-    ++in_flight_;
+    GPtr<WebKitURISchemeRequest> request = std::move(requests_.front());
+    requests_.erase(requests_.begin());
+    answer(request.get(), std::move(text));
   }
-  // The batch travels as one JSON text argument, parsed once by the page: no script is compiled per
-  // message or per batch.
-  size_t size = 2;
-  for (const auto& m : batch) size += m.text.size() + 12;
-  std::unique_ptr<char, GFreeChars> text(static_cast<char*>(g_malloc(size + 1)));
-  char* out = text.get();
-  *out++ = '[';
-  for (size_t i = 0; i < batch.size(); ++i) {
-    if (i) *out++ = ',';
-    std::string id = std::to_string(batch[i].channel);
-    out = std::copy(id.begin(), id.end(), out);
-    *out++ = ',';
-    out = std::copy(batch[i].text.begin(), batch[i].text.end(), out);
-    auto& carried = delivery->carried;
-    if (carried.empty() || carried.back().first != batch[i].channel) carried.emplace_back(batch[i].channel, 0);
-    carried.back().second += batch[i].text.size();
-  }
-  *out++ = ']';
-  *out = '\0';
-  batch.clear();
-  GVariantDict args;
-  g_variant_dict_init(&args, nullptr);
-  g_variant_dict_insert_value(&args, "b", g_variant_new_take_string(text.release()));
-  static const std::string body = "return " + std::string(kDeliverFunction) + "(JSON.parse(b))";
-  delivery->queue = shared_from_this();
-  webkit_web_view_call_async_javascript_function(view_, body.data(), static_cast<gssize>(body.size()),
-                                                 g_variant_dict_end(&args), nullptr, nullptr, nullptr,
-                                                 &ChannelQueue::on_delivered, delivery.release());
-  // Start building the next batch while this one is on its way.
-  bool post = false;
-  {
-    std::lock_guard lock(mutex_);
-    schedule_locked(post);
-  }
-  if (post) post_to_main([self = shared_from_this()] { self->flush(); });
-}
-
-void ChannelQueue::on_delivered(GObject* source, GAsyncResult* result, gpointer data) {
-  std::unique_ptr<Delivery> delivery(static_cast<Delivery*>(data));
-  GError* error = nullptr;
-  JSCValue* value = webkit_web_view_call_async_javascript_function_finish(WEBKIT_WEB_VIEW(source), result, &error);
-  std::vector<uint32_t> closed;
-  if (value) {
-    if (jsc_value_is_string(value)) {
-      std::unique_ptr<char, GFreeChars> ids(jsc_value_to_string(value));
-      if (ids) closed = parse_ids(ids.get());
-    }
-    g_object_unref(value);
-  }
-  // A failed call (the page went away, or threw) is done all the same.
-  if (error) g_error_free(error);
-  delivery->queue->settle(delivery->carried, closed);
 }
 
 }  // namespace desk::detail

@@ -52,6 +52,7 @@ std::string_view bridge_script() {
       },
       close() {
         receivers.delete(id);
+        forget(id);
         for (const settle of unsettled) settle();
         unsettled.clear();
       },
@@ -70,18 +71,17 @@ std::string_view bridge_script() {
       });
     };
     receivers.set(id, receive);
+    startPulling();
     return ch;
   }
-  // A batch is done once every handler has finished with its message: a handler may return a
-  // promise, whose settling (either way) ends its part. The answer names the channels this page does
-  // not know (closed), whose later messages the native side drops.
+  // A batch is [batch, id, message, id, message, ...]. It is done once every handler has finished with
+  // its message: a handler may return a promise, whose settling (either way) ends its part.
   function deliver(batch) {
     let waits = null;
-    let closed = "";
-    for (let i = 0; i < batch.length; i += 2) {
+    for (let i = 1; i < batch.length; i += 2) {
       const receive = receivers.get(batch[i]);
       if (!receive) {
-        if (!("," + closed + ",").includes("," + batch[i] + ",")) closed += (closed ? "," : "") + batch[i];
+        forget(batch[i]);
         continue;
       }
       try {
@@ -91,9 +91,45 @@ std::string_view bridge_script() {
         setTimeout(() => { throw e; });
       }
     }
-    return waits ? Promise.all(waits).then(() => closed) : closed;
+    return waits && Promise.all(waits);
   }
-  Object.defineProperty(window, "__DESK_CHANNELS__", { value: deliver });
+  // Messages come as answers to pulls of the channel path; each pull names the batch the page is done
+  // with and the channels it closed, so a slow handler holds back its producer. Two pulls are out at a
+  // time: one batch is worked on while the next is on its way.
+  const closedIds = [];
+  const arrived = new Map();
+  let nextBatch = 1;
+  function forget(id) { if (!closedIds.includes(id)) closedIds.push(id); }
+  async function pull(ack) {
+    const closed = closedIds.splice(0);
+    let batch;
+    try {
+      const response = await fetch("/__desk__/channels?ack=" + ack + "&closed=" + closed.join(","), { cache: "no-store" });
+      batch = JSON.parse(await response.text());
+    } catch (e) {
+      closed.forEach(forget);
+      setTimeout(() => pull(ack), 250);
+      return;
+    }
+    if (!batch.length) return;  // the page is going away
+    // Answers may overtake each other: batches are handed on in the order they were made, and each
+    // one handed on sends the pull that names it.
+    arrived.set(batch[0], batch);
+    while (arrived.has(nextBatch)) {
+      const next = arrived.get(nextBatch);
+      arrived.delete(nextBatch++);
+      const done = deliver(next);
+      if (done) done.then(() => pull(next[0]));
+      else pull(next[0]);
+    }
+  }
+  let pulling = false;
+  function startPulling() {
+    if (pulling) return;
+    pulling = true;
+    pull(0);
+    pull(0);
+  }
   Object.defineProperty(window, "__DESK__", { value: Object.freeze({ invoke, channel }), enumerable: true });
 })();)JS";
 }

@@ -6,8 +6,6 @@ namespace desk::detail {
 
 // Name of the script message handler with reply that carries calls.
 inline constexpr const char* kMessageHandler = "desk";
-// The page function that takes a batch of channel messages: [id, message, id, message, ...].
-inline constexpr std::string_view kDeliverFunction = "__DESK_CHANNELS__";
 
 // Defines window.__DESK__ { invoke(cmd, args, options), channel(handler) }.
 std::string_view bridge_script();

@@ -24,7 +24,7 @@ WebWindow::WebWindow(AppImpl& app, const WindowOptions& options, WebKitWebView* 
       window_(retain(gtk_window_new(GTK_WINDOW_TOPLEVEL))),
       view_(view),
       content_(retain(webkit_web_view_get_user_content_manager(view))),
-      channels_(std::make_shared<ChannelQueue>(view)) {}
+      channels_(std::make_shared<ChannelQueue>()) {}
 
 WebWindow::~WebWindow() {
   if (content_) g_signal_handlers_disconnect_by_data(content_.get(), this);
@@ -301,12 +301,12 @@ gboolean WebWindow::on_key(GtkWidget*, GdkEventKey* event, gpointer data) {
   return FALSE;
 }
 
-void WebWindow::on_load_changed(WebKitWebView* view, WebKitLoadEvent event, gpointer data) {
+void WebWindow::on_load_changed(WebKitWebView*, WebKitLoadEvent event, gpointer data) {
   if (event != WEBKIT_LOAD_COMMITTED) return;
   auto* self = static_cast<WebWindow*>(data);
   // Channels belong to the page that made them: a new page starts with a fresh sink.
   self->channels_->detach();
-  self->channels_ = std::make_shared<ChannelQueue>(view);
+  self->channels_ = std::make_shared<ChannelQueue>();
 }
 
 void WebWindow::on_web_process_terminated(WebKitWebView* view, WebKitWebProcessTerminationReason reason, gpointer) {

@@ -1,0 +1,172 @@
+// A session page whose agent is a program the test chooses, with probes in the page: what the terminal
+// view hands to xterm.js (byte count and a running hash, and whether bytes came after the exit line),
+// when Ctrl+C was pressed and when the exited panel showed, and command round trips during the run.
+// Used by the flood scenarios and by the benchmarks.
+import { mkdirSync } from 'node:fs';
+import path from 'node:path';
+import { waitFor } from './expect.mjs';
+import { programPss } from './usage.mjs';
+import { sleep } from './processes.mjs';
+
+export const HOST = '[data-testid="terminal-host"]';
+export const EXIT_LINE = '\r\n\x1b[2m[process exited]\x1b[0m\r\n';
+export const FNV_START = 0x811c9dc5;
+
+// FNV-1a over 32 bits, continued from `hash`; the page runs the same function.
+export function fnv1a(bytes, hash = FNV_START) {
+  let h = hash;
+  for (let i = 0; i < bytes.length; i++) h = Math.imul(h ^ bytes[i], 16777619) >>> 0;
+  return h;
+}
+
+// An agent that says it is ready, waits for one line, then writes the same line for ever.
+export const FLOOD_AGENT = `#!/bin/sh
+echo "flood agent ready"
+read line
+exec yes 'the quick brown fox jumps over the lazy dog 0123456789'
+`;
+
+// Stores one project and one session whose agent is `agentScript` (as the sandbox's claude), then
+// opens the session page inside the running page, so the probes see the terminal from its start.
+export async function openScriptedSession(sandbox, agentScript, { launch = {} } = {}) {
+  sandbox.writeProgram('claude', agentScript);
+  const folder = path.join(sandbox.home, 'work', 'flood');
+  mkdirSync(folder, { recursive: true });
+  const app = await sandbox.launch(launch);
+  await app.passOnboarding();
+  const info = await app.invoke('inspect_project', { path: folder });
+  await app.execute(
+    (project, session) => {
+      localStorage.setItem('vorn.projects.v1', JSON.stringify([project]));
+      localStorage.setItem('vorn.sessions.v1', JSON.stringify([session]));
+    },
+    { ...info, id: 'p1', addedAt: Date.now() },
+    { id: 'flood', projectId: 'p1', projectName: info.name, goal: 'flood', agent: 'claude', worktree: false,
+      branch: 'main', state: 'queued', createdAt: Date.now() },
+  );
+  await app.reload();
+  await installProbes(app);
+  const route = '/session/flood';
+  await app.navigate(route);
+  return { app, id: 'flood-agent', route };
+}
+
+function installProbes(app) {
+  return app.execute((host) => {
+    const f = (window.__flood = {
+      bytes: 0, writes: 0, hash: 0x811c9dc5, strings: [], bytesAfterString: 0, ctrlC: null, exitShown: null,
+      trips: [], tripsOn: false,
+    });
+    const probe = () => {
+      const term = document.querySelector(host)?.terminal;
+      if (term && !term.__probed) {
+        term.__probed = true;
+        const write = term.write.bind(term);
+        term.write = (data, callback) => {
+          if (typeof data === 'string') {
+            f.strings.push(data);
+          } else {
+            if (f.strings.length) f.bytesAfterString += data.length;
+            let h = f.hash;
+            for (let i = 0; i < data.length; i++) h = Math.imul(h ^ data[i], 16777619) >>> 0;
+            f.hash = h;
+            f.bytes += data.length;
+            f.writes++;
+          }
+          return write(data, callback);
+        };
+      }
+      if (f.ctrlC !== null && f.exitShown === null && /Process exited · /.test(document.querySelector('main')?.textContent ?? '')) {
+        f.exitShown = performance.now();
+      }
+    };
+    new MutationObserver(probe).observe(document.body, { childList: true, subtree: true });
+    document.addEventListener('keydown', (e) => {
+      if (e.ctrlKey && e.key.toLowerCase() === 'c' && f.ctrlC === null) f.ctrlC = performance.now();
+    }, true);
+    probe();
+  }, HOST);
+}
+
+export function probes(app) {
+  return app.execute(() => {
+    const { trips, ...rest } = window.__flood;
+    return { ...rest, tripCount: trips.length, tripMax: trips.length ? Math.max(...trips) : null };
+  });
+}
+
+// The terminal's buffer as text (the WebGL renderer leaves no text in the page).
+export function terminalText(app) {
+  return app.execute((host) => {
+    const term = document.querySelector(host)?.terminal;
+    if (!term) return null;
+    const buffer = term.buffer.active;
+    const lines = [];
+    for (let i = 0; i < buffer.length; i++) lines.push(buffer.getLine(i)?.translateToString(true) ?? '');
+    return lines.join('\n').trimEnd();
+  }, HOST);
+}
+
+export function waitForTerminal(app, pattern, what, timeout = 15000) {
+  return waitFor(() => terminalText(app), {
+    accept: (text) => typeof text === 'string' && pattern.test(text),
+    timeout,
+    what,
+    expected: `terminal text matching ${pattern}`,
+  });
+}
+
+const mean = (xs) => xs.reduce((a, b) => a + b, 0) / xs.length;
+
+// Memory (KiB, the program with its WebKit processes) once a second for `seconds`.
+export async function sampleMemory(pid, seconds) {
+  const samples = [];
+  for (let i = 0; i < seconds; i++) {
+    await sleep(1000);
+    samples.push(programPss(pid).kib);
+  }
+  return samples;
+}
+
+// How far memory moved from the first three samples to the last three, in MiB: a garbage-collected
+// page swings up and down, a queue that fills goes one way.
+export function memoryTrendMib(samples) {
+  return (mean(samples.slice(-3)) - mean(samples.slice(0, 3))) / 1024;
+}
+
+// Runs FLOOD_AGENT on its session page for `seconds`, then presses Ctrl+C in the terminal. Answers
+// the memory before and during the flood, the page's probes, and the time from the Ctrl+C key to
+// the exited panel.
+export async function floodAndInterrupt(app, id, seconds) {
+  await waitForTerminal(app, /flood agent ready/, 'the flood agent starts');
+  await sleep(1000); // the page settles before the baseline
+  const pid = app.pid();
+  const baseline = programPss(pid).kib;
+  await app.execute(() => {
+    const f = window.__flood;
+    f.tripsOn = true;
+    (async () => {
+      while (f.tripsOn) {
+        const t = performance.now();
+        await window.__DESK__.invoke('pty_running', {});
+        f.trips.push(performance.now() - t);
+        await new Promise((r) => setTimeout(r, 100));
+      }
+    })();
+  });
+  await app.invoke('pty_write', { id, data: 'go\r' });
+  const samples = await sampleMemory(pid, seconds);
+  const peak = Math.max(baseline, ...samples);
+  const during = await probes(app);
+  await app.click(HOST);
+  await app.control('c');
+  const shown = await waitFor(() => probes(app), {
+    accept: (p) => p.exitShown !== null,
+    timeout: 20000,
+    what: 'the exited panel after Ctrl+C',
+    expected: 'Process exited · <age>',
+  });
+  await app.execute(() => (window.__flood.tripsOn = false));
+  const trips = await app.execute(() => window.__flood.trips);
+  return { baseline, peak, samples, trips, during, shown, ctrlCToExitMs: shown.exitShown - shown.ctrlC };
+}

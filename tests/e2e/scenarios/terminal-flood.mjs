@@ -1,0 +1,112 @@
+// A terminal whose program writes faster than xterm.js takes it: everything arrives in order, memory
+// stays bounded, the page keeps answering, Ctrl+C ends it at once, and with its page closed the
+// program runs on at full speed and its tail is there when the page comes back.
+import { execFileSync } from 'node:child_process';
+import { expectEqual, expectTrue, waitFor } from '../lib/expect.mjs';
+import {
+  EXIT_LINE, FLOOD_AGENT, floodAndInterrupt, fnv1a, memoryTrendMib, openScriptedSession, probes, sampleMemory, terminalText,
+  waitForTerminal,
+} from '../lib/flood.mjs';
+import { sleep } from '../lib/processes.mjs';
+
+const MIB = 1024 * 1024;
+// The benchmarks hold the flood for 30 s; here a shorter one keeps the suite quick.
+const FLOOD_SECONDS = 12;
+// xterm.js fed from memory as fast as it parses already takes the web process 100 MiB and more above
+// an idle terminal here (its garbage and the renderer's, swinging with each collection), so what is
+// bounded is the growth while the flood goes on; an unbounded queue grows by hundreds of MiB a second.
+const FLOOD_TREND_MIB = 64;
+
+const SEQ_BYTES = 64 * MIB;
+const SEQ = `seq 1 20000000 | head -c ${SEQ_BYTES}`;
+
+// The highest number in a text of seq's lines.
+const lastNumber = (text) => Math.max(0, ...(text ?? '').split('\n').map((l) => (/^\d+$/.test(l.trim()) ? Number(l) : 0)));
+
+export const tests = [
+  {
+    name: 'a 64 MiB stream reaches xterm.js whole and in order, and the exit line comes after it',
+    timeout: 180000,
+    async run(sandbox) {
+      // What the terminal hands on: seq's bytes with each line feed made CR LF by the terminal.
+      const raw = execFileSync('sh', ['-c', SEQ], { maxBuffer: SEQ_BYTES + MIB });
+      let lines = 0;
+      for (const b of raw) if (b === 0x0a) lines++;
+      const expected = Buffer.allocUnsafe(raw.length + lines);
+      for (let i = 0, o = 0; i < raw.length; i++) {
+        if (raw[i] === 0x0a) expected[o++] = 0x0d;
+        expected[o++] = raw[i];
+      }
+      const { app } = await openScriptedSession(sandbox, `#!/bin/sh\n${SEQ}\n`);
+      const end = await waitFor(() => probes(app), {
+        accept: (p) => p.strings.length > 0,
+        timeout: 150000,
+        interval: 500,
+        what: 'the exit line after the stream',
+        expected: 'the exit line handed to xterm.js',
+      });
+      expectEqual(
+        { bytes: end.bytes, hash: end.hash, strings: end.strings, bytesAfterExit: end.bytesAfterString },
+        { bytes: expected.length, hash: fnv1a(expected), strings: [EXIT_LINE], bytesAfterExit: 0 },
+        'what xterm.js was handed: every byte in order, then the exit line',
+      );
+      await waitFor(() => app.text('main'), {
+        accept: (text) => /Process exited · /.test(text ?? ''),
+        what: 'the exited panel',
+        expected: 'Process exited · <age>',
+      });
+    },
+  },
+  {
+    name: 'a flooding agent on its page costs bounded memory, the page answers, and Ctrl+C ends it at once',
+    timeout: 120000,
+    async run(sandbox) {
+      const { app, id } = await openScriptedSession(sandbox, FLOOD_AGENT);
+      const run = await floodAndInterrupt(app, id, FLOOD_SECONDS);
+      await app.screenshot('after-ctrl-c');
+      const trendMib = memoryTrendMib(run.samples);
+      const slow = run.trips.filter((t) => t > 250).length;
+      expectTrue(run.during.bytes > 4 * MIB, 'the flood reaches xterm.js', 'more than 4 MiB', `${(run.during.bytes / MIB).toFixed(1)} MiB`);
+      expectTrue(trendMib <= FLOOD_TREND_MIB, 'memory growth of the program and its web processes as the flood goes on',
+        `≤ ${FLOOD_TREND_MIB} MiB`, `${trendMib.toFixed(1)} MiB (MiB each second: ${run.samples.map((k) => Math.round(k / 1024)).join(' ')}; ` +
+        `idle ${Math.round(run.baseline / 1024)})`);
+      // A loaded machine can stall the page now and then; a page that waits behind its backlog stalls on every call.
+      expectTrue(run.trips.length >= FLOOD_SECONDS * 3 && slow <= run.trips.length / 10 && run.during.tripMax <= 1000,
+        'pty_running round trips from the page during the flood', 'several, at most one in ten over 250 ms, none over 1 s',
+        `${run.trips.length}, ${slow} over 250 ms, slowest ${run.during.tripMax?.toFixed(0)} ms`);
+      expectTrue(run.ctrlCToExitMs <= 1000, 'Ctrl+C to the exited panel', '≤ 1000 ms', `${run.ctrlCToExitMs.toFixed(0)} ms`);
+      expectEqual(run.shown.strings, [EXIT_LINE], 'the exit line, once, after the output');
+      expectEqual(await app.invoke('pty_running'), [], 'pty_running after Ctrl+C');
+    },
+  },
+  {
+    name: 'with its page closed a flooding session runs on at full speed without memory growth, and reopening shows its tail',
+    timeout: 120000,
+    async run(sandbox) {
+      const { app, id, route } = await openScriptedSession(sandbox, '#!/bin/sh\nexec seq 1 1000000000\n');
+      await waitForTerminal(app, /\n\d{4,}/, 'the session page shows the stream');
+      await app.navigate('/');
+      await app.waitForPath('/');
+      await sleep(1500); // the view is gone and its last deliveries are done
+      const pid = app.pid();
+      const numberAt = async () => lastNumber(Buffer.from(await app.invoke('pty_tail', { id }), 'base64').toString());
+      const first = await numberAt();
+      const samples = await sampleMemory(pid, 6);
+      const second = await numberAt();
+      expectEqual(await app.invoke('pty_running'), [id], 'pty_running with the page closed');
+      expectTrue(second - first > 200000, 'the program goes on writing with nobody watching', 'over 200,000 lines in 5 s',
+        `from ${first} to ${second}`);
+      const trendMib = memoryTrendMib(samples);
+      expectTrue(trendMib <= 16, 'memory growth with the page closed', '≤ 16 MiB',
+        `${trendMib.toFixed(1)} MiB (MiB each second: ${samples.map((k) => Math.round(k / 1024)).join(' ')})`);
+
+      await app.navigate(route);
+      const replayed = await waitForTerminal(app, /\n\d{4,}/, 'the reopened page replays the tail');
+      expectTrue(lastNumber(replayed) > second, 'the replayed tail is the latest output', `a number above ${second}`,
+        lastNumber(replayed));
+      await sleep(500);
+      expectEqual(lastNumber(await terminalText(app)), lastNumber(replayed), 'the reopened view shows the tail only');
+      await app.invoke('pty_kill', { id });
+    },
+  },
+];
