@@ -12,6 +12,7 @@ import { runJson, rate, mib, median } from './lib/figures.mjs';
 import { loadXterm, stream, activateTray } from './lib/page.mjs';
 import { programPss } from '../tests/e2e/lib/usage.mjs';
 import { idleCost } from './lib/idle.mjs';
+import { FLOOD_AGENT, floodAndInterrupt, memoryTrendMib, openScriptedSession } from '../tests/e2e/lib/flood.mjs';
 
 const here = path.dirname(new URL(import.meta.url).pathname);
 const root = path.resolve(here, '..');
@@ -173,7 +174,7 @@ async function streams(app, data, floors) {
     const x = await stream(app, { file: data.textStream, xterm: true, renderer, timeoutMs: 400000 });
     const into = rate(x.bytes, x.xtermMs);
     const fromMemory = rate(x.bytes, x.memoryMs);
-    row('1 stream', `64 MiB text into xterm.js (${x.renderer} renderer)`, `${fmt(into, 2)} MiB/s`,
+    row('1 stream', `64 MiB text into xterm.js (${x.renderer} renderer), each message done once parsed`, `${fmt(into, 2)} MiB/s`,
       'xterm.js fed the same bytes from memory', `${fmt(fromMemory, 2)} MiB/s`, into / fromMemory, '≥ 0.90', into / fromMemory >= 0.9);
   }
 }
@@ -238,6 +239,29 @@ async function idle(sandbox) {
     chosen.pss.kib / 1024 < 200);
 }
 
+// A stand-in agent floods its session page for 30 s, then Ctrl+C is pressed in the terminal.
+async function flood(sandbox) {
+  const seconds = 30;
+  log(`flood on the session page (${seconds} s)`);
+  const { app, id } = await openScriptedSession(sandbox, FLOOD_AGENT, { launch: { env: launchEnv } });
+  try {
+    const run = await floodAndInterrupt(app, id, seconds);
+    const growth = (run.peak - run.baseline) / 1024;
+    const shown = run.during.bytes / 2 ** 20;
+    row('8 flood', `peak memory growth, program and web processes, ${seconds} s flood (${fmt(shown, 0)} MiB shown, idle ${fmt(run.baseline / 1024, 0)} MiB)`,
+      `${fmt(growth, 0)} MiB`, 'growth from the first to the last 3 s of the flood', `${fmt(memoryTrendMib(run.samples), 0)} MiB`, null,
+      '≤ 64 MiB', growth <= 64);
+    row('8 flood', 'Ctrl+C in the terminal to the exited panel', `${fmt(run.ctrlCToExitMs, 0)} ms`, '—', '—', null, '≤ 1000 ms',
+      run.ctrlCToExitMs <= 1000);
+    const slowest = Math.max(...run.trips);
+    const over = run.trips.filter((t) => t > 250).length;
+    row('8 flood', `pty_running from the page during the flood, slowest of ${run.trips.length} (${over} over 250 ms)`, `${fmt(slowest, 0)} ms`,
+      '—', '—', null, '≤ 250 ms', slowest <= 250);
+  } finally {
+    await app.close();
+  }
+}
+
 function table() {
   const head = ['', 'figure', 'value', 'reference', 'ref. value', 'ratio', 'target', 'met'];
   const body = rows.map((r) => [r.group, r.figure, r.value, r.reference, r.refValue, r.ratio === null ? '—' : r.ratio.toFixed(2),
@@ -287,10 +311,11 @@ async function main() {
     if (wanted(4)) await memory(sandbox);
     if (wanted(3)) startUp(sandbox);
     if (wanted(7)) await idle(sandbox);
+    if (wanted(8)) await flood(sandbox);
   } finally {
     await sandbox.stop();
   }
-  const order = ['1', '2', '3', '4', '5', '6', '7'];
+  const order = ['1', '2', '3', '4', '5', '6', '7', '8'];
   rows.sort((a, b) => order.indexOf(a.group[0]) - order.indexOf(b.group[0]));
   if (loadavg()[0] > cpus().length || Number(loadBefore.split(' ')[0]) > cpus().length) {
     notes.push(`The machine was shared during the run (load average above its ${cpus().length} cores): ` +

@@ -35,10 +35,11 @@ export async function loadXterm(app) {
 }
 
 // Spawns `cat file` through pty_spawn and times its bytes into the channel handler, decoded as the
-// terminal view needs them; with `xterm`, also fed into a real terminal in the page, drawn by
-// `renderer` ('webgl', or 'dom', xterm.js's default), with the flow control xterm.js asks for (at
-// most 4 MiB written ahead of its parser), then the same chunks fed from memory into a fresh
-// terminal of the same renderer as the reference.
+// terminal view needs them; with `xterm`, also written into a real terminal in the page, drawn by
+// `renderer` ('webgl', or 'dom', xterm.js's default), the way the terminal view does it (each message
+// done once xterm.js has parsed it, so the stream goes at the terminal's pace), then the same chunks
+// fed from memory into a fresh terminal of the same renderer as the reference (with the flow control
+// xterm.js asks for: at most 4 MiB written ahead of its parser).
 export async function stream(app, { file, xterm, renderer = 'webgl', timeoutMs = 240000 }) {
   const key = 'stream-' + Math.random().toString(36).slice(2);
   await app.execute(
@@ -112,21 +113,23 @@ export async function stream(app, { file, xterm, renderer = 'webgl', timeoutMs =
         for (const chunk of keep) f.push(chunk);
         f.end();
       };
-      const feed = view && feeder(view.term, () => finish(performance.now() - start));
       const channel = window.__DESK__.channel((m) => {
         if (m.type === 'Data') {
           const chunk = decode(m.b64);
           bytes += chunk.length;
           messages++;
-          if (feed) {
-            keep.push(chunk);
-            feed.push(chunk);
-          }
-        } else {
-          handlerMs = performance.now() - start;
-          if (feed) feed.end();
-          else finish(null);
+          if (!view) return undefined;
+          keep.push(chunk);
+          return new Promise((parsed) => view.term.write(chunk, () => {
+            progress.parsed += chunk.length;
+            parsed();
+          }));
         }
+        handlerMs = performance.now() - start;
+        // Once this is parsed, everything before it is.
+        if (view) view.term.write('', () => finish(performance.now() - start));
+        else finish(null);
+        return undefined;
       });
       const id = 'bench-stream-' + Math.random().toString(36).slice(2);
       window.__DESK__

@@ -111,7 +111,8 @@ size_t threads() {
 }
 
 // A shell that writes 1 KiB pieces (no newline, so the terminal passes them unchanged) as fast as the
-// terminal takes them, and records after each piece how much it has written and its pid.
+// terminal takes them, and records after each piece how much it has written (overwritten in place, at
+// a fixed width, so a reader never finds the file empty) and its pid.
 struct CountingWriter {
   fs::path dir;
   explicit CountingWriter(const std::string& name)
@@ -123,7 +124,7 @@ struct CountingWriter {
   Json spawn_args(const std::string& id, uint32_t channel) const {
     const std::string script =
         "echo $$ > \"$2\"; piece=$(printf '%01024d' 0); n=0; "
-        "while :; do printf %s \"$piece\"; n=$((n+1024)); echo $n > \"$1\"; done";
+        "while :; do printf %s \"$piece\"; n=$((n+1024)); printf '%020d' $n 1<>\"$1\"; done";
     return {{"id", id},
             {"cwd", "/"},
             {"program", "/bin/sh"},
@@ -132,7 +133,7 @@ struct CountingWriter {
             {"rows", 24},
             {"onEvent", "__CHANNEL__:" + std::to_string(channel)}};
   }
-  // The count is rewritten in place, so a read may land between the truncation and the write.
+  // Until the first piece is out the file may not exist yet.
   size_t written() const {
     for (int tries = 0; tries < 20; ++tries) {
       std::ifstream in(dir / "count");

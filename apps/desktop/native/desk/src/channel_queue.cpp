@@ -9,7 +9,7 @@ namespace desk::detail {
 namespace {
 // Bounds one batch, and with the page's two requests what it holds unfinished: the page works on one
 // batch while the next is already there.
-constexpr size_t kMaxBatchBytes = 1u << 20;
+constexpr size_t kMaxBatchBytes = 256u << 10;
 
 std::vector<uint64_t> parse_numbers(std::string_view text) {
   std::vector<uint64_t> out;
