@@ -24,7 +24,8 @@ using vorn::testing::TestApp;
 using namespace std::chrono_literals;
 namespace fs = std::filesystem;
 
-const std::string kExit = R"({"type":"Exit","code":null})";
+// Readers may still send it while the process ends, so nothing here is destroyed at exit.
+constexpr std::string_view kExit = R"({"type":"Exit","code":null})";
 
 // A page whose handlers finish with a message only when the test consumes it; until then the
 // message counts in its channel's backlog. A dropped channel is one the page has closed.
@@ -119,7 +120,10 @@ struct CountingWriter {
       : dir(fs::temp_directory_path() / ("vorn-flow-" + name + "-" + std::to_string(getpid()))) {
     fs::create_directories(dir);
   }
-  ~CountingWriter() { fs::remove_all(dir); }
+  ~CountingWriter() {
+    std::error_code ignored;
+    fs::remove_all(dir, ignored);
+  }
 
   Json spawn_args(const std::string& id, uint32_t channel) const {
     const std::string script =
@@ -175,9 +179,10 @@ constexpr size_t kReadAheadBytes = vorn::kHighWaterBytes / 4 * 3 + vorn::kReadBy
 constexpr size_t kKernelSlack = 512u << 10;
 
 TEST(PtyFlow, AReaderOverItsHighMarkStopsAndTheWriterBlocksUntilThePageCatchesUp) {
+  // Declared first so that the child has ended before its folder goes.
+  CountingWriter writer("block");
   TestApp app;
   auto page = std::make_shared<SlowPage>();
-  CountingWriter writer("block");
   ASSERT_EQ(ask(app, page, "pty_spawn", writer.spawn_args("w", 1)), "null");
 
   size_t blocked_at = writer.until_blocked();
@@ -203,9 +208,10 @@ TEST(PtyFlow, AReaderOverItsHighMarkStopsAndTheWriterBlocksUntilThePageCatchesUp
 }
 
 TEST(PtyFlow, CtrlCReachesAWriterBlockedBehindTheBacklogAndExitFollowsTheOutput) {
+  // Declared first so that the child has ended before its folder goes.
+  CountingWriter writer("interrupt");
   TestApp app;
   auto page = std::make_shared<SlowPage>();
-  CountingWriter writer("interrupt");
   ASSERT_EQ(ask(app, page, "pty_spawn", writer.spawn_args("w", 1)), "null");
   writer.until_blocked();
   pid_t child = writer.pid();
@@ -252,9 +258,9 @@ TEST(PtyFlow, RemovingASessionWakesItsBlockedReader) {
     SCOPED_TRACE(c.how);
     const size_t before = threads();
     {
+      CountingWriter writer("remove");
       TestApp app;
       auto page = std::make_shared<SlowPage>();
-      CountingWriter writer("remove");
       ASSERT_EQ(ask(app, page, "pty_spawn", writer.spawn_args("w", 1)), "null");
       writer.until_blocked();
       EXPECT_FALSE(page->exited(1));
@@ -269,9 +275,10 @@ TEST(PtyFlow, RemovingASessionWakesItsBlockedReader) {
 }
 
 TEST(PtyFlow, AChannelThePageDroppedNeverHoldsTheSessionBack) {
+  // Declared first so that the child has ended before its folder goes.
+  CountingWriter writer("dropped");
   TestApp app;
   auto page = std::make_shared<SlowPage>();
-  CountingWriter writer("dropped");
   ASSERT_EQ(ask(app, page, "pty_spawn", writer.spawn_args("w", 1)), "null");
   size_t blocked_at = writer.until_blocked();
 
