@@ -14,6 +14,7 @@
 #include "app_impl.h"
 #include "desk/dialog.h"
 #include "desk/log.h"
+#include "helper_processes.h"
 #include "main_thread.h"
 #include "page_scripts.h"
 #include "web_window.h"
@@ -21,6 +22,9 @@
 namespace desk {
 
 namespace {
+
+// A stuck helper must not hold the quit for long.
+constexpr std::chrono::milliseconds kHelpersEndLimit{5000};
 
 std::string demangle(const char* name) {
   int status = 0;
@@ -288,14 +292,20 @@ void AppImpl::finish(int code, bool requested) {
     windows_.clear();
   }
   automation_view_ = nullptr;
-  // Dropping the context ends the website data session, which writes out local storage; give the
-  // messages to the web processes time to leave before the process ends.
+  // Dropping the context ends the website data session: the network process then commits local
+  // storage and ends, the web processes end with their pages. Until it has, the last writes of a page
+  // are not on disk, and a helper left behind can be killed with the session that started us.
+  auto helpers = webkit_helper_children();
   web_.reset();
   close_main_queue();
-  auto until = std::chrono::steady_clock::now() + std::chrono::milliseconds(300);
-  while (std::chrono::steady_clock::now() < until) {
-    if (!g_main_context_iteration(nullptr, FALSE)) g_usleep(10000);
-  }
+  auto waited_from = std::chrono::steady_clock::now();
+  auto left = wait_for_processes(helpers, kHelpersEndLimit);
+  auto waited = std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now() - waited_from);
+  if (!left.empty())
+    logger("desk")->warn("{} of WebKit's {} processes still running after {} ms", left.size(), helpers.size(),
+                         waited.count());
+  else
+    logger("desk")->debug("WebKit's {} processes ended in {} ms", helpers.size(), waited.count());
   gtk_main_quit();
 }
 
