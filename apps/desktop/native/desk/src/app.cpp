@@ -153,9 +153,8 @@ void AppImpl::start(bool listen_for_launches, const std::string& socket_path) {
         if (window->view() == view) channels = window->channels();
     }
     if (channels) return channels->pull(request);
-    GError* error = g_error_new_literal(G_IO_ERROR, G_IO_ERROR_NOT_FOUND, "no window for this page");
-    webkit_uri_scheme_request_finish_error(request, error);
-    g_error_free(error);
+    GErrorPtr error(g_error_new_literal(G_IO_ERROR, G_IO_ERROR_NOT_FOUND, "no window for this page"));
+    webkit_uri_scheme_request_finish_error(request, error.get());
   });
   if (hooks_.dialog) {
     manage_ptr(std::type_index(typeid(DialogService)), std::make_shared<DialogService>());

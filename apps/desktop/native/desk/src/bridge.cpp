@@ -31,28 +31,30 @@ class WebReply final : public ReplySlot {
     } else {
       envelope = Json{{"ok", false}, {"error", text}}.dump(-1, ' ', false, Json::error_handler_t::replace);
     }
-    WebKitScriptMessageReply* reply = std::exchange(reply_, nullptr);
+    // Carried raw and owned again inside: the task must stay copyable, and one that never runs
+    // must not let go of WebKit objects off the main thread.
+    WebKitScriptMessageReply* reply = reply_.release();
     JSCContext* context = context_.release();
     bool posted = run_or_post([reply, context, envelope = std::move(envelope)] {
-      JSCValue* value = jsc_value_new_string_from_bytes(
-          context, GBytesPtr(g_bytes_new(envelope.data(), envelope.size())).get());
-      webkit_script_message_reply_return_value(reply, value);
-      g_object_unref(value);
-      webkit_script_message_reply_unref(reply);
-      g_object_unref(context);
+      ReplyPtr owned_reply(reply);
+      GPtr<JSCContext> owned_context = adopt(context);
+      GPtr<JSCValue> value = adopt(jsc_value_new_string_from_bytes(
+          context, GBytesPtr(g_bytes_new(envelope.data(), envelope.size())).get()));
+      webkit_script_message_reply_return_value(reply, value.get());
     });
     (void)posted;  // the loop is gone: the page is gone with it
   }
 
  private:
-  WebKitScriptMessageReply* reply_;
+  using ReplyPtr = GLibPtr<WebKitScriptMessageReply, webkit_script_message_reply_unref>;
+  ReplyPtr reply_;
   GPtr<JSCContext> context_;
 };
 
 std::string property_string(JSCValue* object, const char* name) {
   GPtr<JSCValue> value = adopt(jsc_value_object_get_property(object, name));
   if (!value || !jsc_value_is_string(value.get())) return {};
-  GString_ text(jsc_value_to_string(value.get()));
+  GCharPtr text(jsc_value_to_string(value.get()));
   return text ? std::string(text.get()) : std::string();
 }
 
@@ -63,9 +65,9 @@ std::optional<std::string> decode(JSCValue* message, std::string& command, Paylo
   // Typed arrays do not survive the message serialisation, so raw bytes travel as Base64 text.
   GPtr<JSCValue> bytes = adopt(jsc_value_object_get_property(message, "bytes"));
   if (bytes && jsc_value_is_string(bytes.get())) {
-    GString_ text(jsc_value_to_string(bytes.get()));
+    GCharPtr text(jsc_value_to_string(bytes.get()));
     gsize length = 0;
-    GString_ decoded(reinterpret_cast<char*>(g_base64_decode(text.get(), &length)));
+    GCharPtr decoded(reinterpret_cast<char*>(g_base64_decode(text.get(), &length)));
     auto* data = reinterpret_cast<const uint8_t*>(decoded.get());
     payload = Payload(data ? std::vector<uint8_t>(data, data + length) : std::vector<uint8_t>());
     return std::nullopt;

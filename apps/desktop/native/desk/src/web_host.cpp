@@ -87,11 +87,10 @@ WebKitWebView* WebHost::create_view(bool controlled_by_automation) {
   }
   auto content = adopt(webkit_user_content_manager_new());
   for (const auto& source : page_scripts_) {
-    WebKitUserScript* script =
+    GLibPtr<WebKitUserScript, webkit_user_script_unref> script(
         webkit_user_script_new(source.c_str(), WEBKIT_USER_CONTENT_INJECT_TOP_FRAME,
-                               WEBKIT_USER_SCRIPT_INJECT_AT_DOCUMENT_START, nullptr, nullptr);
-    webkit_user_content_manager_add_script(content.get(), script);
-    webkit_user_script_unref(script);
+                               WEBKIT_USER_SCRIPT_INJECT_AT_DOCUMENT_START, nullptr, nullptr));
+    webkit_user_content_manager_add_script(content.get(), script.get());
   }
   webkit_user_content_manager_register_script_message_handler_with_reply(content.get(), kMessageHandler, nullptr);
   auto settings = adopt(webkit_settings_new());
@@ -129,14 +128,13 @@ void WebHost::serve(WebKitURISchemeRequest* request, gpointer data) {
 
 void WebHost::on_automation_started(WebKitWebContext*, WebKitAutomationSession* session, gpointer data) {
   auto* self = static_cast<WebHost*>(data);
-  WebKitApplicationInfo* info = webkit_application_info_new();
-  webkit_application_info_set_name(info, self->context_.config.product_name.c_str());
+  GLibPtr<WebKitApplicationInfo, webkit_application_info_unref> info(webkit_application_info_new());
+  webkit_application_info_set_name(info.get(), self->context_.config.product_name.c_str());
   unsigned major = 0, minor = 0, micro = 0;
   std::sscanf(self->context_.config.version.c_str(), "%u.%u.%u", &major, &minor, &micro);
-  webkit_application_info_set_version(info, static_cast<guint64>(major), static_cast<guint64>(minor),
+  webkit_application_info_set_version(info.get(), static_cast<guint64>(major), static_cast<guint64>(minor),
                                       static_cast<guint64>(micro));
-  webkit_automation_session_set_application_info(session, info);
-  webkit_application_info_unref(info);
+  webkit_automation_session_set_application_info(session, info.get());
   g_signal_connect(session, "create-web-view", G_CALLBACK(&WebHost::on_create_web_view), self);
 }
 

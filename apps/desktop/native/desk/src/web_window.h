@@ -14,9 +14,6 @@
 
 namespace desk::detail {
 
-// The old name of GCharPtr, until bridge.cpp moves to it.
-using GString_ = GCharPtr;
-
 class AppImpl;
 
 class WebWindow final : public Window, public std::enable_shared_from_this<WebWindow> {
