@@ -12,10 +12,10 @@ import { sleep } from '../lib/processes.mjs';
 const MIB = 1024 * 1024;
 // The benchmarks hold the flood for 30 s; here a shorter one keeps the suite quick.
 const FLOOD_SECONDS = 12;
-// xterm.js fed from memory as fast as it parses already takes the web process 100 MiB and more above
-// an idle terminal here (its garbage and the renderer's, swinging with each collection), so what is
-// bounded is the growth while the flood goes on; an unbounded queue grows by hundreds of MiB a second.
-const FLOOD_TREND_MIB = 64;
+// xterm.js's own garbage takes the web process up to about 300 MiB above an idle terminal during a
+// flood here, collected in a saw-tooth some ten seconds long, so the bound is on the peak and catches
+// a queue that fills: that passed a GiB within these seconds.
+const FLOOD_PEAK_MIB = 384;
 
 const SEQ_BYTES = 64 * MIB;
 const SEQ = `seq 1 20000000 | head -c ${SEQ_BYTES}`;
@@ -64,11 +64,11 @@ export const tests = [
       const { app, id } = await openScriptedSession(sandbox, FLOOD_AGENT);
       const run = await floodAndInterrupt(app, id, FLOOD_SECONDS);
       await app.screenshot('after-ctrl-c');
-      const trendMib = memoryTrendMib(run.samples);
+      const peakMib = (run.peak - run.baseline) / 1024;
       const slow = run.trips.filter((t) => t > 250).length;
       expectTrue(run.during.bytes > 4 * MIB, 'the flood reaches xterm.js', 'more than 4 MiB', `${(run.during.bytes / MIB).toFixed(1)} MiB`);
-      expectTrue(trendMib <= FLOOD_TREND_MIB, 'memory growth of the program and its web processes as the flood goes on',
-        `≤ ${FLOOD_TREND_MIB} MiB`, `${trendMib.toFixed(1)} MiB (MiB each second: ${run.samples.map((k) => Math.round(k / 1024)).join(' ')}; ` +
+      expectTrue(peakMib <= FLOOD_PEAK_MIB, 'peak memory of the program and its web processes over the idle page during the flood',
+        `≤ ${FLOOD_PEAK_MIB} MiB`, `${peakMib.toFixed(1)} MiB (MiB each second: ${run.samples.map((k) => Math.round(k / 1024)).join(' ')}; ` +
         `idle ${Math.round(run.baseline / 1024)})`);
       // A loaded machine can stall the page now and then; a page that waits behind its backlog stalls on every call.
       expectTrue(run.trips.length >= FLOOD_SECONDS * 3 && slow <= run.trips.length / 10 && run.during.tripMax <= 1000,
