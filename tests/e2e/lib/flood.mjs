@@ -7,8 +7,8 @@ import path from 'node:path';
 import { waitFor } from './expect.mjs';
 import { programPss } from './usage.mjs';
 import { sleep } from './processes.mjs';
+import { HOST, terminalText, waitForTerminal } from './terminal.mjs';
 
-export const HOST = '[data-testid="terminal-host"]';
 export const EXIT_LINE = '\r\n\x1b[2m[process exited]\x1b[0m\r\n';
 export const FNV_START = 0x811c9dc5;
 
@@ -95,27 +95,6 @@ export function probes(app) {
   });
 }
 
-// The terminal's buffer as text (the WebGL renderer leaves no text in the page).
-export function terminalText(app) {
-  return app.execute((host) => {
-    const term = document.querySelector(host)?.terminal;
-    if (!term) return null;
-    const buffer = term.buffer.active;
-    const lines = [];
-    for (let i = 0; i < buffer.length; i++) lines.push(buffer.getLine(i)?.translateToString(true) ?? '');
-    return lines.join('\n').trimEnd();
-  }, HOST);
-}
-
-export function waitForTerminal(app, pattern, what, timeout = 15000) {
-  return waitFor(() => terminalText(app), {
-    accept: (text) => typeof text === 'string' && pattern.test(text),
-    timeout,
-    what,
-    expected: `terminal text matching ${pattern}`,
-  });
-}
-
 const mean = (xs) => xs.reduce((a, b) => a + b, 0) / xs.length;
 
 // Memory (KiB, the program with its WebKit processes) once a second for `seconds`.
@@ -138,7 +117,7 @@ export function memoryTrendMib(samples) {
 // the memory before and during the flood, the page's probes, and the time from the Ctrl+C key to
 // the exited panel.
 export async function floodAndInterrupt(app, id, seconds) {
-  await waitForTerminal(app, /flood agent ready/, 'the flood agent starts');
+  await waitForTerminal(app, /flood agent ready/, 'the flood agent starts', 15000);
   await sleep(1000); // the page settles before the baseline
   const pid = app.pid();
   const baseline = programPss(pid).kib;

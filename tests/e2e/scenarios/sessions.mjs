@@ -4,28 +4,7 @@ import { execFileSync } from 'node:child_process';
 import { mkdirSync } from 'node:fs';
 import path from 'node:path';
 import { expectEqual, expectMatch, expectTrue, waitFor } from '../lib/expect.mjs';
-
-const HOST = '[data-testid="terminal-host"]';
-
-// The terminal's buffer as text: with WebGL the emulator draws on a canvas, so the page holds no text to read.
-function terminalText(app) {
-  return app.execute((selector) => {
-    const term = document.querySelector(selector)?.terminal;
-    if (!term) return null;
-    const buffer = term.buffer.active;
-    const lines = [];
-    for (let i = 0; i < buffer.length; i++) lines.push(buffer.getLine(i)?.translateToString(true) ?? '');
-    return lines.join('\n').trimEnd();
-  }, HOST);
-}
-
-function waitForTerminal(app, pattern, what) {
-  return waitFor(() => terminalText(app), {
-    accept: (text) => typeof text === 'string' && pattern.test(text),
-    what,
-    expected: `terminal text matching ${pattern}`,
-  });
-}
+import { HOST, terminalText, waitForTerminal } from '../lib/terminal.mjs';
 
 const running = (app) => app.invoke('pty_running');
 

@@ -4,9 +4,9 @@
 import { execFileSync } from 'node:child_process';
 import { expectEqual, expectTrue, waitFor } from '../lib/expect.mjs';
 import {
-  EXIT_LINE, FLOOD_AGENT, floodAndInterrupt, fnv1a, memoryTrendMib, openScriptedSession, probes, sampleMemory, terminalText,
-  waitForTerminal,
+  EXIT_LINE, FLOOD_AGENT, floodAndInterrupt, fnv1a, memoryTrendMib, openScriptedSession, probes, sampleMemory,
 } from '../lib/flood.mjs';
+import { terminalText, waitForTerminal } from '../lib/terminal.mjs';
 import { sleep } from '../lib/processes.mjs';
 
 const MIB = 1024 * 1024;
@@ -84,7 +84,7 @@ export const tests = [
     timeout: 120000,
     async run(sandbox) {
       const { app, id, route } = await openScriptedSession(sandbox, '#!/bin/sh\nexec seq 1 1000000000\n');
-      await waitForTerminal(app, /\n\d{4,}/, 'the session page shows the stream');
+      await waitForTerminal(app, /\n\d{4,}/, 'the session page shows the stream', 15000);
       await app.navigate('/');
       await app.waitForPath('/');
       await sleep(1500); // the view is gone and its last deliveries are done
@@ -101,7 +101,7 @@ export const tests = [
         `${trendMib.toFixed(1)} MiB (MiB each second: ${samples.map((k) => Math.round(k / 1024)).join(' ')})`);
 
       await app.navigate(route);
-      const replayed = await waitForTerminal(app, /\n\d{4,}/, 'the reopened page replays the tail');
+      const replayed = await waitForTerminal(app, /\n\d{4,}/, 'the reopened page replays the tail', 15000);
       expectTrue(lastNumber(replayed) > second, 'the replayed tail is the latest output', `a number above ${second}`,
         lastNumber(replayed));
       await sleep(500);
