@@ -96,8 +96,10 @@ export const tests = [
       expectEqual(await app.invoke('pty_running'), [id], 'pty_running with the page closed');
       expectTrue(second - first > 200000, 'the program goes on writing with nobody watching', 'over 200,000 lines in 5 s',
         `from ${first} to ${second}`);
+      // One collection of the web process moves six seconds of samples by about 20 MiB; a channel
+      // that kept what nobody reads grows by hundreds.
       const trendMib = memoryTrendMib(samples);
-      expectTrue(trendMib <= 16, 'memory growth with the page closed', '≤ 16 MiB',
+      expectTrue(trendMib <= 64, 'memory growth with the page closed', '≤ 64 MiB',
         `${trendMib.toFixed(1)} MiB (MiB each second: ${samples.map((k) => Math.round(k / 1024)).join(' ')})`);
 
       await app.navigate(route);
