@@ -2,6 +2,8 @@
 
 #include <limits>
 
+#include "answer.h"
+
 namespace vorn {
 
 namespace {
@@ -13,16 +15,12 @@ std::string framed(std::string_view key, std::string_view command, std::string_v
 }
 
 // An integer in [0, max]; anything else fails with the reader's reason naming `kind`.
-std::optional<uint64_t> read_unsigned(const desk::Json& v, uint64_t max, std::string_view kind, std::string& reason) {
-  if (!v.is_number_integer()) {  // floats too: a fraction or exponent is no integer
-    reason = invalid_type(v, kind);
-    return std::nullopt;
-  }
+desk::Result<uint64_t> read_unsigned(const desk::Json& v, uint64_t max, std::string_view kind) {
+  if (!v.is_number_integer()) return desk::Error{invalid_type(v, kind)};  // floats too: a fraction is no integer
   // Values built in code are signed even when positive; parsed ones are unsigned.
   bool negative = !v.is_number_unsigned() && v.get<int64_t>() < 0;
   if (!negative && v.get<uint64_t>() <= max) return v.get<uint64_t>();
-  reason = invalid_value(v, kind);
-  return std::nullopt;
+  return desk::Error{invalid_value(v, kind)};
 }
 
 }  // namespace
@@ -143,10 +141,9 @@ std::vector<std::string> Args::strings(std::string_view key) {
 uint16_t Args::u16(std::string_view key) {
   const desk::Json* v = nullptr;
   if (lookup(key, false, v) != Presence::Value) return 0;
-  std::string reason;
-  auto n = read_unsigned(*v, std::numeric_limits<uint16_t>::max(), "u16", reason);
+  auto n = read_unsigned(*v, std::numeric_limits<uint16_t>::max(), "u16");
   if (!n) {
-    fail(key, reason);
+    fail(key, n.error());
     return 0;
   }
   return static_cast<uint16_t>(*n);
@@ -155,10 +152,9 @@ uint16_t Args::u16(std::string_view key) {
 std::optional<uint32_t> Args::optional_u32(std::string_view key) {
   const desk::Json* v = optional(key);
   if (!v) return std::nullopt;
-  std::string reason;
-  auto n = read_unsigned(*v, std::numeric_limits<uint32_t>::max(), "u32", reason);
+  auto n = read_unsigned(*v, std::numeric_limits<uint32_t>::max(), "u32");
   if (!n) {
-    fail(key, reason);
+    fail(key, n.error());
     return std::nullopt;
   }
   return static_cast<uint32_t>(*n);
@@ -182,21 +178,17 @@ std::optional<desk::Channel> Args::channel(std::string_view key) {
     return std::nullopt;
   }
   auto made = call_.channel(*v);
-  if (auto* text = std::get_if<std::string>(&made)) {
-    error_ = *text;
+  if (!made) {
+    error_ = made.error();
     return std::nullopt;
   }
-  return std::get<desk::Channel>(std::move(made));
+  return std::move(*made);
 }
 
 bool Args::reject_if_failed() const {
   if (!error_) return false;
-  call_.resolver().reject(*error_);
+  answer(call_, desk::Error{*error_});
   return true;
-}
-
-void reply(const desk::Invoke& call, const desk::Json& result) {
-  call.resolver().resolve(result);
 }
 
 }  // namespace vorn

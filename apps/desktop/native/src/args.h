@@ -56,8 +56,4 @@ std::string invalid_type(const desk::Json& found, std::string_view expected);
 // "invalid value: {found}, expected {expected}"
 std::string invalid_value(const desk::Json& found, std::string_view expected);
 
-// Answers a call with a result as compact JSON; invalid UTF-8 in strings becomes U+FFFD instead of
-// failing the encoding.
-void reply(const desk::Invoke& call, const desk::Json& result);
-
 }  // namespace vorn

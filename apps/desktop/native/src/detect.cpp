@@ -12,7 +12,7 @@
 #include <cstdlib>
 #include <vector>
 
-#include "args.h"
+#include "answer.h"
 #include "child_reap.h"
 #include "pty_system.h"
 #include "text.h"
@@ -220,8 +220,8 @@ std::string default_shell() {
   return "/bin/bash";
 }
 
-void detect_tools(desk::AppHandle&, desk::Invoke& call) { reply(call, detected_tools()); }
+void detect_tools(desk::AppHandle&, desk::Invoke& call) { answer(call, detected_tools()); }
 
-void detect_agents(desk::AppHandle&, desk::Invoke& call) { reply(call, detected_agents()); }
+void detect_agents(desk::AppHandle&, desk::Invoke& call) { answer(call, detected_agents()); }
 
 }  // namespace vorn

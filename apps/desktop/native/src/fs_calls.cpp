@@ -5,7 +5,7 @@
 #include "fs_paths.h"
 #include "fs_read.h"
 #include "fs_write.h"
-#include "outcome_reply.h"
+#include "answer.h"
 
 namespace vorn {
 

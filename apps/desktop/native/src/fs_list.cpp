@@ -47,19 +47,19 @@ bool dir_entry_order(const TreeEntry& a, const TreeEntry& b) {
   return unicode_lower(a.name) < unicode_lower(b.name);
 }
 
-Outcome<std::vector<TreeEntry>> list_dir(std::string_view root, std::string_view rel) {
+desk::Result<std::vector<TreeEntry>> list_dir(std::string_view root, std::string_view rel) {
   auto dir_path = confine(root, rel);
-  if (!dir_path) return Error{dir_path.error()};
+  if (!dir_path) return desk::Error{dir_path.error()};
   auto canonical_root = canonical_path(root);
-  if (!canonical_root) return Error{canonical_root.error()};
+  if (!canonical_root) return desk::Error{canonical_root.error()};
 
   int fd = open(dir_path.value().c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-  if (fd < 0) return Error{os_error_text(errno)};
+  if (fd < 0) return desk::Error{os_error_text(errno)};
   std::unique_ptr<DIR, DirCloser> dir(fdopendir(fd));
   if (!dir) {
     int err = errno;
     close(fd);
-    return Error{os_error_text(err)};
+    return desk::Error{os_error_text(err)};
   }
 
   const std::string& base = dir_path.value();

@@ -7,7 +7,7 @@
 #include <vector>
 
 #include "desk/json.h"
-#include "outcome.h"
+#include "desk/result.h"
 #include "record_list.h"
 
 namespace vorn {
@@ -29,6 +29,6 @@ inline constexpr std::array<std::string_view, 11> SKIPPED_NAMES = {
 bool dir_entry_order(const TreeEntry& a, const TreeEntry& b);
 
 // Lists the directory rel (empty: the root) below the project folder root.
-Outcome<std::vector<TreeEntry>> list_dir(std::string_view root, std::string_view rel);
+desk::Result<std::vector<TreeEntry>> list_dir(std::string_view root, std::string_view rel);
 
 }  // namespace vorn

@@ -18,11 +18,11 @@ std::string expand_home(std::string_view path) {
   return std::string(path);
 }
 
-Outcome<std::string> canonical_path(std::string_view path) {
-  if (path.find('\0') != std::string_view::npos) return Error{std::string(kNulInPath)};
+desk::Result<std::string> canonical_path(std::string_view path) {
+  if (path.find('\0') != std::string_view::npos) return desk::Error{std::string(kNulInPath)};
   std::string owned(path);
   std::unique_ptr<char, decltype(&std::free)> resolved(realpath(owned.c_str(), nullptr), &std::free);
-  if (!resolved) return Error{os_error_text(errno)};
+  if (!resolved) return desk::Error{os_error_text(errno)};
   return std::string(resolved.get());
 }
 
@@ -32,9 +32,9 @@ bool path_within(std::string_view root, std::string_view path) {
   return path.size() == root.size() || path[root.size()] == '/';
 }
 
-Outcome<std::string> confine(std::string_view root, std::string_view rel) {
+desk::Result<std::string> confine(std::string_view root, std::string_view rel) {
   auto canonical_root = canonical_path(root);
-  if (!canonical_root) return Error{"bad project root: " + canonical_root.error()};
+  if (!canonical_root) return desk::Error{"bad project root: " + canonical_root.error()};
   const std::string& base = canonical_root.value();
 
   std::string target;
@@ -47,8 +47,8 @@ Outcome<std::string> confine(std::string_view root, std::string_view rel) {
   }
 
   auto canonical_target = canonical_path(target);
-  if (!canonical_target) return Error{"no such path: " + std::string(rel)};
-  if (!path_within(base, canonical_target.value())) return Error{"path escapes the project root"};
+  if (!canonical_target) return desk::Error{"no such path: " + std::string(rel)};
+  if (!path_within(base, canonical_target.value())) return desk::Error{"path escapes the project root"};
   return canonical_target;
 }
 

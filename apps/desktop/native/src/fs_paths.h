@@ -3,7 +3,7 @@
 #include <string>
 #include <string_view>
 
-#include "outcome.h"
+#include "desk/result.h"
 
 namespace vorn {
 
@@ -12,10 +12,10 @@ std::string expand_home(std::string_view path);
 
 // The canonical path of root joined with rel, refused unless it lies inside the canonical root.
 // An empty rel names the root itself; an absolute rel replaces the root before the check.
-Outcome<std::string> confine(std::string_view root, std::string_view rel);
+desk::Result<std::string> confine(std::string_view root, std::string_view rel);
 
 // realpath() of a text; the error is the system error text (or the NUL-byte text).
-Outcome<std::string> canonical_path(std::string_view path);
+desk::Result<std::string> canonical_path(std::string_view path);
 
 // True when path is root or lies below it, comparing whole components of canonical paths.
 bool path_within(std::string_view root, std::string_view path);

@@ -30,22 +30,22 @@ uint64_t count_lines(std::string_view text) {
   return feeds;
 }
 
-Outcome<FileContent> read_file(std::string_view root, std::string_view rel) {
+desk::Result<FileContent> read_file(std::string_view root, std::string_view rel) {
   auto file = confine(root, rel);
-  if (!file) return Error{file.error()};
+  if (!file) return desk::Error{file.error()};
   const std::string& path = file.value();
 
   struct stat st {};
-  if (stat(path.c_str(), &st) != 0) return Error{os_error_text(errno)};
-  if (S_ISDIR(st.st_mode)) return Error{"that is a directory"};
-  if (!S_ISREG(st.st_mode)) return Error{std::string(kNotRegularFile)};
+  if (stat(path.c_str(), &st) != 0) return desk::Error{os_error_text(errno)};
+  if (S_ISDIR(st.st_mode)) return desk::Error{"that is a directory"};
+  if (!S_ISREG(st.st_mode)) return desk::Error{std::string(kNotRegularFile)};
 
   // Non-blocking, so a pipe put in the file's place meanwhile cannot hold the open.
   desk::UniqueFd fd(open(path.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC));
-  if (!fd) return Error{os_error_text(errno)};
+  if (!fd) return desk::Error{os_error_text(errno)};
   struct stat opened {};
-  if (fstat(fd.get(), &opened) != 0) return Error{os_error_text(errno)};
-  if (!S_ISREG(opened.st_mode)) return Error{std::string(kNotRegularFile)};
+  if (fstat(fd.get(), &opened) != 0) return desk::Error{os_error_text(errno)};
+  if (!S_ISREG(opened.st_mode)) return desk::Error{std::string(kNotRegularFile)};
 
   // Sized by the status, but growing if the file grew meanwhile, never past the limit.
   std::string bytes(std::min<size_t>(static_cast<size_t>(opened.st_size) + 1, MAX_READ_BYTES), '\0');
@@ -55,7 +55,7 @@ Outcome<FileContent> read_file(std::string_view root, std::string_view rel) {
     ssize_t n = read(fd.get(), bytes.data() + got, bytes.size() - got);
     if (n < 0) {
       if (errno == EINTR) continue;
-      return Error{os_error_text(errno)};
+      return desk::Error{os_error_text(errno)};
     }
     if (n == 0) break;
     got += static_cast<size_t>(n);
@@ -63,7 +63,7 @@ Outcome<FileContent> read_file(std::string_view root, std::string_view rel) {
   bytes.resize(got);
 
   std::string_view probe(bytes.data(), std::min(got, BINARY_PROBE_BYTES));
-  if (probe.find('\0') != std::string_view::npos) return Error{"binary file"};
+  if (probe.find('\0') != std::string_view::npos) return desk::Error{"binary file"};
 
   FileContent content;
   content.path = std::string(rel);

@@ -6,7 +6,7 @@
 #include <string_view>
 
 #include "desk/json.h"
-#include "outcome.h"
+#include "desk/result.h"
 
 namespace vorn {
 
@@ -28,6 +28,6 @@ uint64_t count_lines(std::string_view text);
 
 // Reads the file rel below the project folder root. Pipes, sockets and devices are refused, since
 // reading them could hold the caller's thread without end.
-Outcome<FileContent> read_file(std::string_view root, std::string_view rel);
+desk::Result<FileContent> read_file(std::string_view root, std::string_view rel);
 
 }  // namespace vorn

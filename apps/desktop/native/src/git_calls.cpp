@@ -2,7 +2,7 @@
 
 #include "args.h"
 #include "git_commands.h"
-#include "outcome_reply.h"
+#include "answer.h"
 
 namespace vorn {
 

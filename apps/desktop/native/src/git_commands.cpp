@@ -10,9 +10,9 @@ namespace vorn {
 namespace {
 
 template <class T, class Parse>
-Outcome<std::vector<T>> records(std::string_view path, const std::vector<std::string>& args, Parse parse) {
+desk::Result<std::vector<T>> records(std::string_view path, const std::vector<std::string>& args, Parse parse) {
   auto out = run_git(expand_home(path), args);
-  if (!out) return Error{out.error()};
+  if (!out) return desk::Error{out.error()};
   std::vector<T> list;
   std::string_view rest = out.value();
   while (true) {
@@ -24,9 +24,9 @@ Outcome<std::vector<T>> records(std::string_view path, const std::vector<std::st
   return list;
 }
 
-Outcome<Done> discard(Outcome<std::string> out) {
-  if (!out) return Error{out.error()};
-  return Done{};
+desk::Result<desk::Done> discard(desk::Result<std::string> out) {
+  if (!out) return desk::Error{out.error()};
+  return desk::Done{};
 }
 
 }  // namespace
@@ -55,13 +55,13 @@ std::vector<std::string> git_show_args(const std::string& sha) {
 // checked out over the file's unsaved changes.
 std::vector<std::string> git_checkout_args(const std::string& branch) { return {"checkout", branch, "--"}; }
 
-Outcome<GitStatus> git_status(std::string_view path) { return read_status(expand_home(path)); }
+desk::Result<GitStatus> git_status(std::string_view path) { return read_status(expand_home(path)); }
 
-Outcome<std::vector<LogEntry>> git_log(std::string_view path, uint32_t limit) {
+desk::Result<std::vector<LogEntry>> git_log(std::string_view path, uint32_t limit) {
   return records<LogEntry>(path, git_log_args(limit), parse_log_record);
 }
 
-Outcome<std::vector<BranchEntry>> git_branches(std::string_view path) {
+desk::Result<std::vector<BranchEntry>> git_branches(std::string_view path) {
   return records<BranchEntry>(
       path,
       {"for-each-ref", "--sort=-committerdate",
@@ -70,41 +70,41 @@ Outcome<std::vector<BranchEntry>> git_branches(std::string_view path) {
       parse_branch_record);
 }
 
-Outcome<std::vector<WorktreeEntry>> git_worktrees(std::string_view path) {
+desk::Result<std::vector<WorktreeEntry>> git_worktrees(std::string_view path) {
   auto out = run_git(expand_home(path), {"worktree", "list", "--porcelain"});
-  if (!out) return Error{out.error()};
+  if (!out) return desk::Error{out.error()};
   return parse_worktrees(out.value());
 }
 
-Outcome<std::string> git_diff(std::string_view path, const std::optional<std::string>& file, bool staged) {
+desk::Result<std::string> git_diff(std::string_view path, const std::optional<std::string>& file, bool staged) {
   return run_git(expand_home(path), git_diff_args(file, staged));
 }
 
-Outcome<std::string> git_show(std::string_view path, const std::string& sha) {
+desk::Result<std::string> git_show(std::string_view path, const std::string& sha) {
   return run_git(expand_home(path), git_show_args(sha));
 }
 
-Outcome<Done> git_stage(std::string_view path, const std::vector<std::string>& files) {
+desk::Result<desk::Done> git_stage(std::string_view path, const std::vector<std::string>& files) {
   std::vector<std::string> args = {"add", "--"};
   args.insert(args.end(), files.begin(), files.end());
   return discard(run_git(expand_home(path), args));
 }
 
-Outcome<Done> git_unstage(std::string_view path, const std::vector<std::string>& files) {
+desk::Result<desk::Done> git_unstage(std::string_view path, const std::vector<std::string>& files) {
   std::vector<std::string> args = {"restore", "--staged", "--"};
   args.insert(args.end(), files.begin(), files.end());
   return discard(run_git(expand_home(path), args));
 }
 
-Outcome<std::string> git_commit(std::string_view path, const std::string& message) {
-  if (trim_space(message).empty()) return Error{"commit message is empty"};
+desk::Result<std::string> git_commit(std::string_view path, const std::string& message) {
+  if (trim_space(message).empty()) return desk::Error{"commit message is empty"};
   return run_git(expand_home(path), {"commit", "-m", message});
 }
 
-Outcome<std::string> git_checkout(std::string_view path, const std::string& branch) {
+desk::Result<std::string> git_checkout(std::string_view path, const std::string& branch) {
   // checkout reads --end-of-options as a path before git 2.44, so a value that git would take as an
   // option is refused here instead. No branch name begins with "-"; "-" alone is the previous branch.
-  if (branch.size() > 1 && branch[0] == '-') return Error{"not a branch or revision: " + branch};
+  if (branch.size() > 1 && branch[0] == '-') return desk::Error{"not a branch or revision: " + branch};
   return run_git(expand_home(path), git_checkout_args(branch));
 }
 

@@ -8,23 +8,23 @@
 #include <vector>
 
 #include "git_records.h"
-#include "outcome.h"
+#include "desk/result.h"
 
 namespace vorn {
 
 inline constexpr uint32_t kDefaultLogLimit = 60;
 
-Outcome<GitStatus> git_status(std::string_view path);
-Outcome<std::vector<LogEntry>> git_log(std::string_view path, uint32_t limit);
-Outcome<std::vector<BranchEntry>> git_branches(std::string_view path);
-Outcome<std::vector<WorktreeEntry>> git_worktrees(std::string_view path);
-Outcome<std::string> git_diff(std::string_view path, const std::optional<std::string>& file, bool staged);
-Outcome<std::string> git_show(std::string_view path, const std::string& sha);
-Outcome<Done> git_stage(std::string_view path, const std::vector<std::string>& files);
-Outcome<Done> git_unstage(std::string_view path, const std::vector<std::string>& files);
-Outcome<std::string> git_commit(std::string_view path, const std::string& message);
+desk::Result<GitStatus> git_status(std::string_view path);
+desk::Result<std::vector<LogEntry>> git_log(std::string_view path, uint32_t limit);
+desk::Result<std::vector<BranchEntry>> git_branches(std::string_view path);
+desk::Result<std::vector<WorktreeEntry>> git_worktrees(std::string_view path);
+desk::Result<std::string> git_diff(std::string_view path, const std::optional<std::string>& file, bool staged);
+desk::Result<std::string> git_show(std::string_view path, const std::string& sha);
+desk::Result<desk::Done> git_stage(std::string_view path, const std::vector<std::string>& files);
+desk::Result<desk::Done> git_unstage(std::string_view path, const std::vector<std::string>& files);
+desk::Result<std::string> git_commit(std::string_view path, const std::string& message);
 // A branch beginning with "-" (other than "-" itself) is refused before git runs.
-Outcome<std::string> git_checkout(std::string_view path, const std::string& branch);
+desk::Result<std::string> git_checkout(std::string_view path, const std::string& branch);
 
 // The argument lists, apart so tests can check what git is given.
 std::vector<std::string> git_log_args(uint32_t limit);

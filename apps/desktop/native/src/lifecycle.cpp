@@ -8,6 +8,7 @@
 #include <exception>
 #include <memory>
 
+#include "answer.h"
 #include "app_config.h"
 #include "desk/log.h"
 #include "desk/tray.h"
@@ -76,14 +77,12 @@ void run() {
   builder.plugin_single_instance(&on_second_instance);
   builder.invoke_handler(&dispatch_command);
   desk::Context context = build_context_on_startup_thread();
-  std::unique_ptr<desk::App> app;
-  try {
-    app = builder.build(std::move(context));
-  } catch (const desk::BuildError& e) {
-    std::fprintf(stderr, "error while building vorn: %s\n", e.what());
+  auto app = builder.build(std::move(context));
+  if (!app) {
+    std::fprintf(stderr, "error while building vorn: %s\n", app.error().c_str());
     std::exit(101);
   }
-  app->run(&on_run_event);
+  (*app)->run(&on_run_event);
   std::abort();  // run() ends the process itself
 }
 
@@ -113,7 +112,7 @@ void on_run_event(desk::AppHandle& app, const desk::RunEvent& event) {
 void app_quit(desk::AppHandle& app, desk::Invoke& call) {
   stop_all_sessions(app.state<Ptys>());
   app.exit(0);
-  call.resolver().resolve(nullptr);
+  answer(call, desk::Done{});
 }
 
 }  // namespace vorn

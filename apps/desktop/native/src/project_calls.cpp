@@ -1,7 +1,7 @@
 #include "project_calls.h"
 
 #include "args.h"
-#include "outcome_reply.h"
+#include "answer.h"
 #include "project_inspect.h"
 
 namespace vorn {

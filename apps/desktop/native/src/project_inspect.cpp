@@ -30,11 +30,11 @@ std::optional<std::string> folder_name(std::string_view path) {
   return lossy_utf8(*last);
 }
 
-Outcome<ProjectInfo> inspect_project(std::string_view path) {
+desk::Result<ProjectInfo> inspect_project(std::string_view path) {
   std::string folder = expand_home(path);
   struct stat st {};
   if (folder.find('\0') != std::string::npos || stat(folder.c_str(), &st) != 0 || !S_ISDIR(st.st_mode)) {
-    return Error{"not a directory: " + std::string(path)};
+    return desk::Error{"not a directory: " + std::string(path)};
   }
   ProjectInfo info;
   info.is_git = is_git_repo(folder);

@@ -5,7 +5,7 @@
 #include <string_view>
 
 #include "desk/json.h"
-#include "outcome.h"
+#include "desk/result.h"
 
 namespace vorn {
 
@@ -22,6 +22,6 @@ desk::Json to_json(const ProjectInfo& info);
 // path ending in "..".
 std::optional<std::string> folder_name(std::string_view path);
 
-Outcome<ProjectInfo> inspect_project(std::string_view path);
+desk::Result<ProjectInfo> inspect_project(std::string_view path);
 
 }  // namespace vorn

@@ -4,7 +4,7 @@
 #include <future>
 #include <memory>
 
-#include "outcome_reply.h"
+#include "answer.h"
 #include "text.h"
 
 namespace vorn {
@@ -17,7 +17,7 @@ struct FolderSender {
 };
 }  // namespace
 
-Outcome<std::optional<std::string>> wait_for_folder(const std::function<void(desk::FolderChosen)>& open) {
+desk::Result<std::optional<std::string>> wait_for_folder(const std::function<void(desk::FolderChosen)>& open) {
   auto sender = std::make_shared<FolderSender>();
   auto received = sender->promise.get_future();
   open([sender](std::optional<std::string> folder) {
@@ -29,11 +29,11 @@ Outcome<std::optional<std::string>> wait_for_folder(const std::function<void(des
   try {
     return received.get();
   } catch (const std::future_error&) {
-    return Error{std::string(kClosedChannel)};
+    return desk::Error{std::string(kClosedChannel)};
   }
 }
 
-Outcome<std::optional<std::string>> pick_folder(desk::AppHandle& app) {
+desk::Result<std::optional<std::string>> pick_folder(desk::AppHandle& app) {
   return wait_for_folder([&app](desk::FolderChosen done) { desk::pick_folder(app, std::move(done)); });
 }
 

@@ -7,7 +7,7 @@
 #include "desk/app.h"
 #include "desk/dialog.h"
 #include "desk/invoke.h"
-#include "outcome.h"
+#include "desk/result.h"
 
 namespace vorn {
 
@@ -15,10 +15,10 @@ inline constexpr std::string_view kClosedChannel = "receiving on a closed channe
 
 // Hands open a completion and blocks until it is called: the chosen folder as text, or nothing when
 // cancelled. A completion dropped uncalled fails with kClosedChannel.
-Outcome<std::optional<std::string>> wait_for_folder(const std::function<void(desk::FolderChosen)>& open);
+desk::Result<std::optional<std::string>> wait_for_folder(const std::function<void(desk::FolderChosen)>& open);
 
 // The dialog facility's folder picker, with default settings. Must not run on the main thread.
-Outcome<std::optional<std::string>> pick_folder(desk::AppHandle& app);
+desk::Result<std::optional<std::string>> pick_folder(desk::AppHandle& app);
 
 // The pick_folder command: handed to the asynchronous runtime at once and answered when the picker
 // closes, so the main thread goes on running the picker.

@@ -1,5 +1,6 @@
 #include "pty_commands.h"
 
+#include "answer.h"
 #include "args.h"
 #include "pty_events.h"
 #include "pty_spawn.h"
@@ -23,8 +24,7 @@ void pty_spawn(desk::AppHandle& app, desk::Invoke& call) {
   request.rows = args.u16("rows");
   auto channel = args.channel("onEvent");
   if (args.reject_if_failed()) return;
-  if (auto error = spawn_session(ptys, request, std::move(*channel))) return call.resolver().reject(*error);
-  reply(call, nullptr);
+  answer(call, spawn_session(ptys, request, std::move(*channel)));
 }
 
 void pty_write(desk::AppHandle& app, desk::Invoke& call) {
@@ -44,8 +44,8 @@ void pty_write(desk::AppHandle& app, desk::Invoke& call) {
       if (!error) error = it->second.writer.flush();
     }
   }
-  if (error) return call.resolver().reject(*error);
-  reply(call, nullptr);
+  if (error) return answer(call, desk::Error{*error});
+  answer(call, desk::Done{});
 }
 
 void pty_resize(desk::AppHandle& app, desk::Invoke& call) {
@@ -61,8 +61,8 @@ void pty_resize(desk::AppHandle& app, desk::Invoke& call) {
     auto it = ptys.sessions.find(id);
     error = it == ptys.sessions.end() ? kNoSuchPty : it->second.master.resize(rows, cols);
   }
-  if (error) return call.resolver().reject(*error);
-  reply(call, nullptr);
+  if (error) return answer(call, desk::Error{*error});
+  answer(call, desk::Done{});
 }
 
 void pty_kill(desk::AppHandle& app, desk::Invoke& call) {
@@ -71,7 +71,7 @@ void pty_kill(desk::AppHandle& app, desk::Invoke& call) {
   std::string id = args.string("id");
   if (args.reject_if_failed()) return;
   remove_session(ptys, id);
-  reply(call, nullptr);
+  answer(call, desk::Done{});
 }
 
 void pty_alive(desk::AppHandle& app, desk::Invoke& call) {
@@ -85,7 +85,7 @@ void pty_alive(desk::AppHandle& app, desk::Invoke& call) {
     auto it = ptys.sessions.find(id);
     alive = it != ptys.sessions.end() && it->second.live();
   }
-  reply(call, alive);
+  answer(call, alive);
 }
 
 void pty_tail(desk::AppHandle& app, desk::Invoke& call) {
@@ -102,7 +102,7 @@ void pty_tail(desk::AppHandle& app, desk::Invoke& call) {
       tail = base64_encode(it->second.buffer->bytes);
     }
   }
-  reply(call, tail);
+  answer(call, tail);
 }
 
 void pty_running(desk::AppHandle& app, desk::Invoke& call) {
@@ -113,7 +113,7 @@ void pty_running(desk::AppHandle& app, desk::Invoke& call) {
     for (const auto& [id, session] : ptys.sessions)
       if (session.live()) ids.push_back(id);
   }
-  reply(call, ids);
+  answer(call, ids);
 }
 
 }  // namespace vorn

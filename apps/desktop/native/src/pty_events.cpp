@@ -40,9 +40,6 @@ std::string pty_event_json(const PtyEvent& event) {
   return std::string(R"({"type":"Exit","code":)") + (exit.code ? std::to_string(*exit.code) : "null") + "}";
 }
 
-bool send_pty_event(const desk::Channel& channel, const PtyEvent& event) {
-  channel.send_text(pty_event_json(event));
-  return true;
-}
+void send_pty_event(const desk::Channel& channel, const PtyEvent& event) { channel.send_text(pty_event_json(event)); }
 
 }  // namespace vorn

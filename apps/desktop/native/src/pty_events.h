@@ -23,7 +23,7 @@ std::string base64_encode(std::span<const unsigned char> bytes);
 
 // Compact JSON, keys in order: {"type":"Data","b64":...} or {"type":"Exit","code":null}.
 std::string pty_event_json(const PtyEvent& event);
-// Sends the event; a failure is returned for callers to ignore.
-bool send_pty_event(const desk::Channel& channel, const PtyEvent& event);
+// Sends the event; one for a page that has gone away is dropped.
+void send_pty_event(const desk::Channel& channel, const PtyEvent& event);
 
 }  // namespace vorn

@@ -76,12 +76,12 @@ std::vector<std::string> session_environment(char** environ_, const std::string&
   return env;
 }
 
-std::optional<std::string> spawn_session(Ptys& ptys, const SpawnRequest& request, desk::Channel channel) {
-  if (holds_nul(request)) return "spawn " + request.program + ": nul byte found in provided data";
+desk::Result<desk::Done> spawn_session(Ptys& ptys, const SpawnRequest& request, desk::Channel channel) {
+  if (holds_nul(request)) return desk::Error{"spawn " + request.program + ": nul byte found in provided data"};
   remove_session(ptys, request.id);
 
   auto opened = open_pty(request.rows, request.cols);
-  if (auto* error = std::get_if<std::string>(&opened)) return "openpty: " + *error;
+  if (auto* error = std::get_if<std::string>(&opened)) return desk::Error{"openpty: " + *error};
   auto& [master, slave] = std::get<PtyPair>(opened);
 
   CommandSpec spec;
@@ -91,15 +91,15 @@ std::optional<std::string> spawn_session(Ptys& ptys, const SpawnRequest& request
   spec.env = session_environment(environ, request.id);
 
   auto spawned = spawn_on(slave, spec);
-  if (auto* error = std::get_if<std::string>(&spawned)) return "spawn " + request.program + ": " + *error;
+  if (auto* error = std::get_if<std::string>(&spawned)) return desk::Error{"spawn " + request.program + ": " + *error};
   slave.reset();  // the parent keeps only the master side
   ChildProcess child = std::get<ChildProcess>(std::move(spawned));
 
   // On the two failures below the child is released unkilled; closing the master hangs it up.
   auto reader = master.clone_reader();
-  if (auto* error = std::get_if<std::string>(&reader)) return "reader: " + *error;
+  if (auto* error = std::get_if<std::string>(&reader)) return desk::Error{"reader: " + *error};
   auto writer = master.take_writer();
-  if (auto* error = std::get_if<std::string>(&writer)) return "writer: " + *error;
+  if (auto* error = std::get_if<std::string>(&writer)) return desk::Error{"writer: " + *error};
 
   auto buffer = std::make_shared<OutputBuffer>();
   std::stop_source reader_stop;
@@ -114,7 +114,7 @@ std::optional<std::string> spawn_session(Ptys& ptys, const SpawnRequest& request
   ptys.sessions.insert_or_assign(
       request.id, PtySession{std::move(master), std::get<PtyWriter>(std::move(writer)), std::move(child), buffer,
                              std::move(reader_stop)});
-  return std::nullopt;
+  return desk::Done{};
 }
 
 }  // namespace vorn

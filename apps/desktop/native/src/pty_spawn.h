@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "desk/channel.h"
+#include "desk/result.h"
 #include "pty_table.h"
 
 namespace vorn {
@@ -24,8 +25,8 @@ struct SpawnRequest {
 std::vector<std::string> session_environment(char** environ_, const std::string& id);
 
 // Replaces any session under the id, starts the program and its reader thread, then registers it.
-// Output (even Exit) may reach the channel before this returns. The error text, or nothing.
+// Output (even Exit) may reach the channel before this returns.
 // A NUL byte in any text is refused before anything happens, leaving the table as it was.
-std::optional<std::string> spawn_session(Ptys& ptys, const SpawnRequest& request, desk::Channel channel);
+desk::Result<desk::Done> spawn_session(Ptys& ptys, const SpawnRequest& request, desk::Channel channel);
 
 }  // namespace vorn

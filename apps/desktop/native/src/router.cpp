@@ -2,7 +2,7 @@
 
 #include <string_view>
 
-#include "args.h"
+#include "answer.h"
 #include "detect.h"
 #include "fs_calls.h"
 #include "git_calls.h"
@@ -51,7 +51,7 @@ constexpr Route kRoutes[] = {
     {"tray_refresh", tray_refresh},
     {"tray_open", tray_open},
     {"tray_panel_close", tray_panel_close},
-    {"default_shell", [](desk::AppHandle&, desk::Invoke& call) { reply(call, default_shell()); }},
+    {"default_shell", [](desk::AppHandle&, desk::Invoke& call) { answer(call, default_shell()); }},
     {"detect_tools", detect_tools},
     {"detect_agents", detect_agents},
     {"app_quit", app_quit},

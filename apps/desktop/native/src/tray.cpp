@@ -1,5 +1,6 @@
 #include "tray.h"
 
+#include "answer.h"
 #include "args.h"
 #include "desk/tray.h"
 #include "pty_table.h"
@@ -9,7 +10,7 @@
 
 namespace vorn {
 
-std::optional<std::string> setup_tray(desk::AppHandle& app) {
+desk::Result<desk::Done> setup_tray(desk::AppHandle& app) {
   desk::TrayOptions options;
   options.id = kTrayId;
   options.menu = build_tray_menu({});
@@ -17,7 +18,7 @@ std::optional<std::string> setup_tray(desk::AppHandle& app) {
     options.icon = std::move(*glyph);
   } else {
     const desk::Icon& fallback = app.context().default_icon;
-    if (fallback.width <= 0 || fallback.height <= 0) return "bundled icon";
+    if (fallback.width <= 0 || fallback.height <= 0) return desk::Error{"bundled icon"};
     options.icon = fallback;
   }
   options.icon_as_template = true;
@@ -26,8 +27,8 @@ std::optional<std::string> setup_tray(desk::AppHandle& app) {
   options.on_menu_event = on_tray_menu_event;
   options.on_icon_event = on_tray_click;
   auto made = desk::Tray::create(app, std::move(options));
-  if (auto* error = std::get_if<std::string>(&made)) return *error;
-  return std::nullopt;
+  if (!made) return desk::Error{made.error()};
+  return desk::Done{};
 }
 
 void on_tray_menu_event(desk::AppHandle& app, const std::string& item_id) {
@@ -51,22 +52,20 @@ void tray_refresh(desk::AppHandle& app, desk::Invoke& call) {
   std::vector<TraySession> sessions;
   if (const desk::Json* value = args.required("sessions", "a sequence")) {
     auto read = read_tray_sessions(*value);
-    if (auto* why = std::get_if<std::string>(&read))
-      args.fail("sessions", *why);
+    if (!read)
+      args.fail("sessions", read.error());
     else
-      sessions = std::move(std::get<0>(read));
+      sessions = std::move(*read);
   }
   if (args.reject_if_failed()) return;
 
   desk::Menu menu = build_tray_menu(sessions);
   if (auto tray = desk::tray_by_id(app, kTrayId)) {
-    if (auto error = tray->set_menu(std::move(menu))) {
-      call.resolver().reject(*error);
-      return;
-    }
+    auto replaced = tray->set_menu(std::move(menu));
+    if (!replaced) return answer(call, replaced);
     (void)tray->set_tooltip(tray_tooltip(sessions));  // a failed tooltip update is not the page's concern
   }
-  call.resolver().resolve(nullptr);
+  answer(call, desk::Done{});
 }
 
 }  // namespace vorn

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 
+#include "answer.h"
 #include "args.h"
 
 namespace vorn {
@@ -105,12 +106,12 @@ void tray_open(desk::AppHandle& app, desk::Invoke& call) {
   if (args.reject_if_failed()) return;
   hide_panel(app);
   show_main_window(app, route);
-  call.resolver().resolve(nullptr);
+  answer(call, desk::Done{});
 }
 
 void tray_panel_close(desk::AppHandle& app, desk::Invoke& call) {
   hide_panel(app);
-  call.resolver().resolve(nullptr);
+  answer(call, desk::Done{});
 }
 
 }  // namespace vorn

@@ -1,10 +1,10 @@
 #pragma once
 // One session as the main window reports it to the tray, and the reader of the `sessions` argument.
 #include <string>
-#include <variant>
 #include <vector>
 
 #include "desk/json.h"
+#include "desk/result.h"
 
 namespace vorn {
 
@@ -19,6 +19,6 @@ struct TraySession {
 
 // Reads a JSON array of records, each an object with the six keys (others ignored) or an array of
 // the six values in field order. On failure, the JSON reader's reason for the "invalid args" frame.
-std::variant<std::vector<TraySession>, std::string> read_tray_sessions(const desk::Json& value);
+desk::Result<std::vector<TraySession>> read_tray_sessions(const desk::Json& value);
 
 }  // namespace vorn

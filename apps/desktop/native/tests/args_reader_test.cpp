@@ -120,15 +120,4 @@ TEST(Args, FirstFailureWinsAndLaterReadsAreSkipped) {
   EXPECT_EQ(args.error(), "invalid args `id` for command `pty_resize`: command pty_resize missing required key id");
 }
 
-TEST(Args, ReplyReplacesInvalidUtf8) {
-  struct Slot : desk::detail::ReplySlot {
-    std::string text;
-    void answer(bool, std::string t) override { text = std::move(t); }
-  };
-  auto slot = std::make_shared<Slot>();
-  desk::Invoke call("cmd", desk::Payload(), nullptr, desk::Resolver(slot), nullptr);
-  vorn::reply(call, Json::array({std::string("a\xff"), nullptr}));
-  EXPECT_EQ(slot->text, "[\"a\xEF\xBF\xBD\",null]");
-}
-
 }  // namespace

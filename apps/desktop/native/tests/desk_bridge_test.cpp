@@ -164,19 +164,19 @@ bool handle(desk::AppHandle& app, desk::Invoke& call) {
     app.spawn_task([r, value = args.value("value", "")] { r.resolve(value); });
   } else if (cmd == "stream") {
     auto channel = call.channel(args.value("onEvent", desk::Json()));
-    if (auto* error = std::get_if<std::string>(&channel)) {
-      r.reject(*error);
+    if (!channel) {
+      r.reject(channel.error());
       return true;
     }
     int count = args.value("count", 0);
     std::string pad(args.value("size", 0), 'x');
-    app.spawn_task([ch = std::get<desk::Channel>(channel), count, pad] {
+    app.spawn_task([ch = *channel, count, pad] {
       for (int i = 0; i < count; ++i) ch.send({{"n", i}, {"last", i == count - 1}, {"pad", pad}});
     });
     r.resolve(nullptr);
   } else if (cmd == "flood") {
     auto channel = call.channel(args.value("onEvent", desk::Json()));
-    auto ch = std::get<desk::Channel>(channel);
+    auto ch = *channel;
     int count = args.value("count", 0);
     std::string pad(args.value("size", 0), 'x');
     Flood& f = flood();
@@ -236,7 +236,7 @@ void run_page(const std::string& display, const std::string& home) {
         std::_Exit(2);
       },
       nullptr);
-  app->run(nullptr);
+  (*app)->run(nullptr);
 }
 
 TEST(DeskBridge, PageCallsCommandsAndReceivesChannels) {

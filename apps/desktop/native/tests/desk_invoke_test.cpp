@@ -50,18 +50,18 @@ TEST(Invoke, ChannelHandles) {
   auto sink = std::make_shared<Sink>();
   desk::Invoke call("pty_spawn", desk::Payload(), nullptr, desk::Resolver(), sink);
   auto ok = call.channel("__CHANNEL__:42");
-  ASSERT_TRUE(std::holds_alternative<desk::Channel>(ok));
-  std::get<desk::Channel>(ok).send({{"type", "Exit"}, {"code", nullptr}});
+  ASSERT_TRUE(ok) << ok.error();
+  ok->send({{"type", "Exit"}, {"code", nullptr}});
   ASSERT_EQ(sink->messages.size(), 1u);
   EXPECT_EQ(sink->messages[0].first, 42u);
   EXPECT_EQ(sink->messages[0].second, R"({"type":"Exit","code":null})");
 
   for (const char* bad : {"", "__CHANNEL__:", "__CHANNEL__:x", "__CHANNEL__:1x", "CHANNEL:1", "__CHANNEL__:99999999999"}) {
     auto r = call.channel(desk::Json(bad));
-    ASSERT_TRUE(std::holds_alternative<std::string>(r)) << bad;
-    EXPECT_NE(std::get<std::string>(r).find("__CHANNEL__:ID"), std::string::npos);
+    ASSERT_FALSE(r) << bad;
+    EXPECT_NE(r.error().find("__CHANNEL__:ID"), std::string::npos);
   }
-  EXPECT_TRUE(std::holds_alternative<std::string>(call.channel(desk::Json(7))));
+  EXPECT_FALSE(call.channel(desk::Json(7)));
 }
 
 TEST(Payload, BytesHaveNoKeys) {

@@ -75,16 +75,12 @@ TEST(SingleInstance, LaterLaunchHandsOverArgumentsAndEndsWithZero) {
 
   Launches launches;
   desk::Runtime rt;
-  std::string error;
-  auto server = desk::SingleInstanceServer::start(
-      rt, path,
-      [&](std::vector<std::string> args, std::string cwd) {
-        std::lock_guard lock(launches.mutex);
-        launches.seen.emplace_back(std::move(args), std::move(cwd));
-        launches.changed.notify_all();
-      },
-      error);
-  ASSERT_TRUE(server) << error;
+  auto server = desk::SingleInstanceServer::start(rt, path, [&](std::vector<std::string> args, std::string cwd) {
+    std::lock_guard lock(launches.mutex);
+    launches.seen.emplace_back(std::move(args), std::move(cwd));
+    launches.changed.notify_all();
+  });
+  ASSERT_TRUE(server) << server.error();
 
   EXPECT_EQ(launch_program(runtime.path, work.path, {"--flag", "two words"}), 0);
   EXPECT_EQ(launch_program(runtime.path, work.path, {}), 0);
@@ -99,13 +95,12 @@ TEST(SingleInstance, LaterLaunchHandsOverArgumentsAndEndsWithZero) {
     EXPECT_EQ(fs::canonical(cwd), fs::canonical(work.path));
     EXPECT_EQ(launches.seen[1].first.size(), 1u);
   }
-  server.reset();
+  server->reset();
   EXPECT_FALSE(fs::exists(path)) << "the socket is removed when the instance ends";
 }
 
 TEST(SingleInstance, StaleAndForeignSocketFiles) {
   TempDir dir;
-  std::string error;
 
   // A socket file nobody listens on: no instance; a new listener replaces it.
   std::string stale = (dir.path / "stale.sock").string();
@@ -115,18 +110,25 @@ TEST(SingleInstance, StaleAndForeignSocketFiles) {
   std::strncpy(addr.sun_path, stale.c_str(), sizeof addr.sun_path - 1);
   ASSERT_EQ(::bind(fd, reinterpret_cast<sockaddr*>(&addr), sizeof addr), 0);
   ::close(fd);
-  EXPECT_EQ(desk::hand_over(stale, {"x"}, "/", error), desk::HandOverResult::NoInstance);
+  auto handed = desk::hand_over(stale, {"x"}, "/");
+  ASSERT_TRUE(handed) << handed.error();
+  EXPECT_EQ(*handed, desk::HandOver::NoInstance);
   desk::Runtime rt;
-  auto server = desk::SingleInstanceServer::start(rt, stale, [](auto, auto) {}, error);
-  ASSERT_TRUE(server) << error;
-  EXPECT_EQ(desk::hand_over(stale, {"x"}, "/", error), desk::HandOverResult::HandedOver);
-  server.reset();
+  auto server = desk::SingleInstanceServer::start(rt, stale, [](auto, auto) {});
+  ASSERT_TRUE(server) << server.error();
+  handed = desk::hand_over(stale, {"x"}, "/");
+  ASSERT_TRUE(handed) << handed.error();
+  EXPECT_EQ(*handed, desk::HandOver::HandedOver);
+  server->reset();
 
   // Missing: no instance. Not a socket: a failure, nothing is sent.
-  EXPECT_EQ(desk::hand_over((dir.path / "missing.sock").string(), {}, "/", error), desk::HandOverResult::NoInstance);
+  handed = desk::hand_over((dir.path / "missing.sock").string(), {}, "/");
+  ASSERT_TRUE(handed) << handed.error();
+  EXPECT_EQ(*handed, desk::HandOver::NoInstance);
   std::ofstream((dir.path / "plain.sock").string()) << "not a socket";
-  EXPECT_EQ(desk::hand_over((dir.path / "plain.sock").string(), {}, "/", error), desk::HandOverResult::Failed);
-  EXPECT_FALSE(error.empty());
+  handed = desk::hand_over((dir.path / "plain.sock").string(), {}, "/");
+  ASSERT_FALSE(handed);
+  EXPECT_FALSE(handed.error().empty());
 }
 
 }  // namespace

@@ -91,7 +91,7 @@ void run_page(const std::string& display, const std::string& home) {
         std::_Exit(101);
       },
       nullptr);
-  app->run(nullptr);
+  (*app)->run(nullptr);
 }
 
 TEST(DeskStorage, AWriteMadeAsTheExitIsAskedForIsThereOnTheNextStart) {

@@ -55,8 +55,11 @@ std::unique_ptr<StatusNotifierItem> make_item(int seq, Recorded& rec, const Menu
   p.tooltip = "Hello";
   p.icon = glyph();
   auto made = StatusNotifierItem::create(seq, p, menu, recording(rec));
-  if (auto* e = std::get_if<std::string>(&made)) ADD_FAILURE() << *e;
-  return std::move(std::get<0>(made));
+  if (!made) {
+    ADD_FAILURE() << made.error();
+    return nullptr;
+  }
+  return std::move(*made);
 }
 
 std::optional<std::string> string_property(GDBusConnection* c, const std::string& dest, const char* name) {

@@ -9,8 +9,7 @@ using desk::Json;
 
 std::string reason(const Json& value) {
   auto r = vorn::read_tray_sessions(value);
-  auto* why = std::get_if<std::string>(&r);
-  return why ? *why : "ok";
+  return r ? "ok" : r.error();
 }
 
 TEST(ReadTraySessions, ObjectsAndArraysInOrder) {
@@ -19,8 +18,8 @@ TEST(ReadTraySessions, ObjectsAndArraysInOrder) {
     ["2", "g2", "p2", "Codex", "b2", false]
   ])");
   auto r = vorn::read_tray_sessions(v);
-  ASSERT_TRUE(std::holds_alternative<std::vector<vorn::TraySession>>(r)) << std::get<std::string>(r);
-  const auto& s = std::get<0>(r);
+  ASSERT_TRUE(r) << r.error();
+  const auto& s = *r;
   ASSERT_EQ(s.size(), 2u);
   EXPECT_EQ(s[0].id, "1");
   EXPECT_EQ(s[0].goal, "g");

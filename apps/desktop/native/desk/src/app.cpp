@@ -101,34 +101,30 @@ Builder& Builder::invoke_handler(InvokeHandler handler) {
   return *this;
 }
 
-std::unique_ptr<App> Builder::build(Context context) {
+Result<std::unique_ptr<App>> Builder::build(Context context) {
   detail::set_main_thread();
   bool listen = false;
   std::string socket_path;
   if (impl_->second_instance) {
     // Before the display is touched: a later launch needs none to hand over.
     socket_path = single_instance_socket_path(context.config.identifier);
-    std::string error;
-    switch (hand_over(socket_path, own_arguments(), current_dir(), error)) {
-      case HandOverResult::HandedOver:
-        end_process(0);
-      case HandOverResult::NoInstance:
-        listen = true;
-        break;
-      case HandOverResult::Failed:
-        logger("desk::single_instance")->warn("not reachable as a single instance: {}", error);
-        break;
-    }
+    auto handed = hand_over(socket_path, own_arguments(), current_dir());
+    if (!handed)
+      logger("desk::single_instance")->warn("not reachable as a single instance: {}", handed.error());
+    else if (*handed == HandOver::HandedOver)
+      end_process(0);
+    else
+      listen = true;
   }
   if (!gtk_init_check(nullptr, nullptr)) {
     const char* display = std::getenv("DISPLAY");
-    throw BuildError(std::string("failed to initialize GTK: cannot open display") +
-                     (display ? std::string(" ") + display : std::string()));
+    return Error{std::string("failed to initialize GTK: cannot open display") +
+                 (display ? std::string(" ") + display : std::string())};
   }
   auto app = std::make_unique<detail::AppImpl>(std::move(*impl_), std::move(context));
   impl_ = std::make_unique<Impl>();
   app->start(listen, socket_path);
-  return app;
+  return std::unique_ptr<App>(std::move(app));
 }
 
 namespace detail {
@@ -161,13 +157,14 @@ void AppImpl::start(bool listen_for_launches, const std::string& socket_path) {
     web_->add_page_script(dialog_script());
   }
   if (listen_for_launches) {
-    std::string error;
     auto callback = hooks_.second_instance;
-    single_instance_ = SingleInstanceServer::start(
+    auto server = SingleInstanceServer::start(
         *runtime_, socket_path,
-        [this, callback](std::vector<std::string> args, std::string cwd) { callback(*this, std::move(args), std::move(cwd)); },
-        error);
-    if (!single_instance_) logger("desk::single_instance")->warn("{}", error);
+        [this, callback](std::vector<std::string> args, std::string cwd) { callback(*this, std::move(args), std::move(cwd)); });
+    if (server)
+      single_instance_ = std::move(*server);
+    else
+      logger("desk::single_instance")->warn("{}", server.error());
   }
 }
 
@@ -320,7 +317,7 @@ void AppImpl::ready() {
       fail_setup("a window labelled `" + options.label + "` cannot be built: the label is taken or empty");
   }
   if (hooks_.setup) {
-    if (auto error = hooks_.setup(*this)) fail_setup("error encountered during setup hook: " + *error);
+    if (auto set_up = hooks_.setup(*this); !set_up) fail_setup("error encountered during setup hook: " + set_up.error());
   }
   if (run_handler_) run_handler_(*this, RunEvent{RunEventKind::Ready, 0});
 }

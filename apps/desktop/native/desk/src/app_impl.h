@@ -33,7 +33,7 @@ class AppImpl final : public AppHandle, public App {
   AppImpl(Builder::Impl builder, Context context);
   ~AppImpl() override;
 
-  // Second half of building: the web context, the facilities. Throws BuildError.
+  // Second half of building: the web context, the facilities.
   void start(bool listen_for_launches, const std::string& socket_path);
 
   // AppHandle

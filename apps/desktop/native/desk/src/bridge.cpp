@@ -58,10 +58,15 @@ std::string property_string(JSCValue* object, const char* name) {
   return text ? std::string(text.get()) : std::string();
 }
 
-// Reads {cmd, args: JSON text} or {cmd, bytes: Base64 text}; an error text when it is neither.
-std::optional<std::string> decode(JSCValue* message, std::string& command, Payload& payload) {
-  if (!jsc_value_is_object(message)) return "malformed call";
-  command = property_string(message, "cmd");
+struct Call {
+  std::string command;
+  Payload payload;
+};
+
+// Reads {cmd, args: JSON text} or {cmd, bytes: Base64 text}; it fails when the message is neither.
+Result<Call> decode(JSCValue* message) {
+  if (!jsc_value_is_object(message)) return Error{"malformed call"};
+  std::string command = property_string(message, "cmd");
   // Typed arrays do not survive the message serialisation, so raw bytes travel as Base64 text.
   GPtr<JSCValue> bytes = adopt(jsc_value_object_get_property(message, "bytes"));
   if (bytes && jsc_value_is_string(bytes.get())) {
@@ -69,14 +74,12 @@ std::optional<std::string> decode(JSCValue* message, std::string& command, Paylo
     gsize length = 0;
     GCharPtr decoded(reinterpret_cast<char*>(g_base64_decode(text.get(), &length)));
     auto* data = reinterpret_cast<const uint8_t*>(decoded.get());
-    payload = Payload(data ? std::vector<uint8_t>(data, data + length) : std::vector<uint8_t>());
-    return std::nullopt;
+    return Call{std::move(command), Payload(data ? std::vector<uint8_t>(data, data + length) : std::vector<uint8_t>())};
   }
   std::string args = property_string(message, "args");
   Json json = Json::parse(args, nullptr, false);
-  if (json.is_discarded()) return "the arguments of " + command + " are not JSON";
-  payload = Payload(std::move(json));
-  return std::nullopt;
+  if (json.is_discarded()) return Error{"the arguments of " + command + " are not JSON"};
+  return Call{std::move(command), Payload(std::move(json))};
 }
 
 Json size_json(Size s) { return {{"width", s.width}, {"height", s.height}}; }
@@ -92,14 +95,14 @@ void AppImpl::handle_call(WebWindow& window, JSCValue* message, WebKitScriptMess
                     (uri ? uri : "this page"));
     return;
   }
-  std::string command;
-  Payload payload;
-  if (auto error = decode(message, command, payload)) {
-    resolver.reject(*error);
+  auto decoded = decode(message);
+  if (!decoded) {
+    resolver.reject(decoded.error());
     return;
   }
+  const std::string command = decoded->command;
   std::shared_ptr<Window> self = find_window(window.label());
-  Invoke call(command, std::move(payload), self, resolver, window.channels());
+  Invoke call(command, std::move(decoded->payload), self, resolver, window.channels());
   if (is_builtin_command(command)) {
     if (!command_allowed(context_.capability, window.label(), command)) {
       resolver.reject(permission_error(command, window.label()));

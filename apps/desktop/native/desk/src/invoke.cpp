@@ -42,10 +42,10 @@ void Resolver::reject(const std::string& error) const {
   if (slot_ && slot_->claim()) slot_->answer(false, error);
 }
 
-std::variant<Channel, std::string> Invoke::channel(const Json& value) const {
+Result<Channel> Invoke::channel(const Json& value) const {
   auto error = [&] {
-    return "invalid channel value `" + value.dump() + "`, expected a string in the `" + std::string(kChannelPrefix) +
-           "ID` format";
+    return Error{"invalid channel value `" + value.dump() + "`, expected a string in the `" +
+                 std::string(kChannelPrefix) + "ID` format"};
   };
   if (!value.is_string()) return error();
   const std::string& text = value.get_ref<const std::string&>();

@@ -52,39 +52,25 @@ std::string single_instance_socket_path(const std::string& identifier) {
   return "/tmp/" + identifier + "-" + std::to_string(::getuid()) + ".sock";
 }
 
-HandOverResult hand_over(const std::string& path, const std::vector<std::string>& args, const std::string& cwd,
-                         std::string& error) {
+Result<HandOver> hand_over(const std::string& path, const std::vector<std::string>& args, const std::string& cwd) {
   sockaddr_un addr;
-  if (!fill_address(path, addr)) {
-    error = "socket path too long: " + path;
-    return HandOverResult::Failed;
-  }
+  if (!fill_address(path, addr)) return Error{"socket path too long: " + path};
   struct stat st;
   if (::lstat(path.c_str(), &st) != 0) {
-    if (errno == ENOENT) return HandOverResult::NoInstance;
-    error = std::string("cannot inspect ") + path + ": " + std::strerror(errno);
-    return HandOverResult::Failed;
+    if (errno == ENOENT) return HandOver::NoInstance;
+    return Error{std::string("cannot inspect ") + path + ": " + std::strerror(errno)};
   }
   // Someone else's socket in a shared folder must not receive our arguments.
-  if (!S_ISSOCK(st.st_mode) || st.st_uid != ::getuid()) {
-    error = path + " is not a socket of this user";
-    return HandOverResult::Failed;
-  }
+  if (!S_ISSOCK(st.st_mode) || st.st_uid != ::getuid()) return Error{path + " is not a socket of this user"};
   UniqueFd sock(::socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0));
-  if (sock.get() < 0) {
-    error = std::string("socket: ") + std::strerror(errno);
-    return HandOverResult::Failed;
-  }
+  if (sock.get() < 0) return Error{std::string("socket: ") + std::strerror(errno)};
   if (::connect(sock.get(), reinterpret_cast<sockaddr*>(&addr), sizeof addr) != 0) {
-    if (errno == ENOENT || errno == ECONNREFUSED) return HandOverResult::NoInstance;
-    error = std::string("connect: ") + std::strerror(errno);
-    return HandOverResult::Failed;
+    if (errno == ENOENT || errno == ECONNREFUSED) return HandOver::NoInstance;
+    return Error{std::string("connect: ") + std::strerror(errno)};
   }
   Json message = {{"args", args}, {"cwd", cwd}};
-  if (!write_all(sock.get(), message.dump(-1, ' ', false, Json::error_handler_t::replace))) {
-    error = std::string("send: ") + std::strerror(errno);
-    return HandOverResult::Failed;
-  }
+  if (!write_all(sock.get(), message.dump(-1, ' ', false, Json::error_handler_t::replace)))
+    return Error{std::string("send: ") + std::strerror(errno)};
   ::shutdown(sock.get(), SHUT_WR);
   // Wait for the running instance to take the message (it answers, then closes).
   pollfd p{sock.get(), POLLIN, 0};
@@ -92,17 +78,11 @@ HandOverResult hand_over(const std::string& path, const std::vector<std::string>
   do {
     ready = ::poll(&p, 1, kReplyTimeoutMs);
   } while (ready < 0 && errno == EINTR);
-  if (ready <= 0) {
-    error = "the running instance did not answer";
-    return HandOverResult::Failed;
-  }
+  if (ready <= 0) return Error{"the running instance did not answer"};
   char reply[8];
   ssize_t n = ::recv(sock.get(), reply, sizeof reply, 0);
-  if (n < 2 || std::memcmp(reply, "ok", 2) != 0) {
-    error = "the running instance refused the hand-over";
-    return HandOverResult::Failed;
-  }
-  return HandOverResult::HandedOver;
+  if (n < 2 || std::memcmp(reply, "ok", 2) != 0) return Error{"the running instance refused the hand-over"};
+  return HandOver::HandedOver;
 }
 
 struct SingleInstanceServer::State {
@@ -146,12 +126,12 @@ gboolean on_incoming(GSocketService*, GSocketConnection* connection, GObject*, g
 
 }  // namespace
 
-std::unique_ptr<SingleInstanceServer> SingleInstanceServer::start(Runtime& runtime, std::string path,
-                                                                  SecondLaunch on_launch, std::string& error) {
+Result<std::unique_ptr<SingleInstanceServer>> SingleInstanceServer::start(Runtime& runtime, std::string path,
+                                                                          SecondLaunch on_launch) {
   auto state = std::make_shared<State>();
   state->path = std::move(path);
   state->on_launch = std::move(on_launch);
-  std::promise<std::string> started;
+  std::promise<Result<Done>> started;
   auto result = started.get_future();
   // Built on the I/O thread so that its sources belong to the runtime's context.
   runtime.on_io([state, &started] {
@@ -164,17 +144,16 @@ std::unique_ptr<SingleInstanceServer> SingleInstanceServer::start(Runtime& runti
                                                 nullptr, &raw);
     GErrorPtr err(raw);
     if (!ok) {
-      started.set_value(std::string("cannot listen on ") + state->path + ": " + err->message);
+      started.set_value(Error{std::string("cannot listen on ") + state->path + ": " + err->message});
       return;
     }
     ::chmod(state->path.c_str(), 0600);
     g_signal_connect(service.get(), "incoming", G_CALLBACK(on_incoming), state.get());
     g_socket_service_start(service.get());
     state->service = std::move(service);
-    started.set_value("");
+    started.set_value(Done{});
   });
-  error = result.get();
-  if (!error.empty()) return nullptr;
+  if (auto listening = result.get(); !listening) return Error{listening.error()};
   return std::make_unique<SingleInstanceServer>(runtime, std::move(state));
 }
 

@@ -36,7 +36,7 @@ Tray::Tray(AppHandle& app, TrayOptions options) : app_(app), options_(std::move(
 
 Tray::~Tray() = default;
 
-std::variant<std::shared_ptr<Tray>, std::string> Tray::create(AppHandle& app, TrayOptions options) {
+Result<std::shared_ptr<Tray>> Tray::create(AppHandle& app, TrayOptions options) {
   detail::TrayStore& trays = store(app);
   auto tray = std::make_shared<Tray>(app, std::move(options));
   int sequence = 0;
@@ -44,13 +44,13 @@ std::variant<std::shared_ptr<Tray>, std::string> Tray::create(AppHandle& app, Tr
     std::lock_guard lock(trays.mutex);
     sequence = trays.created++;
   }
-  if (auto error = tray->start(sequence)) return *error;
+  if (auto started = tray->start(sequence); !started) return Error{started.error()};
   std::lock_guard lock(trays.mutex);
   trays.trays.push_back(tray);
   return tray;
 }
 
-std::optional<std::string> Tray::start(int sequence) {
+Result<Done> Tray::start(int sequence) {
   detail::TrayItemProperties properties;
   properties.id = options_.id;
   properties.title = app_.context().config.product_name;
@@ -78,28 +78,28 @@ std::optional<std::string> Tray::start(int sequence) {
   };
 
   auto made = detail::StatusNotifierItem::create(sequence, std::move(properties), options_.menu, std::move(callbacks));
-  if (auto* error = std::get_if<std::string>(&made)) return *error;
-  item_ = std::move(std::get<0>(made));
-  return std::nullopt;
+  if (!made) return Error{made.error()};
+  item_ = std::move(*made);
+  return Done{};
 }
 
-std::optional<std::string> Tray::set_menu(Menu menu) {
+Result<Done> Tray::set_menu(Menu menu) {
   item_->set_menu(menu);
   options_.menu = std::move(menu);
-  return std::nullopt;
+  return Done{};
 }
 
-std::optional<std::string> Tray::set_tooltip(std::string text) {
+Result<Done> Tray::set_tooltip(std::string text) {
   options_.tooltip = text;
   item_->set_tooltip(std::move(text));
-  return std::nullopt;
+  return Done{};
 }
 
-std::optional<std::string> Tray::set_icon(Icon icon, bool as_template) {
+Result<Done> Tray::set_icon(Icon icon, bool as_template) {
   item_->set_icon(shown_icon(icon, as_template));
   options_.icon = std::move(icon);
   options_.icon_as_template = as_template;
-  return std::nullopt;
+  return Done{};
 }
 
 bool Tray::registered() const { return item_ && item_->registered(); }

@@ -112,19 +112,18 @@ GVariant* shortcut(const Accelerator& acc) {
 StatusNotifierItem::StatusNotifierItem(Passkey, TrayItemProperties properties, TrayItemCallbacks callbacks)
     : properties_(std::move(properties)), callbacks_(std::move(callbacks)), cancellable_(g_cancellable_new()) {}
 
-std::variant<std::unique_ptr<StatusNotifierItem>, std::string> StatusNotifierItem::create(
+Result<std::unique_ptr<StatusNotifierItem>> StatusNotifierItem::create(
     int sequence, TrayItemProperties properties, const Menu& menu, TrayItemCallbacks callbacks) {
   GError* raw = nullptr;
   GPtr<GDBusConnection> bus(g_bus_get_sync(G_BUS_TYPE_SESSION, nullptr, &raw));
   GErrorPtr error(raw);
-  if (!bus) return std::string("no session bus: ") + (error ? error->message : "unknown error");
+  if (!bus) return Error{std::string("no session bus: ") + (error ? error->message : "unknown error")};
   auto item = std::make_unique<StatusNotifierItem>(Passkey(), std::move(properties), std::move(callbacks));
-  std::string failure = item->export_on(bus.get(), sequence, menu);
-  if (!failure.empty()) return failure;
+  if (auto exported = item->export_on(bus.get(), sequence, menu); !exported) return Error{exported.error()};
   return item;
 }
 
-std::string StatusNotifierItem::export_on(GDBusConnection* connection, int sequence, const Menu& menu) {
+Result<Done> StatusNotifierItem::export_on(GDBusConnection* connection, int sequence, const Menu& menu) {
   connection_.reset(G_DBUS_CONNECTION(g_object_ref(connection)));
   bus_name_ = "org.kde.StatusNotifierItem-" + std::to_string(getpid()) + "-" + std::to_string(sequence);
 
@@ -137,7 +136,7 @@ std::string StatusNotifierItem::export_on(GDBusConnection* connection, int seque
                                                  nullptr, &raw);
   if (object_id_ == 0) {
     GErrorPtr error(raw);
-    return std::string("cannot export the tray icon: ") + error->message;
+    return Error{std::string("cannot export the tray icon: ") + error->message};
   }
 
   GVariantPtr reply(g_dbus_connection_call_sync(
@@ -146,11 +145,11 @@ std::string StatusNotifierItem::export_on(GDBusConnection* connection, int seque
       G_DBUS_CALL_FLAGS_NONE, -1, nullptr, &raw));
   if (!reply) {
     GErrorPtr error(raw);
-    return "cannot own " + bus_name_ + ": " + error->message;
+    return Error{"cannot own " + bus_name_ + ": " + error->message};
   }
   guint32 result = 0;
   g_variant_get(reply.get(), "(u)", &result);
-  if (result != 1 /* primary owner */) return "cannot own " + bus_name_ + ": name taken";
+  if (result != 1 /* primary owner */) return Error{"cannot own " + bus_name_ + ": name taken"};
   name_owned_ = true;
 
   server_.reset(dbusmenu_server_new(kMenuPath));
@@ -158,7 +157,7 @@ std::string StatusNotifierItem::export_on(GDBusConnection* connection, int seque
 
   watch_id_ = g_bus_watch_name_on_connection(connection, kWatcherName, G_BUS_NAME_WATCHER_FLAGS_NONE,
                                              on_watcher_appeared, on_watcher_vanished, this, nullptr);
-  return {};
+  return Done{};
 }
 
 StatusNotifierItem::~StatusNotifierItem() {

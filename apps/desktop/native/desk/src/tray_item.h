@@ -6,11 +6,11 @@
 #include <functional>
 #include <memory>
 #include <string>
-#include <variant>
 
 #include "desk/app.h"
 #include "desk/menu.h"
 #include "desk/glib_ptr.h"
+#include "desk/result.h"
 
 typedef struct _DbusmenuServer DbusmenuServer;
 typedef struct _DbusmenuMenuitem DbusmenuMenuitem;
@@ -45,10 +45,8 @@ class StatusNotifierItem {
  public:
   // Owns org.kde.StatusNotifierItem-<pid>-<sequence>, exports the item and its menu, and registers
   // with every StatusNotifierWatcher that appears on the bus. Main thread only.
-  static std::variant<std::unique_ptr<StatusNotifierItem>, std::string> create(int sequence,
-                                                                                TrayItemProperties properties,
-                                                                                const Menu& menu,
-                                                                                TrayItemCallbacks callbacks);
+  static Result<std::unique_ptr<StatusNotifierItem>> create(int sequence, TrayItemProperties properties,
+                                                             const Menu& menu, TrayItemCallbacks callbacks);
   ~StatusNotifierItem();
   StatusNotifierItem(const StatusNotifierItem&) = delete;
   StatusNotifierItem& operator=(const StatusNotifierItem&) = delete;
@@ -64,7 +62,7 @@ class StatusNotifierItem {
   StatusNotifierItem(Passkey, TrayItemProperties properties, TrayItemCallbacks callbacks);
 
  private:
-  std::string export_on(GDBusConnection* connection, int sequence, const Menu& menu);
+  Result<Done> export_on(GDBusConnection* connection, int sequence, const Menu& menu);
   void emit(const char* signal, GVariant* args = nullptr);
   void forget_menu(DbusmenuMenuitem* root);
   DbusmenuMenuitem* build_entry(const MenuItem& item);

@@ -4,7 +4,6 @@
 #include <functional>
 #include <memory>
 #include <optional>
-#include <stdexcept>
 #include <string>
 #include <string_view>
 #include <typeindex>
@@ -12,6 +11,7 @@
 
 #include "desk/assets.h"
 #include "desk/invoke.h"
+#include "desk/result.h"
 #include "desk/window.h"
 
 namespace desk {
@@ -106,18 +106,12 @@ class AppHandle {
   virtual void manage_ptr(std::type_index type, std::shared_ptr<void> value) = 0;
 };
 
-using SetupHook = std::optional<std::string> (*)(AppHandle& app);  // an error text fails start-up
+using SetupHook = Result<Done> (*)(AppHandle& app);  // an error fails start-up
 using WindowEventHook = void (*)(Window& window, WindowEvent& event);
 using RunEventHandler = void (*)(AppHandle& app, const RunEvent& event);
 using SecondInstanceCallback = void (*)(AppHandle& app, std::vector<std::string> args, std::string cwd);
 
 class App;
-
-// Why build() failed: the text follows "error while building <product>: ".
-class BuildError : public std::runtime_error {
- public:
-  using std::runtime_error::runtime_error;
-};
 
 class Builder {
  public:
@@ -137,10 +131,10 @@ class Builder {
   Builder& plugin_single_instance(SecondInstanceCallback callback);
   Builder& invoke_handler(InvokeHandler handler);
 
-  // Throws BuildError on failure. A later launch that handed over to the running instance ends the
-  // process with status 0 inside build(), before anything is shown. Call on the thread that will run
-  // the event loop.
-  std::unique_ptr<App> build(Context context);
+  // On failure, the text that follows "error while building <product>: ". A later launch that handed
+  // over to the running instance ends the process with status 0 inside build(), before anything is
+  // shown. Call on the thread that will run the event loop.
+  Result<std::unique_ptr<App>> build(Context context);
 
   struct Impl;
 

@@ -11,6 +11,7 @@
 
 #include "desk/channel.h"
 #include "desk/json.h"
+#include "desk/result.h"
 
 namespace desk {
 
@@ -80,9 +81,9 @@ class Invoke {
   const std::shared_ptr<Window>& window() const { return window_; }
   const Resolver& resolver() const { return resolver_; }
 
-  // Turns a page's channel handle into a sender for that page. On failure, the framework's own error
+  // Turns a page's channel handle into a sender for that page. It fails with the framework's own
   // text naming the value and the expected form.
-  std::variant<Channel, std::string> channel(const Json& value) const;
+  Result<Channel> channel(const Json& value) const;
 
  private:
   std::string command_;

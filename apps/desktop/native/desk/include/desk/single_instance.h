@@ -6,6 +6,7 @@
 #include <string>
 #include <vector>
 
+#include "desk/result.h"
 #include "desk/runtime.h"
 
 namespace desk {
@@ -13,11 +14,11 @@ namespace desk {
 // $XDG_RUNTIME_DIR/<identifier>.sock, else /tmp/<identifier>-<uid>.sock.
 std::string single_instance_socket_path(const std::string& identifier);
 
-enum class HandOverResult { HandedOver, NoInstance, Failed };
+enum class HandOver { HandedOver, NoInstance };
 
-// Tries to reach a running instance at `path`. `error` gets the reason of a failure.
-HandOverResult hand_over(const std::string& path, const std::vector<std::string>& args, const std::string& cwd,
-                         std::string& error);
+// Tries to reach a running instance at `path`; fails with the reason when one may be there but
+// could not be reached.
+Result<HandOver> hand_over(const std::string& path, const std::vector<std::string>& args, const std::string& cwd);
 
 using SecondLaunch = std::function<void(std::vector<std::string> args, std::string cwd)>;
 
@@ -25,9 +26,9 @@ using SecondLaunch = std::function<void(std::vector<std::string> args, std::stri
 // Removes the socket when destroyed.
 class SingleInstanceServer {
  public:
-  // Replaces a stale socket file. Empty error on success.
-  static std::unique_ptr<SingleInstanceServer> start(Runtime& runtime, std::string path, SecondLaunch on_launch,
-                                                     std::string& error);
+  // Replaces a stale socket file.
+  static Result<std::unique_ptr<SingleInstanceServer>> start(Runtime& runtime, std::string path,
+                                                             SecondLaunch on_launch);
   ~SingleInstanceServer();
   SingleInstanceServer(const SingleInstanceServer&) = delete;
   SingleInstanceServer& operator=(const SingleInstanceServer&) = delete;

@@ -6,10 +6,10 @@
 #include <span>
 #include <string>
 #include <string_view>
-#include <variant>
 
 #include "desk/app.h"
 #include "desk/menu.h"
+#include "desk/result.h"
 #include "desk/window.h"
 
 namespace desk {
@@ -52,8 +52,8 @@ struct TrayOptions {
 
 class Tray {
  public:
-  // Exports the icon and keeps it in the tray store. Main thread only. An error text on failure.
-  static std::variant<std::shared_ptr<Tray>, std::string> create(AppHandle& app, TrayOptions options);
+  // Exports the icon and keeps it in the tray store. Main thread only.
+  static Result<std::shared_ptr<Tray>> create(AppHandle& app, TrayOptions options);
 
   Tray(AppHandle& app, TrayOptions options);
   ~Tray();
@@ -64,15 +64,15 @@ class Tray {
   AppHandle& app() const { return app_; }
 
   // Replaces the whole menu; item ids are reported as given. Main thread only.
-  std::optional<std::string> set_menu(Menu menu);
-  std::optional<std::string> set_tooltip(std::string text);
-  std::optional<std::string> set_icon(Icon icon, bool as_template);
+  Result<Done> set_menu(Menu menu);
+  Result<Done> set_tooltip(std::string text);
+  Result<Done> set_icon(Icon icon, bool as_template);
 
   // True while a StatusNotifierWatcher has accepted the icon, i.e. some panel can show it.
   bool registered() const;
 
  private:
-  std::optional<std::string> start(int sequence);
+  Result<Done> start(int sequence);
 
   AppHandle& app_;
   TrayOptions options_;
