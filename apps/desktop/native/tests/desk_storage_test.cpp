@@ -37,9 +37,7 @@ std::vector<unsigned char> compress(std::string_view text) {
 }
 
 bool is_network_process(pid_t pid) {
-  std::ifstream in("/proc/" + std::to_string(pid) + "/cmdline", std::ios::binary);
-  std::string cmdline((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
-  return cmdline.find("WebKitNetworkProcess") != std::string::npos;
+  return desk::detail::command_line(pid).find("WebKitNetworkProcess") != std::string::npos;
 }
 
 // Stops the network process and leaves a process of the run that lets it go on a second later.

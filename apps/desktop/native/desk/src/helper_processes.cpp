@@ -1,14 +1,15 @@
 #include "helper_processes.h"
 
+#include "desk/unique_fd.h"
+
 #include <dirent.h>
+#include <fcntl.h>
 #include <glib-unix.h>
 #include <sys/syscall.h>
 #include <unistd.h>
 
 #include <cerrno>
 #include <cstdlib>
-#include <fstream>
-#include <iterator>
 #include <memory>
 #include <string>
 #include <string_view>
@@ -21,9 +22,19 @@ struct DirClose {
   void operator()(DIR* d) const { ::closedir(d); }
 };
 
+// What can be read of a /proc file: a process may end between the open and the reads, and then reading
+// fails with ESRCH. Streams would throw there, so plain reads that stop at any error.
 std::string read_file(const std::string& path) {
-  std::ifstream in(path, std::ios::binary);
-  return std::string((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+  std::string out;
+  UniqueFd fd(::open(path.c_str(), O_RDONLY | O_CLOEXEC));
+  if (!fd) return out;
+  char buffer[4096];
+  for (;;) {
+    ssize_t n = ::read(fd.get(), buffer, sizeof buffer);
+    if (n < 0 && errno == EINTR) continue;
+    if (n <= 0) return out;
+    out.append(buffer, static_cast<size_t>(n));
+  }
 }
 
 // The parent in /proc/<pid>/stat: the field after the command name, which may hold spaces and ')'.
@@ -37,7 +48,7 @@ pid_t parent_of(const std::string& pid) {
 
 // WebKitWebProcess, WebKitNetworkProcess, WebKitGPUProcess: as the program or as bubblewrap's command.
 bool runs_webkit_helper(const std::string& pid) {
-  std::string cmdline = read_file("/proc/" + pid + "/cmdline");
+  std::string cmdline = command_line(static_cast<pid_t>(std::stol(pid)));
   size_t start = 0;
   while (start < cmdline.size()) {
     size_t end = cmdline.find('\0', start);
@@ -58,7 +69,7 @@ struct Waiting {
 
 struct Watch {
   pid_t pid;
-  int fd = -1;
+  UniqueFd fd;
   guint source = 0;
   bool ended = false;
   Waiting* waiting = nullptr;
@@ -66,7 +77,6 @@ struct Watch {
   Watch(pid_t p, Waiting* w) : pid(p), waiting(w) {}
   ~Watch() {
     if (source) g_source_remove(source);
-    if (fd >= 0) ::close(fd);
   }
   Watch(const Watch&) = delete;
   Watch& operator=(const Watch&) = delete;
@@ -81,6 +91,8 @@ struct Watch {
 };
 
 }  // namespace
+
+std::string command_line(pid_t pid) { return read_file("/proc/" + std::to_string(pid) + "/cmdline"); }
 
 std::vector<pid_t> webkit_helper_children() {
   std::vector<pid_t> out;
@@ -101,13 +113,13 @@ std::vector<pid_t> wait_for_processes(const std::vector<pid_t>& pids, std::chron
   for (pid_t pid : pids) {
     auto watch = std::make_unique<Watch>(pid, &waiting);
     // A process descriptor turns readable when the process ends, reaped or not.
-    watch->fd = static_cast<int>(::syscall(SYS_pidfd_open, pid, 0));
-    if (watch->fd < 0) {
+    watch->fd.reset(static_cast<int>(::syscall(SYS_pidfd_open, pid, 0)));
+    if (!watch->fd) {
       if (errno == ESRCH) continue;  // already gone
       watches.push_back(std::move(watch));  // cannot be watched: counted as still running
       continue;
     }
-    watch->source = g_unix_fd_add(watch->fd, G_IO_IN, &Watch::on_ended, watch.get());
+    watch->source = g_unix_fd_add(watch->fd.get(), G_IO_IN, &Watch::on_ended, watch.get());
     ++waiting.left;
     watches.push_back(std::move(watch));
   }

@@ -5,9 +5,13 @@
 #include <sys/types.h>
 
 #include <chrono>
+#include <string>
 #include <vector>
 
 namespace desk::detail {
+
+// /proc/<pid>/cmdline, NUL-separated; empty once the process has gone.
+std::string command_line(pid_t pid);
 
 // Children of this process that run a WebKit helper, directly or inside bubblewrap.
 std::vector<pid_t> webkit_helper_children();
