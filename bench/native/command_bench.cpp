@@ -25,6 +25,7 @@
 #include "desk/app.h"
 #include "desk/invoke.h"
 #include "desk/json.h"
+#include "desk/seams.h"
 #include "router.h"
 
 extern char** environ;

@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include "answer.h"
+#include "desk/seams.h"
 
 namespace {
 

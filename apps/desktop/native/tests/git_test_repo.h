@@ -59,7 +59,7 @@ class GitSandbox : public ::testing::Test {
     return dir;
   }
   TempTree t;
-  vorn_test::ScopedEnv env_;
+  desk_test::ScopedEnv env_;
 };
 
 }  // namespace vorn::testing

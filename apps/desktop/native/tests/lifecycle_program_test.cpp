@@ -13,7 +13,7 @@
 #include <sstream>
 #include <thread>
 
-#include "desk_xvfb.h"
+#include "xvfb.h"
 
 namespace fs = std::filesystem;
 using namespace std::chrono_literals;
@@ -162,6 +162,10 @@ TEST_F(ProgramTest, WindowHidesOnCloseAndLaterLaunchesHandOver) {
 
   // A later launch while the window is visible: it ends with 0, the window stays.
   EXPECT_EQ(Program::wait_exit(vorn.start("second"), 20s), 0) << vorn.err("second");
+  EXPECT_TRUE(mapped(id));
+  // One without a display hands over all the same: it ends before it would need one.
+  Program headless(home_, "", std::nullopt);
+  EXPECT_EQ(Program::wait_exit(headless.start("headless"), 20s), 0) << headless.err("headless");
   EXPECT_TRUE(mapped(id));
 
   // Ctrl+W closes, which only hides; the process keeps running.

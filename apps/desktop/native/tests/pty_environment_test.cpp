@@ -47,7 +47,7 @@ const char* const kRemoved[] = {
 };
 
 TEST(PtyEnvironment, CleanedSetAndWidened) {
-  vorn_test::ScopedEnv vars;
+  desk_test::ScopedEnv vars;
   for (const char* name : kRemoved) vars.set(name, "leak");
   vars.set("TERM", "dumb");
   vars.set("VORN_KEEP", "kept");

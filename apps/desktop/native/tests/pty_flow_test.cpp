@@ -12,6 +12,7 @@
 #include <set>
 #include <thread>
 
+#include "desk/seams.h"
 #include "pty_output.h"
 #include "pty_test_support.h"
 

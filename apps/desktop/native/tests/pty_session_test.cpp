@@ -186,7 +186,7 @@ TEST(PtySpawn, ProgramIsFoundOnTheChildsWidenedPath) {
   auto tool = home / ".cargo/bin/vorn-stand-in";
   std::ofstream(tool) << "#!/bin/sh\necho \"stand-in $VORN_SESSION_ID $TERM\"\n";
   std::filesystem::permissions(tool, std::filesystem::perms::owner_all);
-  vorn_test::ScopedEnv env;
+  desk_test::ScopedEnv env;
   env.set("HOME", home.string());
   env.set("PATH", "/usr/bin:/bin");  // our own PATH does not have it
 

@@ -51,7 +51,7 @@ class SpawnInputs : public ::testing::Test {
   }
 
   fs::path dir;
-  vorn_test::ScopedEnv env;
+  desk_test::ScopedEnv env;
   TestApp app;
   std::shared_ptr<ChannelRecorder> sink = std::make_shared<ChannelRecorder>();
 };

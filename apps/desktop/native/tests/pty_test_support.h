@@ -14,6 +14,7 @@
 #include "desk/app.h"
 #include "desk/invoke.h"
 #include "desk/json.h"
+#include "desk/seams.h"
 #include "pty_table.h"
 #include "router.h"
 

@@ -86,7 +86,7 @@ TEST(Router, AppQuitStopsEveryTerminalBeforeItAnswers) {
 
 TEST(Router, DefaultShellIsAJsonString) {
   TestApp app;
-  vorn_test::ScopedEnv env;
+  desk_test::ScopedEnv env;
   env.set("SHELL", "/bin/z\"sh");
   EXPECT_EQ(call(app, "default_shell", desk::Payload(std::vector<uint8_t>{})).text, R"("/bin/z\"sh")");
 }

@@ -10,7 +10,7 @@
 #include <string>
 #include <vector>
 
-#include "desk_tray_bus.h"
+#include "tray_bus.h"
 
 namespace {
 

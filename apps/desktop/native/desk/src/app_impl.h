@@ -9,8 +9,8 @@
 #include <typeindex>
 
 #include "desk/app.h"
-#include "desk/runtime.h"
-#include "desk/single_instance.h"
+#include "runtime.h"
+#include "single_instance.h"
 #include "web_host.h"
 
 namespace desk {

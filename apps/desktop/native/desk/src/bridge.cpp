@@ -4,7 +4,8 @@
 #include <exception>
 
 #include "app_impl.h"
-#include "desk/permissions.h"
+#include "desk/seams.h"
+#include "permissions.h"
 #include "main_thread.h"
 #include "web_window.h"
 

@@ -20,6 +20,7 @@
 
 #include "desk/channel.h"
 #include "desk/glib_ptr.h"
+#include "desk/seams.h"
 
 namespace desk::detail {
 

@@ -4,6 +4,7 @@
 
 #include "desk/channel.h"
 #include "desk/invoke.h"
+#include "desk/seams.h"
 
 namespace desk {
 

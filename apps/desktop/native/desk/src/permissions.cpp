@@ -1,4 +1,4 @@
-#include "desk/permissions.h"
+#include "permissions.h"
 
 #include <algorithm>
 

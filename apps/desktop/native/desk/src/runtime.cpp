@@ -1,4 +1,4 @@
-#include "desk/runtime.h"
+#include "runtime.h"
 
 #include <memory>
 
@@ -20,36 +20,33 @@ void destroy_fn(gpointer data) { std::unique_ptr<Fn> owned(static_cast<Fn*>(data
 
 Runtime::Runtime()
     : context_(g_main_context_new()),
-      loop_(g_main_loop_new(context_, FALSE)),
+      loop_(g_main_loop_new(context_.get(), FALSE)),
       pool_(g_thread_pool_new(run_task, nullptr, -1, FALSE, nullptr)) {
   io_thread_ = std::thread([this] {
-    g_main_context_push_thread_default(context_);
-    g_main_loop_run(loop_);
+    g_main_context_push_thread_default(context_.get());
+    g_main_loop_run(loop_.get());
     // Let sources that were being torn down finish before the context goes.
-    while (g_main_context_iteration(context_, FALSE)) {
+    while (g_main_context_iteration(context_.get(), FALSE)) {
     }
-    g_main_context_pop_thread_default(context_);
+    g_main_context_pop_thread_default(context_.get());
   });
 }
 
 Runtime::~Runtime() {
   // Queued rather than called directly: quitting before the thread reached g_main_loop_run would be lost.
-  on_io([loop = loop_] { g_main_loop_quit(loop); });
+  on_io([loop = loop_.get()] { g_main_loop_quit(loop); });
   if (io_thread_.joinable()) io_thread_.join();
-  // Pool threads may be blocked in a task (a pending picker): do not wait for them.
-  g_thread_pool_free(pool_, TRUE, FALSE);
-  g_main_loop_unref(loop_);
-  g_main_context_unref(context_);
+  // The members go in reverse order: the pool, then the loop, then its context.
 }
 
 void Runtime::spawn(std::function<void()> fn) {
   auto owned = std::make_unique<Fn>(std::move(fn));
-  g_thread_pool_push(pool_, owned.release(), nullptr);
+  g_thread_pool_push(pool_.get(), owned.release(), nullptr);
 }
 
 void Runtime::on_io(std::function<void()> fn) {
   auto owned = std::make_unique<Fn>(std::move(fn));
-  g_main_context_invoke_full(context_, G_PRIORITY_DEFAULT, run_io, owned.release(), destroy_fn);
+  g_main_context_invoke_full(context_.get(), G_PRIORITY_DEFAULT, run_io, owned.release(), destroy_fn);
 }
 
 }  // namespace desk

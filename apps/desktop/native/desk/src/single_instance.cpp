@@ -1,4 +1,4 @@
-#include "desk/single_instance.h"
+#include "single_instance.h"
 
 #include <gio/gio.h>
 #include <gio/gunixsocketaddress.h>

@@ -12,20 +12,8 @@
 namespace desk {
 
 namespace detail {
-// Receives a page's channel messages: the web view's delivery queue (framework), or a test's recorder.
-class ChannelSink {
- public:
-  virtual ~ChannelSink() = default;
-  // Safe from any thread; messages of one channel keep their order.
-  virtual void push(uint32_t channel, std::string json_text) = 0;
-  // Bytes of the channel's messages pushed and not yet done with by the page. A sink that delivers at
-  // once has none.
-  virtual size_t backlog(uint32_t) { return 0; }
-  // Blocks while the channel's backlog is above `bytes`, until the page has caught up, the channel or
-  // its page is gone, or `stop` is requested.
-  virtual void wait_backlog(uint32_t, size_t, std::stop_token) {}
-};
-}  // namespace detail
+class ChannelSink;  // the page's delivery queue
+}
 
 // Prefix of a channel handle as the page's bridge writes it: "__CHANNEL__:<number>".
 inline constexpr std::string_view kChannelPrefix = "__CHANNEL__:";

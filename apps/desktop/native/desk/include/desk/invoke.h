@@ -1,6 +1,5 @@
 #pragma once
 // One command call from a page, handed to the application's invoke handler.
-#include <atomic>
 #include <cstdint>
 #include <functional>
 #include <memory>
@@ -19,19 +18,8 @@ class AppHandle;
 class Window;
 
 namespace detail {
-// Where a call's answer goes: the web view's pending reply (framework), or a test's recorder.
-class ReplySlot {
- public:
-  virtual ~ReplySlot() = default;
-  // Called at most once; ok=false carries the error string, ok=true the result as JSON text.
-  virtual void answer(bool ok, std::string text) = 0;
-  // True for the first caller only.
-  bool claim() { return !claimed_.exchange(true); }
-
- private:
-  std::atomic<bool> claimed_{false};
-};
-}  // namespace detail
+class ReplySlot;  // the page's pending reply
+}
 
 // The arguments of a call: the JSON object the page passed, or a raw byte payload.
 class Payload {

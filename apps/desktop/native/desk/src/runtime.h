@@ -6,6 +6,8 @@
 #include <functional>
 #include <thread>
 
+#include "desk/glib_ptr.h"
+
 namespace desk {
 
 class Runtime {
@@ -19,12 +21,16 @@ class Runtime {
   void spawn(std::function<void()> fn);
   // Runs fn on the I/O thread, where this runtime's context is the thread-default one.
   void on_io(std::function<void()> fn);
-  GMainContext* io_context() const { return context_; }
 
  private:
-  GMainContext* context_;
-  GMainLoop* loop_;
-  GThreadPool* pool_;
+  // Pool threads may be blocked in a task (a pending picker): the pool is not waited for.
+  struct PoolFree {
+    void operator()(GThreadPool* pool) const { g_thread_pool_free(pool, TRUE, FALSE); }
+  };
+
+  GLibPtr<GMainContext, g_main_context_unref> context_;
+  GLibPtr<GMainLoop, g_main_loop_unref> loop_;
+  std::unique_ptr<GThreadPool, PoolFree> pool_;
   std::thread io_thread_;
 };
 

@@ -5,8 +5,8 @@
 #include <string>
 #include <vector>
 
-#include "desk/src/tray_item.h"
-#include "desk_tray_bus.h"
+#include "tray_item.h"
+#include "tray_bus.h"
 
 namespace {
 

@@ -1,5 +1,5 @@
-// The hand-over between a running instance (a listener in this process) and a later launch (the real
-// program, which must end with status 0 before it needs a display).
+// The hand-over between a running instance (a listener in this process) and a later launch (a program
+// built on desk, which must end with status 0 before it needs a display).
 #include <gtest/gtest.h>
 #include <spawn.h>
 #include <sys/socket.h>
@@ -13,9 +13,8 @@
 #include <fstream>
 #include <mutex>
 
-#include "config/identity.h"
-#include "desk/single_instance.h"
 #include "scoped_env.h"
+#include "single_instance.h"
 
 extern char** environ;
 
@@ -42,7 +41,7 @@ struct Launches {
 
 // Runs the program with a private runtime folder and no display; returns its exit status.
 int launch_program(const fs::path& runtime_dir, const fs::path& cwd, const std::vector<std::string>& extra) {
-  std::string bin = std::string(VORN_BIN_DIR) + "/vorn";
+  std::string bin = DESK_LATER_LAUNCH;
   std::vector<std::string> env_text = {"XDG_RUNTIME_DIR=" + runtime_dir.string(), "HOME=" + runtime_dir.string(),
                                        "PATH=/usr/bin:/bin"};
   std::vector<char*> envp;
@@ -68,10 +67,10 @@ int launch_program(const fs::path& runtime_dir, const fs::path& cwd, const std::
 TEST(SingleInstance, LaterLaunchHandsOverArgumentsAndEndsWithZero) {
   TempDir runtime;
   TempDir work;
-  vorn_test::ScopedEnv env;
+  desk_test::ScopedEnv env;
   env.set("XDG_RUNTIME_DIR", runtime.path.string());
-  std::string path = desk::single_instance_socket_path(std::string(vorn::config::kIdentifier));
-  EXPECT_EQ(path, (runtime.path / "dev.vornlabs.app.vorn.sock").string());
+  std::string path = desk::single_instance_socket_path(DESK_TEST_IDENTIFIER);
+  EXPECT_EQ(path, (runtime.path / DESK_TEST_IDENTIFIER ".sock").string());
 
   Launches launches;
   desk::Runtime rt;
@@ -89,7 +88,7 @@ TEST(SingleInstance, LaterLaunchHandsOverArgumentsAndEndsWithZero) {
     std::lock_guard lock(launches.mutex);
     const auto& [args, cwd] = launches.seen[0];
     ASSERT_EQ(args.size(), 3u);
-    EXPECT_EQ(fs::path(args[0]).filename(), "vorn");
+    EXPECT_EQ(fs::path(args[0]).filename(), fs::path(DESK_LATER_LAUNCH).filename());
     EXPECT_EQ(args[1], "--flag");
     EXPECT_EQ(args[2], "two words");
     EXPECT_EQ(fs::canonical(cwd), fs::canonical(work.path));

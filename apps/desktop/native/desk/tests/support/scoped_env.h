@@ -7,7 +7,7 @@
 #include <utility>
 #include <vector>
 
-namespace vorn_test {
+namespace desk_test {
 
 class ScopedEnv {
  public:
@@ -45,4 +45,4 @@ class ScopedEnv {
   std::vector<std::pair<std::string, std::optional<std::string>>> saved_;
 };
 
-}  // namespace vorn_test
+}  // namespace desk_test

@@ -2,7 +2,6 @@
 // write on the next start. WebKit commits local storage in its network process, later than the write;
 // here that process is held up for a while, as on a loaded machine, and whatever of the run is still
 // alive once it has exited is killed, as the end of a desktop session does.
-#include <brotli/encode.h>
 #include <glib.h>
 #include <gtest/gtest.h>
 #include <signal.h>
@@ -15,8 +14,9 @@
 #include <iterator>
 
 #include "desk/app.h"
-#include "desk/src/helper_processes.h"
-#include "desk_xvfb.h"
+#include "helper_processes.h"
+#include "page_app.h"
+#include "xvfb.h"
 
 namespace {
 
@@ -26,15 +26,6 @@ const found = Number(localStorage.getItem("runs") ?? "0");
 localStorage.setItem("runs", String(found + 1));
 window.__DESK__.invoke("finish", { found });
 </script></body></html>)HTML";
-
-std::vector<unsigned char> compress(std::string_view text) {
-  size_t size = BrotliEncoderMaxCompressedSize(text.size()) + 16;
-  std::vector<unsigned char> out(size);
-  BrotliEncoderCompress(5, BROTLI_DEFAULT_WINDOW, BROTLI_MODE_GENERIC, text.size(),
-                        reinterpret_cast<const uint8_t*>(text.data()), &size, out.data());
-  out.resize(size);
-  return out;
-}
 
 bool is_network_process(pid_t pid) {
   return desk::detail::command_line(pid).find("WebKitNetworkProcess") != std::string::npos;
@@ -65,31 +56,14 @@ void run_page(const std::string& display, const std::string& home) {
   // A process group of its own, which the test ends once the run has exited.
   ::setpgid(0, 0);
   std::ofstream(home + "/group") << ::getpid();
-  setenv("DISPLAY", display.c_str(), 1);
-  setenv("XDG_DATA_HOME", (home + "/data").c_str(), 1);
-  setenv("XDG_CACHE_HOME", (home + "/cache").c_str(), 1);
-  setenv("NO_AT_BRIDGE", "1", 1);
-  static const auto page = compress(kPage);
-  static const desk::EmbeddedAsset table[] = {{"/index.html", page}};
-  desk::Context ctx;
-  ctx.config = {"StorageTest", "1.0.0", "dev.desk.test.storage", {}};
-  desk::WindowOptions main;
-  main.label = "main";
-  main.title = "Storage Test";
-  main.size = {320, 240};
-  ctx.config.windows.push_back(main);
-  ctx.capability = {"test", {"main"}, {}};
-  ctx.assets = desk::Assets(table);
-  desk::Builder builder;
-  builder.invoke_handler(&handle);
-  auto app = builder.build(std::move(ctx));
-  g_timeout_add_seconds(
-      90, [](gpointer) -> gboolean {
-        std::fprintf(stderr, "the page did not finish\n");
-        std::_Exit(101);
-      },
-      nullptr);
-  (*app)->run(nullptr);
+  desk_test::run_page({.html = kPage,
+                       .product = "StorageTest",
+                       .identifier = "dev.desk.test.storage",
+                       .title = "Storage Test",
+                       .size = {320, 240},
+                       .handler = &handle,
+                       .unfinished_code = 101},
+                      display, home);
 }
 
 TEST(DeskStorage, AWriteMadeAsTheExitIsAskedForIsThereOnTheNextStart) {

@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include "desk/invoke.h"
+#include "desk/seams.h"
 
 namespace {
 

@@ -56,7 +56,7 @@ TEST(LogFilter, EnvironmentFallsBackToTheDefaultOnlyWhenUnsetOrBad) {
       {"", false, false},             // empty: nothing
       {"desk=error", false, true},    // a good value replaces the default
   };
-  vorn_test::ScopedEnv env;
+  desk_test::ScopedEnv env;
   for (const auto& c : cases) {
     env.set(name, c.value);
     auto filter = desk::log_filter_from_env(name, "vorn=info");

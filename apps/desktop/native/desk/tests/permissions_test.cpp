@@ -1,19 +1,14 @@
 #include <gtest/gtest.h>
 
-#include <set>
-
-#include "app_config.h"
-#include "desk/permissions.h"
+#include "permissions.h"
 
 namespace {
 
-TEST(Permissions, CapabilityAllowsExactlyTheListedBuiltinsToBothWindows) {
-  desk::Context ctx = vorn::build_app_context({});
-  const auto& cap = ctx.capability;
-  std::set<std::string> unique(cap.permissions.begin(), cap.permissions.end());
-  EXPECT_EQ(cap.permissions.size(), 93u);
-  EXPECT_EQ(unique.size(), 93u);
+TEST(Permissions, ABuiltinIsAllowedOnlyByItsExactNameToAListedWindow) {
+  desk::Capability cap{"test", {"main", "tray-panel"}, {"plugin:window|title", "plugin:app|version", "plugin:dialog|open"}};
   for (const auto& p : cap.permissions) EXPECT_TRUE(desk::is_builtin_command(p)) << p;
+  EXPECT_FALSE(desk::is_builtin_command("pty_spawn"));
+  EXPECT_FALSE(desk::is_builtin_command("plugin"));
 
   struct Case {
     const char* label;
@@ -25,19 +20,16 @@ TEST(Permissions, CapabilityAllowsExactlyTheListedBuiltinsToBothWindows) {
       {"main", "plugin:app|version", true},
       {"main", "plugin:dialog|open", true},
       {"main", "plugin:window|show", false},
-      {"main", "plugin:window|set_size", false},
-      {"tray-panel", "plugin:window|start_dragging", false},
       {"main", "plugin:dialog|message", false},
-      {"main", "plugin:dialog|confirm", false},
-      {"main", "plugin:dialog|save", false},
-      {"main", "plugin:webview|print", false},
       {"main", "plugin:window|title ", false},
       {"Main", "plugin:window|title", false},
       {"other", "plugin:window|title", false},
+      {"", "plugin:window|title", false},
   };
   for (const auto& c : cases)
     EXPECT_EQ(desk::command_allowed(cap, c.label, c.command), c.allowed) << c.label << " " << c.command;
   EXPECT_NE(desk::permission_error("plugin:window|set_size", "main").find("plugin:window|set_size"), std::string::npos);
+  EXPECT_NE(desk::permission_error("plugin:window|set_size", "main").find("`main`"), std::string::npos);
 }
 
 }  // namespace

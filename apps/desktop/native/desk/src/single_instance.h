@@ -7,7 +7,7 @@
 #include <vector>
 
 #include "desk/result.h"
-#include "desk/runtime.h"
+#include "runtime.h"
 
 namespace desk {
 

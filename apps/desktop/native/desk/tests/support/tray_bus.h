@@ -92,7 +92,7 @@ class PrivateBus {
   static void die_with_parent(gpointer) { prctl(PR_SET_PDEATHSIG, SIGTERM); }
 
  private:
-  vorn_test::ScopedEnv env_;
+  desk_test::ScopedEnv env_;
   std::string address_;
   GPid pid_ = 0;
   GDBusConnection* session_ = nullptr;

@@ -1,5 +1,4 @@
 // A real web view on a private X server: a page drives the bridge and reports what it saw.
-#include <brotli/encode.h>
 #include <glib.h>
 #include <gtest/gtest.h>
 #include <stdlib.h>
@@ -12,9 +11,9 @@
 #include <thread>
 
 #include "desk/app.h"
-#include "desk/permissions.h"
-#include "desk/src/web_host.h"
-#include "desk_xvfb.h"
+#include "page_app.h"
+#include "web_host.h"
+#include "xvfb.h"
 
 namespace {
 
@@ -124,15 +123,6 @@ const char kPage[] = R"HTML(<!doctype html><html><head><title>page</title></head
 })();
 </script></body></html>)HTML";
 
-std::vector<unsigned char> compress(std::string_view text) {
-  size_t size = BrotliEncoderMaxCompressedSize(text.size()) + 16;
-  std::vector<unsigned char> out(size);
-  BrotliEncoderCompress(5, BROTLI_DEFAULT_WINDOW, BROTLI_MODE_GENERIC, text.size(),
-                        reinterpret_cast<const uint8_t*>(text.data()), &size, out.data());
-  out.resize(size);
-  return out;
-}
-
 // The "flood" producer: one at a time, on a thread of its own, waiting while the page is behind.
 struct Flood {
   std::mutex mutex;
@@ -212,31 +202,15 @@ bool handle(desk::AppHandle& app, desk::Invoke& call) {
 
 // Runs in the death-test child: never returns.
 void run_page(const std::string& display, const std::string& home) {
-  setenv("DISPLAY", display.c_str(), 1);
-  setenv("XDG_DATA_HOME", (home + "/data").c_str(), 1);
-  setenv("XDG_CACHE_HOME", (home + "/cache").c_str(), 1);
-  setenv("NO_AT_BRIDGE", "1", 1);
-  static const auto page = compress(kPage);
-  static const desk::EmbeddedAsset table[] = {{"/index.html", page}};
-  desk::Context ctx;
-  ctx.config = {"BridgeTest", "1.0.0", "dev.desk.test.bridge", {}};
-  desk::WindowOptions main;
-  main.label = "main";
-  main.title = "Bridge Test";
-  main.size = {640, 480};
-  ctx.config.windows.push_back(main);
-  ctx.capability = {"test", {"main"}, {"plugin:window|title", "plugin:dialog|open"}};
-  ctx.assets = desk::Assets(table);
-  desk::Builder builder;
-  builder.plugin_dialog().invoke_handler(&handle);
-  auto app = builder.build(std::move(ctx));
-  g_timeout_add_seconds(
-      90, [](gpointer) -> gboolean {
-        std::fprintf(stderr, "the page did not finish\n");
-        std::_Exit(2);
-      },
-      nullptr);
-  (*app)->run(nullptr);
+  desk_test::run_page({.html = kPage,
+                       .product = "BridgeTest",
+                       .identifier = "dev.desk.test.bridge",
+                       .title = "Bridge Test",
+                       .size = {640, 480},
+                       .builtins = {"plugin:window|title", "plugin:dialog|open"},
+                       .dialog = true,
+                       .handler = &handle},
+                      display, home);
 }
 
 TEST(DeskBridge, PageCallsCommandsAndReceivesChannels) {
