@@ -36,7 +36,7 @@ std::string run_out(std::vector<std::string> argv, const std::vector<std::string
 class VirtualDisplay {
  public:
   VirtualDisplay() {
-    // -noreset, as in desk_xvfb.h: a program started while the server resets cannot open the display.
+    // -noreset, as in xvfb.h: a program started while the server resets cannot open the display.
     const gchar* argv[] = {"Xvfb", "-displayfd", "1", "-screen", "0", "1280x800x24", "-nolisten", "tcp", "-noreset", nullptr};
     gint out = -1;
     if (!g_spawn_async_with_pipes(nullptr, const_cast<gchar**>(argv), nullptr,
