@@ -15,6 +15,13 @@ int reap(pid_t pid) {
   return waited == pid ? status : -1;
 }
 
+bool reap_if_ended(pid_t pid) {
+  pid_t waited;
+  while ((waited = ::waitpid(pid, nullptr, WNOHANG)) < 0 && errno == EINTR) {
+  }
+  return waited != 0;
+}
+
 void kill_group_and_reap(pid_t pid) {
   ::kill(-pid, SIGKILL);
   ::kill(pid, SIGKILL);

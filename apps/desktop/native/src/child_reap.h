@@ -8,6 +8,10 @@ namespace vorn {
 // ours to wait for (already reaped elsewhere).
 int reap(pid_t pid);
 
+// Reaps the child if it has ended, without waiting: false while it still runs, true once it is
+// gone (reaped now, or not ours to reap).
+bool reap_if_ended(pid_t pid);
+
 // Kills the child's process group and the child itself, so helpers it started go too (the
 // child alone when it leads no group), then reaps it.
 void kill_group_and_reap(pid_t pid);

@@ -2,10 +2,7 @@
 
 #include <fcntl.h>
 #include <poll.h>
-#include <signal.h>
-#include <spawn.h>
 #include <sys/stat.h>
-#include <sys/wait.h>
 #include <unistd.h>
 
 #include <cerrno>
@@ -14,10 +11,13 @@
 
 #include "answer.h"
 #include "child_reap.h"
-#include "pty_system.h"
+#include "child_spawn.h"
+#include "desk/unique_fd.h"
 #include "text.h"
 
 namespace vorn {
+
+using desk::UniqueFd;
 
 std::optional<std::string> read_until(int fd, std::chrono::steady_clock::time_point deadline) {
   using Clock = std::chrono::steady_clock;
@@ -58,13 +58,6 @@ std::vector<std::string> probe_environment() {
   return env;
 }
 
-std::vector<char*> c_strings(std::vector<std::string>& strings) {
-  std::vector<char*> out;
-  for (std::string& s : strings) out.push_back(s.data());
-  out.push_back(nullptr);
-  return out;
-}
-
 // Standard output of the program, or nothing when it cannot start or outlives the limit.
 std::optional<std::string> run_captured(const std::string& program, const std::string& argument,
                                         std::chrono::milliseconds limit) {
@@ -76,31 +69,16 @@ std::optional<std::string> run_captured(const std::string& program, const std::s
   UniqueFd out_read(fds[0]);
   UniqueFd out_write(fds[1]);
 
-  posix_spawn_file_actions_t actions;
-  posix_spawn_file_actions_init(&actions);
-  posix_spawn_file_actions_addopen(&actions, 0, "/dev/null", O_RDONLY, 0);
-  posix_spawn_file_actions_adddup2(&actions, out_write.get(), 1);
-  posix_spawn_file_actions_addopen(&actions, 2, "/dev/null", O_WRONLY, 0);
-  posix_spawnattr_t attr;
-  posix_spawnattr_init(&attr);
-  sigset_t none, all;
-  sigemptyset(&none);
-  sigfillset(&all);
-  posix_spawnattr_setsigmask(&attr, &none);
-  posix_spawnattr_setsigdefault(&attr, &all);
-  posix_spawnattr_setpgroup(&attr, 0);  // own group, so a timeout also ends what it started
-  posix_spawnattr_setflags(&attr, POSIX_SPAWN_SETSIGMASK | POSIX_SPAWN_SETSIGDEF | POSIX_SPAWN_SETPGROUP);
-
-  std::vector<std::string> argv_strings{program, argument};
-  std::vector<std::string> env_strings = probe_environment();
-  auto argv = c_strings(argv_strings);
-  auto envp = c_strings(env_strings);
-  pid_t pid = -1;
-  int rc = ::posix_spawn(&pid, program.c_str(), &actions, &attr, argv.data(), envp.data());
-  posix_spawn_file_actions_destroy(&actions);
-  posix_spawnattr_destroy(&attr);
+  ChildSpec child;
+  child.argv = {program, argument};
+  child.env = probe_environment();
+  child.streams = {-1, out_write.get(), -1};
+  child.leads = ChildSpec::Leads::Group;  // so a timeout also ends what it started
+  child.search_path = false;
+  auto spawned = spawn_child(child);
   out_write.reset();
-  if (rc != 0) return std::nullopt;
+  if (!spawned) return std::nullopt;
+  const pid_t pid = spawned.value();
 
   auto remaining_ms = [&] {
     auto left = std::chrono::duration_cast<std::chrono::milliseconds>(deadline - Clock::now()).count();
@@ -113,8 +91,7 @@ std::optional<std::string> run_captured(const std::string& program, const std::s
     return std::nullopt;
   }
   for (;;) {
-    pid_t done = ::waitpid(pid, nullptr, WNOHANG);
-    if (done == pid || (done < 0 && errno != EINTR)) break;
+    if (reap_if_ended(pid)) break;
     if (remaining_ms() == 0) {
       kill_group_and_reap(pid);
       return std::nullopt;

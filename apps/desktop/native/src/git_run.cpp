@@ -2,14 +2,13 @@
 
 #include <fcntl.h>
 #include <poll.h>
-#include <spawn.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
 #include <cerrno>
-#include <cstring>
 
 #include "child_reap.h"
+#include "child_spawn.h"
 #include "desk/unique_fd.h"
 #include "git_parse.h"
 #include "text.h"
@@ -33,26 +32,6 @@ std::vector<std::string> git_environment() {
   env.emplace_back("GIT_TERMINAL_PROMPT=0");
   return env;
 }
-
-std::vector<char*> pointers(std::vector<std::string>& texts) {
-  std::vector<char*> out;
-  out.reserve(texts.size() + 1);
-  for (auto& t : texts) out.push_back(t.data());
-  out.push_back(nullptr);
-  return out;
-}
-
-class SpawnActions {
- public:
-  SpawnActions() { posix_spawn_file_actions_init(&actions_); }
-  ~SpawnActions() { posix_spawn_file_actions_destroy(&actions_); }
-  SpawnActions(const SpawnActions&) = delete;
-  SpawnActions& operator=(const SpawnActions&) = delete;
-  posix_spawn_file_actions_t* get() { return &actions_; }
-
- private:
-  posix_spawn_file_actions_t actions_;
-};
 
 // Reads both pipes to their end together, so neither can fill up and stall the child.
 void drain(desk::UniqueFd& out_fd, desk::UniqueFd& err_fd, std::string& out, std::string& err) {
@@ -84,38 +63,22 @@ void drain(desk::UniqueFd& out_fd, desk::UniqueFd& err_fd, std::string& out, std
 }  // namespace
 
 Outcome<std::string> run_git(std::string_view dir, const std::vector<std::string>& args) {
-  if (dir.find('\0') != std::string_view::npos) return Error{std::string(kNotRunnable) + "nul byte found in provided data"};
-  for (const auto& a : args) {
-    if (a.find('\0') != std::string::npos) return Error{std::string(kNotRunnable) + "nul byte found in provided data"};
-  }
-
   int out_pipe[2], err_pipe[2];
   if (pipe2(out_pipe, O_CLOEXEC) != 0) return Error{std::string(kNotRunnable) + os_error_text(errno)};
   desk::UniqueFd out_read(out_pipe[0]), out_write(out_pipe[1]);
   if (pipe2(err_pipe, O_CLOEXEC) != 0) return Error{std::string(kNotRunnable) + os_error_text(errno)};
   desk::UniqueFd err_read(err_pipe[0]), err_write(err_pipe[1]);
 
-  std::string dir_text(dir);
-  SpawnActions actions;
-  posix_spawn_file_actions_addopen(actions.get(), STDIN_FILENO, "/dev/null", O_RDONLY, 0);
-  posix_spawn_file_actions_adddup2(actions.get(), out_write.get(), STDOUT_FILENO);
-  posix_spawn_file_actions_adddup2(actions.get(), err_write.get(), STDERR_FILENO);
-  // Whatever else the process holds open stays out of git.
-  posix_spawn_file_actions_addclosefrom_np(actions.get(), STDERR_FILENO + 1);
-  posix_spawn_file_actions_addchdir_np(actions.get(), dir_text.c_str());
-
-  std::vector<std::string> argv_texts;
-  argv_texts.reserve(args.size() + 1);
-  argv_texts.emplace_back("git");
-  argv_texts.insert(argv_texts.end(), args.begin(), args.end());
-  auto argv = pointers(argv_texts);
-  auto env_texts = git_environment();
-  auto envp = pointers(env_texts);
-
-  pid_t pid = 0;
-  // posix_spawnp searches the PATH of this process's own environment.
-  int rc = posix_spawnp(&pid, "git", actions.get(), nullptr, argv.data(), envp.data());
-  if (rc != 0) return Error{std::string(kNotRunnable) + os_error_text(rc)};
+  ChildSpec child;
+  child.argv.reserve(args.size() + 1);
+  child.argv.emplace_back("git");
+  child.argv.insert(child.argv.end(), args.begin(), args.end());
+  child.cwd = std::string(dir);
+  // git is looked up on the inherited PATH, which this copy keeps.
+  child.env = git_environment();
+  child.streams = {-1, out_write.get(), err_write.get()};
+  auto pid = spawn_child(child);
+  if (!pid) return Error{std::string(kNotRunnable) + pid.error()};
   out_write.reset();
   err_write.reset();
 
@@ -123,7 +86,7 @@ Outcome<std::string> run_git(std::string_view dir, const std::vector<std::string
   drain(out_read, err_read, out, err);
 
   // -1 only if someone else reaped the child; without its status it counts as failed.
-  int status = reap(pid);
+  int status = reap(pid.value());
   if (status >= 0 && WIFEXITED(status) && WEXITSTATUS(status) == 0) return lossy_utf8(out);
   return Error{std::string(trim_space(lossy_utf8(err)))};
 }
