@@ -136,10 +136,10 @@ int start_in_child(Prepared& p) {
 
 }  // namespace
 
-Outcome<pid_t> spawn_child(const ChildSpec& spec) {
-  if (spec.argv.empty() || spec.argv.front().empty()) return Error{os_error_text(ENOENT)};
+desk::Result<pid_t> spawn_child(const ChildSpec& spec) {
+  if (spec.argv.empty() || spec.argv.front().empty()) return desk::Error{os_error_text(ENOENT)};
   // The system takes these as C strings and would cut them at a NUL: "/a\0b" would run in "/a".
-  if (holds_nul(spec)) return Error{"nul byte found in provided data"};
+  if (holds_nul(spec)) return desk::Error{"nul byte found in provided data"};
 
   Prepared p{spec, exec_candidates(spec), c_strings(spec.argv), shell_argv_for(spec), c_strings(spec.env), {}};
   UniqueFd null_in, null_out;
@@ -148,12 +148,12 @@ Outcome<pid_t> spawn_child(const ChildSpec& spec) {
     if (p.streams[i] >= 0) continue;
     UniqueFd& null = i == 0 ? null_in : null_out;
     if (!null) null = UniqueFd(::open("/dev/null", (i == 0 ? O_RDONLY : O_WRONLY) | O_CLOEXEC));
-    if (!null) return Error{os_error_text(errno)};
+    if (!null) return desk::Error{os_error_text(errno)};
     p.streams[i] = null.get();
   }
 
   int pipe_fds[2];
-  if (::pipe2(pipe_fds, O_CLOEXEC) != 0) return Error{os_error_text(errno)};
+  if (::pipe2(pipe_fds, O_CLOEXEC) != 0) return desk::Error{os_error_text(errno)};
   UniqueFd report_read(pipe_fds[0]);
   UniqueFd report_write(pipe_fds[1]);
 
@@ -170,7 +170,7 @@ Outcome<pid_t> spawn_child(const ChildSpec& spec) {
   }
   int fork_errno = errno;
   ::pthread_sigmask(SIG_SETMASK, &old, nullptr);
-  if (pid < 0) return Error{os_error_text(fork_errno)};
+  if (pid < 0) return desk::Error{os_error_text(fork_errno)};
 
   // The report pipe closes on a successful exec; anything read from it is the error.
   report_write.reset();
@@ -181,7 +181,7 @@ Outcome<pid_t> spawn_child(const ChildSpec& spec) {
   } while (n < 0 && errno == EINTR);
   if (n == static_cast<ssize_t>(sizeof child_errno)) {
     reap(pid);
-    return Error{os_error_text(child_errno)};
+    return desk::Error{os_error_text(child_errno)};
   }
   return pid;
 }

@@ -7,14 +7,14 @@
 #include <string>
 #include <vector>
 
-#include "outcome.h"
+#include "desk/result.h"
 
 namespace vorn {
 
 struct ChildSpec {
-  std::vector<std::string> argv;  // argv[0] is the program
+  std::vector<std::string> argv;   // argv[0] is the program
   std::optional<std::string> cwd;  // none: this process's own
-  std::vector<std::string> env;   // complete, "KEY=value"
+  std::vector<std::string> env;    // complete, "KEY=value"
   // What the child gets as standard input, output and error; -1 is /dev/null.
   std::array<int, 3> streams{-1, -1, -1};
   // Session: the child leads a new session, with its standard input (a terminal) as controlling
@@ -30,6 +30,6 @@ struct ChildSpec {
 // chdir or exec is reported by the child before it exits, and the child is reaped. Signals are
 // blocked across the fork; the child starts with none blocked and every disposition at its default,
 // and holds no descriptor but its three standard streams.
-Outcome<pid_t> spawn_child(const ChildSpec& spec);
+desk::Result<pid_t> spawn_child(const ChildSpec& spec);
 
 }  // namespace vorn

@@ -102,7 +102,8 @@ TEST(SpawnChild, LeadsWhatItIsAskedToAndStartsWithSignalsReset) {
   sigemptyset(&usr1);
   sigaddset(&usr1, SIGUSR1);
   ASSERT_EQ(::pthread_sigmask(SIG_BLOCK, &usr1, &old_mask), 0);
-  struct sigaction ignore {}, old_action {};
+  struct sigaction ignore = {};
+  struct sigaction old_action = {};
   ignore.sa_handler = SIG_IGN;
   ASSERT_EQ(::sigaction(SIGUSR2, &ignore, &old_action), 0);
 
@@ -157,15 +158,21 @@ TEST(SpawnChild, FindsTheProgramOrSaysWhyNot) {
     std::string want;  // the output, or the error text
   } cases[] = {
       {"bare name on the child's PATH", {"vorn-plain", "x"}, std::nullopt, true, true, "plain ran x\n"},
-      {"bare name, not looked up", {"vorn-plain"}, std::nullopt, false, true,
-       "No such file or directory (os error 2)"},
-      {"plain file, not handed to the shell", {plain.string()}, std::nullopt, true, false,
+      {"bare name, not looked up", {"vorn-plain"}, std::nullopt, false, true, "No such file or directory (os error 2)"},
+      {"plain file, not handed to the shell",
+       {plain.string()},
+       std::nullopt,
+       true,
+       false,
        "Exec format error (os error 8)"},
       {"in the folder given", {"/bin/pwd"}, dir.string(), true, false, dir.string() + "\n"},
-      {"missing folder", {"/bin/pwd"}, (dir / "missing").string(), true, false,
+      {"missing folder",
+       {"/bin/pwd"},
+       (dir / "missing").string(),
+       true,
+       false,
        "No such file or directory (os error 2)"},
-      {"nul byte", {"/bin/echo", std::string("a\0b", 3)}, std::nullopt, true, false,
-       "nul byte found in provided data"},
+      {"nul byte", {"/bin/echo", std::string("a\0b", 3)}, std::nullopt, true, false, "nul byte found in provided data"},
       {"no program", {}, std::nullopt, true, false, "No such file or directory (os error 2)"},
   };
   for (const Case& c : cases) {
