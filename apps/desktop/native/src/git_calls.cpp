@@ -1,7 +1,7 @@
 #include "git_calls.h"
 
 #include "args.h"
-#include "git_commands.h"
+#include "git_repo.h"
 #include "answer.h"
 
 namespace vorn {

@@ -8,7 +8,6 @@
 #include <exception>
 #include <memory>
 
-#include "answer.h"
 #include "app_config.h"
 #include "desk/log.h"
 #include "desk/tray.h"
@@ -107,12 +106,6 @@ void on_second_instance(desk::AppHandle& app, std::vector<std::string>, std::str
 void on_run_event(desk::AppHandle& app, const desk::RunEvent& event) {
   if (event.kind == desk::RunEventKind::ExitRequested || event.kind == desk::RunEventKind::Exit)
     stop_all_sessions(app.state<Ptys>());
-}
-
-void app_quit(desk::AppHandle& app, desk::Invoke& call) {
-  stop_all_sessions(app.state<Ptys>());
-  app.exit(0);
-  answer(call, desk::Done{});
 }
 
 }  // namespace vorn

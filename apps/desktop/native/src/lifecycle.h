@@ -1,10 +1,9 @@
 #pragma once
-// Start-up, window closes, later launches, the end of the event loop, and the quit command.
+// Start-up, window closes, later launches and the end of the event loop.
 #include <string>
 #include <vector>
 
 #include "desk/app.h"
-#include "desk/invoke.h"
 #include "desk/window.h"
 
 namespace vorn {
@@ -20,8 +19,5 @@ void on_second_instance(desk::AppHandle& app, std::vector<std::string> args, std
 
 // Run-event handler: stops every terminal session on the exit request and on the exit.
 void on_run_event(desk::AppHandle& app, const desk::RunEvent& event);
-
-// Command `app_quit`: stops every session, asks the loop to exit with 0, answers null.
-void app_quit(desk::AppHandle& app, desk::Invoke& call);
 
 }  // namespace vorn

@@ -3,6 +3,7 @@
 #include "args.h"
 #include "answer.h"
 #include "project_inspect.h"
+#include "project_picker.h"
 
 namespace vorn {
 
@@ -11,6 +12,10 @@ void inspect_project_call(desk::AppHandle&, desk::Invoke& call) {
   std::string path = args.string("path");
   if (args.reject_if_failed()) return;
   answer(call, inspect_project(path));
+}
+
+void pick_folder_call(desk::AppHandle& app, desk::Invoke& call) {
+  app.spawn_task([&app, pending = call] { answer(pending, pick_folder(app)); });
 }
 
 }  // namespace vorn

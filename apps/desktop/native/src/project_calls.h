@@ -1,10 +1,14 @@
 #pragma once
-// inspect_project as the router runs it: read the folder, describe it, answer.
+// The project commands as the router runs them.
 #include "desk/app.h"
 #include "desk/invoke.h"
 
 namespace vorn {
 
+// inspect_project: read the folder, describe it, answer.
 void inspect_project_call(desk::AppHandle& app, desk::Invoke& call);
+// pick_folder: handed to the asynchronous runtime at once and answered when the picker closes, so
+// the main thread goes on running the picker.
+void pick_folder_call(desk::AppHandle& app, desk::Invoke& call);
 
 }  // namespace vorn

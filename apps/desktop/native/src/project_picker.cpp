@@ -4,7 +4,6 @@
 #include <future>
 #include <memory>
 
-#include "answer.h"
 #include "text.h"
 
 namespace vorn {
@@ -35,10 +34,6 @@ desk::Result<std::optional<std::string>> wait_for_folder(const std::function<voi
 
 desk::Result<std::optional<std::string>> pick_folder(desk::AppHandle& app) {
   return wait_for_folder([&app](desk::FolderChosen done) { desk::pick_folder(app, std::move(done)); });
-}
-
-void pick_folder_call(desk::AppHandle& app, desk::Invoke& call) {
-  app.spawn_task([&app, pending = call] { answer(pending, pick_folder(app)); });
 }
 
 }  // namespace vorn

@@ -6,7 +6,6 @@
 
 #include "desk/app.h"
 #include "desk/dialog.h"
-#include "desk/invoke.h"
 #include "desk/result.h"
 
 namespace vorn {
@@ -19,9 +18,5 @@ desk::Result<std::optional<std::string>> wait_for_folder(const std::function<voi
 
 // The dialog facility's folder picker, with default settings. Must not run on the main thread.
 desk::Result<std::optional<std::string>> pick_folder(desk::AppHandle& app);
-
-// The pick_folder command: handed to the asynchronous runtime at once and answered when the picker
-// closes, so the main thread goes on running the picker.
-void pick_folder_call(desk::AppHandle& app, desk::Invoke& call);
 
 }  // namespace vorn

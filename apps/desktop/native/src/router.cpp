@@ -2,16 +2,13 @@
 
 #include <string_view>
 
-#include "answer.h"
-#include "detect.h"
+#include "detect_calls.h"
 #include "fs_calls.h"
 #include "git_calls.h"
-#include "lifecycle.h"
+#include "lifecycle_calls.h"
 #include "project_calls.h"
-#include "project_picker.h"
-#include "pty_commands.h"
-#include "tray.h"
-#include "tray_panel.h"
+#include "pty_calls.h"
+#include "tray_calls.h"
 
 namespace vorn {
 
@@ -41,20 +38,20 @@ constexpr Route kRoutes[] = {
     {"list_dir", list_dir_call},
     {"read_file", read_file_call},
     {"write_file", write_file_call},
-    {"pty_spawn", pty_spawn},
-    {"pty_write", pty_write},
-    {"pty_resize", pty_resize},
-    {"pty_kill", pty_kill},
-    {"pty_alive", pty_alive},
-    {"pty_tail", pty_tail},
-    {"pty_running", pty_running},
-    {"tray_refresh", tray_refresh},
-    {"tray_open", tray_open},
-    {"tray_panel_close", tray_panel_close},
-    {"default_shell", [](desk::AppHandle&, desk::Invoke& call) { answer(call, default_shell()); }},
-    {"detect_tools", detect_tools},
-    {"detect_agents", detect_agents},
-    {"app_quit", app_quit},
+    {"pty_spawn", pty_spawn_call},
+    {"pty_write", pty_write_call},
+    {"pty_resize", pty_resize_call},
+    {"pty_kill", pty_kill_call},
+    {"pty_alive", pty_alive_call},
+    {"pty_tail", pty_tail_call},
+    {"pty_running", pty_running_call},
+    {"tray_refresh", tray_refresh_call},
+    {"tray_open", tray_open_call},
+    {"tray_panel_close", tray_panel_close_call},
+    {"default_shell", default_shell_call},
+    {"detect_tools", detect_tools_call},
+    {"detect_agents", detect_agents_call},
+    {"app_quit", app_quit_call},
 };
 
 }  // namespace

@@ -1,8 +1,7 @@
 #include "tray.h"
 
-#include "answer.h"
-#include "args.h"
 #include "desk/tray.h"
+#include "main_window.h"
 #include "pty_table.h"
 #include "tray_glyph.h"
 #include "tray_menu.h"
@@ -45,27 +44,6 @@ void on_tray_menu_event(desk::AppHandle& app, const std::string& item_id) {
   } else if (item_id.starts_with(kOpen)) {
     show_main_window(app, "/session/" + item_id.substr(kOpen.size()));
   }
-}
-
-void tray_refresh(desk::AppHandle& app, desk::Invoke& call) {
-  Args args(call);
-  std::vector<TraySession> sessions;
-  if (const desk::Json* value = args.required("sessions", "a sequence")) {
-    auto read = read_tray_sessions(*value);
-    if (!read)
-      args.fail("sessions", read.error());
-    else
-      sessions = std::move(*read);
-  }
-  if (args.reject_if_failed()) return;
-
-  desk::Menu menu = build_tray_menu(sessions);
-  if (auto tray = desk::tray_by_id(app, kTrayId)) {
-    auto replaced = tray->set_menu(std::move(menu));
-    if (!replaced) return answer(call, replaced);
-    (void)tray->set_tooltip(tray_tooltip(sessions));  // a failed tooltip update is not the page's concern
-  }
-  answer(call, desk::Done{});
 }
 
 }  // namespace vorn

@@ -3,7 +3,6 @@
 #include <string>
 
 #include "desk/app.h"
-#include "desk/invoke.h"
 #include "desk/result.h"
 
 namespace vorn {
@@ -15,8 +14,5 @@ desk::Result<desk::Done> setup_tray(desk::AppHandle& app);
 
 // Menu items: new, show, stopall, quit and open:<session id>.
 void on_tray_menu_event(desk::AppHandle& app, const std::string& item_id);
-
-// Command `tray_refresh {sessions}`: replaces the menu and the tooltip.
-void tray_refresh(desk::AppHandle& app, desk::Invoke& call);
 
 }  // namespace vorn

@@ -5,7 +5,7 @@
 #include <vector>
 
 #include "desk/menu.h"
-#include "tray_session.h"
+#include "tray_records.h"
 
 namespace vorn {
 

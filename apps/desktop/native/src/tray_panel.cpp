@@ -3,8 +3,6 @@
 #include <algorithm>
 #include <cmath>
 
-#include "answer.h"
-#include "args.h"
 
 namespace vorn {
 
@@ -20,10 +18,6 @@ double clamp_into(double v, double extent, double lo, double span) {
   double low = lo + kMargin;
   double high = lo + span - extent - kMargin;
   return std::max(low, std::min(v, high));
-}
-
-void hide_panel(desk::AppHandle& app) {
-  if (auto panel = app.window(kPanelLabel)) panel->hide();
 }
 
 }  // namespace
@@ -61,11 +55,6 @@ desk::Position panel_position(const desk::Rect& icon, double scale, const std::o
   return p;
 }
 
-std::string navigate_script(const std::string& route) {
-  std::string literal = desk::Json(route).dump(-1, ' ', false, nlohmann::detail::error_handler_t::replace);
-  return "window.dispatchEvent(new CustomEvent('vorn:navigate',{detail:" + literal + "}))";
-}
-
 void on_tray_click(desk::Tray& tray, const desk::TrayIconEvent& event) {
   if (event.kind != desk::TrayEventKind::Click || event.button != desk::MouseButton::Left ||
       event.state != desk::MouseButtonState::Up)
@@ -93,25 +82,8 @@ void hide_panel_on_blur(desk::AppHandle& app, const desk::WindowEvent& event) {
   if (event.kind() == desk::WindowEventKind::Blurred) hide_panel(app);
 }
 
-void show_main_window(desk::AppHandle& app, const std::optional<std::string>& route) {
-  auto main = app.window("main");
-  if (!main) return;
-  main->present();
-  if (route) main->eval(navigate_script(*route));
-}
-
-void tray_open(desk::AppHandle& app, desk::Invoke& call) {
-  Args args(call);
-  std::optional<std::string> route = args.optional_string("route");
-  if (args.reject_if_failed()) return;
-  hide_panel(app);
-  show_main_window(app, route);
-  answer(call, desk::Done{});
-}
-
-void tray_panel_close(desk::AppHandle& app, desk::Invoke& call) {
-  hide_panel(app);
-  answer(call, desk::Done{});
+void hide_panel(desk::AppHandle& app) {
+  if (auto panel = app.window(kPanelLabel)) panel->hide();
 }
 
 }  // namespace vorn

@@ -1,10 +1,9 @@
 #pragma once
-// The tray panel window under the icon, and bringing the main window forward on a route.
+// The tray panel window under the icon: where it goes, and showing and hiding it.
 #include <optional>
 #include <string>
 
 #include "desk/app.h"
-#include "desk/invoke.h"
 #include "desk/tray.h"
 #include "desk/window.h"
 
@@ -20,20 +19,13 @@ desk::WindowOptions panel_window_options();
 // below it, kept 8 points inside the primary monitor. Logical points.
 desk::Position panel_position(const desk::Rect& icon, double scale, const std::optional<desk::Monitor>& primary);
 
-// "window.dispatchEvent(new CustomEvent('vorn:navigate',{detail:<route as a JSON string>}))"
-std::string navigate_script(const std::string& route);
 inline constexpr const char* kTrayOpenScript = "window.dispatchEvent(new CustomEvent('vorn:tray-open'))";
 
 // Icon events: a left-button release toggles the panel.
 void on_tray_click(desk::Tray& tray, const desk::TrayIconEvent& event);
 // The panel's own event handler: losing focus hides it.
 void hide_panel_on_blur(desk::AppHandle& app, const desk::WindowEvent& event);
-// Shows, unminimises and focuses `main`; with a route, navigates it there.
-void show_main_window(desk::AppHandle& app, const std::optional<std::string>& route);
-
-// Command `tray_open {route?}`: hides the panel, then brings `main` forward.
-void tray_open(desk::AppHandle& app, desk::Invoke& call);
-// Command `tray_panel_close`: hides the panel if it exists.
-void tray_panel_close(desk::AppHandle& app, desk::Invoke& call);
+// Hides the panel if it exists.
+void hide_panel(desk::AppHandle& app);
 
 }  // namespace vorn

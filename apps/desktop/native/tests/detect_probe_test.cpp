@@ -10,47 +10,14 @@
 #include <functional>
 #include <optional>
 
-#include "detect.h"
+#include "detect_probe.h"
+#include "probe_sandbox.h"
 
 namespace {
 
 namespace fs = std::filesystem;
 using namespace std::chrono_literals;
-
-// A temporary HOME and two PATH folders, restored afterwards.
-class Probes : public ::testing::Test {
- protected:
-  void SetUp() override {
-    root = fs::temp_directory_path() / ("vorn-detect-" + std::to_string(getpid()));
-    fs::create_directories(root / "a");
-    fs::create_directories(root / "b");
-    fs::create_directories(root / "home");
-    for (const char* name : {"HOME", "PATH", "SHELL"})
-      if (const char* v = std::getenv(name)) saved.emplace_back(name, v);
-    setenv("HOME", (root / "home").c_str(), 1);
-    setenv("PATH", ((root / "a").string() + ":" + (root / "b").string()).c_str(), 1);
-  }
-  void TearDown() override {
-    for (const char* name : {"HOME", "PATH", "SHELL"}) unsetenv(name);
-    for (auto& [k, v] : saved) setenv(k.c_str(), v.c_str(), 1);
-    fs::remove_all(root);
-  }
-  fs::path script(const fs::path& at, const std::string& body, bool executable = true) {
-    fs::create_directories(at.parent_path());
-    std::ofstream(at) << "#!/bin/sh\n" << body << "\n";
-    fs::permissions(at, executable ? fs::perms::owner_all : fs::perms::owner_read | fs::perms::owner_write);
-    return at;
-  }
-  fs::path root;
-  std::vector<std::pair<std::string, std::string>> saved;
-};
-
-bool any_system_install() {
-  for (const char* name : {"git", "tmux", "gh", "claude", "codex", "gemini"})
-    for (const char* dir : {"/usr/local/bin/", "/opt/homebrew/bin/"})
-      if (fs::exists(std::string(dir) + name)) return true;
-  return false;
-}
+using vorn::testing::Probes;
 
 TEST_F(Probes, FirstLineOfOutput) {
   struct Case {
@@ -160,39 +127,6 @@ TEST_F(Probes, SearchPathOrderAndWhich) {
   EXPECT_EQ(vorn::tool_search_path(), ":/.local/bin:/.bun/bin:/.cargo/bin:/opt/homebrew/bin:/usr/local/bin");
   setenv("HOME", "/h\xff", 1);  // not UTF-8: counts as empty
   EXPECT_EQ(vorn::tool_search_path(), ":/.local/bin:/.bun/bin:/.cargo/bin:/opt/homebrew/bin:/usr/local/bin");
-}
-
-TEST_F(Probes, NothingInstalled) {
-  if (any_system_install()) GTEST_SKIP() << "a tool is installed in a fixed search folder";
-  EXPECT_EQ(vorn::detected_tools().dump(),
-            R"([{"name":"git","path":null,"version":null,"required":true},)"
-            R"({"name":"tmux","path":null,"version":null,"required":true},)"
-            R"({"name":"gh","path":null,"version":null,"required":false}])");
-  EXPECT_EQ(vorn::detected_agents().dump(),
-            R"([{"kind":"claude","display_name":"Claude Code","path":null,"version":null,"installed":false},)"
-            R"({"kind":"codex","display_name":"Codex","path":null,"version":null,"installed":false},)"
-            R"({"kind":"gemini","display_name":"Gemini CLI","path":null,"version":null,"installed":false}])");
-}
-
-TEST_F(Probes, StandInProgramsAreFoundAndProbed) {
-  if (any_system_install()) GTEST_SKIP() << "a tool is installed in a fixed search folder";
-  auto git_plain = script(root / "a" / "git", "echo never", false);  // earlier, not executable: wins, no version
-  script(root / "b" / "git", "echo git version 9");
-  script(root / "b" / "tmux", "[ \"$1\" = -V ] && echo tmux 3.3a");
-  script(root / "home/.local/bin/gh", "echo gh on stderr >&2");
-  auto claude = script(root / "home/.bun/bin/claude", "printf '2.0.1 (Claude Code)\\r\\n'");
-
-  auto tools = vorn::detected_tools();
-  EXPECT_EQ(tools[0]["path"], git_plain.string());
-  EXPECT_TRUE(tools[0]["version"].is_null());
-  EXPECT_EQ(tools[1]["version"], "tmux 3.3a");
-  EXPECT_TRUE(tools[2]["path"].is_string());
-  EXPECT_TRUE(tools[2]["version"].is_null());
-
-  auto agents = vorn::detected_agents();
-  EXPECT_EQ(agents[0].dump(), R"({"kind":"claude","display_name":"Claude Code","path":")" + claude.string() +
-                                  R"j(","version":"2.0.1 (Claude Code)","installed":true})j");
-  EXPECT_EQ(agents[1]["installed"], false);
 }
 
 TEST_F(Probes, DefaultShell) {

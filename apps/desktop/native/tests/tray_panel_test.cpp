@@ -1,4 +1,4 @@
-// Placing the tray panel under the icon, and the scripts sent to the windows.
+// Placing the tray panel under the icon.
 #include <gtest/gtest.h>
 
 #include "tray_panel.h"
@@ -38,20 +38,6 @@ TEST(PanelPosition, CentredUnderTheIconAndKeptOnTheMonitor) {
     EXPECT_DOUBLE_EQ(p.x, c.want.x) << c.what;
     EXPECT_DOUBLE_EQ(p.y, c.want.y) << c.what;
   }
-}
-
-TEST(NavigateScript, RouteTravelsAsAJsonString) {
-  struct Case {
-    std::string route, detail;
-  } cases[] = {
-      {"/settings", R"("/settings")"},
-      {"/session/a\"b\\c", R"("/session/a\"b\\c")"},
-      {"/session/\n", R"("/session/\n")"},
-      {"/é", "\"/é\""},
-  };
-  for (const auto& c : cases)
-    EXPECT_EQ(vorn::navigate_script(c.route),
-              "window.dispatchEvent(new CustomEvent('vorn:navigate',{detail:" + c.detail + "}))");
 }
 
 }  // namespace

@@ -1,4 +1,4 @@
-#include "pty_commands.h"
+#include "pty_calls.h"
 
 #include "answer.h"
 #include "args.h"
@@ -12,7 +12,7 @@ namespace {
 constexpr const char* kNoSuchPty = "no such pty";
 }
 
-void pty_spawn(desk::AppHandle& app, desk::Invoke& call) {
+void pty_spawn_call(desk::AppHandle& app, desk::Invoke& call) {
   Ptys& ptys = app.state<Ptys>();
   Args args(call);
   SpawnRequest request;
@@ -27,7 +27,7 @@ void pty_spawn(desk::AppHandle& app, desk::Invoke& call) {
   answer(call, spawn_session(ptys, request, std::move(*channel)));
 }
 
-void pty_write(desk::AppHandle& app, desk::Invoke& call) {
+void pty_write_call(desk::AppHandle& app, desk::Invoke& call) {
   Ptys& ptys = app.state<Ptys>();
   Args args(call);
   std::string id = args.string("id");
@@ -48,7 +48,7 @@ void pty_write(desk::AppHandle& app, desk::Invoke& call) {
   answer(call, desk::Done{});
 }
 
-void pty_resize(desk::AppHandle& app, desk::Invoke& call) {
+void pty_resize_call(desk::AppHandle& app, desk::Invoke& call) {
   Ptys& ptys = app.state<Ptys>();
   Args args(call);
   std::string id = args.string("id");
@@ -65,7 +65,7 @@ void pty_resize(desk::AppHandle& app, desk::Invoke& call) {
   answer(call, desk::Done{});
 }
 
-void pty_kill(desk::AppHandle& app, desk::Invoke& call) {
+void pty_kill_call(desk::AppHandle& app, desk::Invoke& call) {
   Ptys& ptys = app.state<Ptys>();
   Args args(call);
   std::string id = args.string("id");
@@ -74,7 +74,7 @@ void pty_kill(desk::AppHandle& app, desk::Invoke& call) {
   answer(call, desk::Done{});
 }
 
-void pty_alive(desk::AppHandle& app, desk::Invoke& call) {
+void pty_alive_call(desk::AppHandle& app, desk::Invoke& call) {
   Ptys& ptys = app.state<Ptys>();
   Args args(call);
   std::string id = args.string("id");
@@ -88,7 +88,7 @@ void pty_alive(desk::AppHandle& app, desk::Invoke& call) {
   answer(call, alive);
 }
 
-void pty_tail(desk::AppHandle& app, desk::Invoke& call) {
+void pty_tail_call(desk::AppHandle& app, desk::Invoke& call) {
   Ptys& ptys = app.state<Ptys>();
   Args args(call);
   std::string id = args.string("id");
@@ -105,7 +105,7 @@ void pty_tail(desk::AppHandle& app, desk::Invoke& call) {
   answer(call, tail);
 }
 
-void pty_running(desk::AppHandle& app, desk::Invoke& call) {
+void pty_running_call(desk::AppHandle& app, desk::Invoke& call) {
   Ptys& ptys = app.state<Ptys>();
   desk::Json ids = desk::Json::array();
   {

@@ -1,5 +1,5 @@
 #pragma once
-// The ten git commands of the pages. Each expands a leading "~/" of path and checks nothing else, so
+// The ten git operations of the pages. Each expands a leading "~/" of path and checks nothing else, so
 // git (or the runner) reports missing folders and non-repositories.
 #include <cstdint>
 #include <optional>

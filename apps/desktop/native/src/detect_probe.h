@@ -1,12 +1,8 @@
 #pragma once
-// Which agents and developer tools are installed, and the user's shell.
+// Finding and probing installed programs, and the user's shell.
 #include <chrono>
 #include <optional>
 #include <string>
-
-#include "desk/app.h"
-#include "desk/invoke.h"
-#include "desk/json.h"
 
 namespace vorn {
 
@@ -27,14 +23,7 @@ std::optional<std::string> which(const std::string& name);
 std::optional<std::string> first_line_of(const std::string& program, const std::string& argument,
                                          std::chrono::milliseconds limit = kProbeLimit);
 
-// Arrays of ToolInfo and AgentInfo records, every entry always present.
-desk::Json detected_tools();
-desk::Json detected_agents();
 // SHELL when set and UTF-8 (even empty), else "/bin/bash".
 std::string default_shell();
-
-// Commands; they take no arguments, so any payload will do.
-void detect_tools(desk::AppHandle& app, desk::Invoke& call);
-void detect_agents(desk::AppHandle& app, desk::Invoke& call);
 
 }  // namespace vorn

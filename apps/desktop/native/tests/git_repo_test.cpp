@@ -1,14 +1,10 @@
 #include <gtest/gtest.h>
-#include <dirent.h>
-#include <fcntl.h>
-#include <unistd.h>
 
 #include <filesystem>
 #include <string>
 #include <vector>
 
-#include "git_commands.h"
-#include "git_run.h"
+#include "git_repo.h"
 #include "git_test_repo.h"
 
 namespace vorn {
@@ -17,84 +13,9 @@ namespace {
 using testing::git_setup;
 using testing::slurp;
 
-class GitCommands : public testing::GitSandbox {};
+class GitRepo : public testing::GitSandbox {};
 
-TEST_F(GitCommands, RunnerOutcomes) {
-  std::string repo = make_repo();
-  std::string plain = t.dir("plain");
-
-  auto ok = run_git(repo, {"rev-parse", "--is-inside-work-tree"});
-  ASSERT_TRUE(ok);
-  EXPECT_EQ(ok.value(), "true\n");  // untrimmed
-
-  struct Case {
-    std::string dir;
-    std::vector<std::string> args;
-    std::string error;
-  };
-  const std::vector<Case> failures = {
-      {t / "missing", {"status"}, "git not runnable: No such file or directory (os error 2)"},
-      {t.file("afile"), {"status"}, "git not runnable: Not a directory (os error 20)"},
-      {std::string("re\0po", 5), {"status"}, "git not runnable: nul byte found in provided data"},
-      {repo, {"log", std::string("-\0", 2)}, "git not runnable: nul byte found in provided data"},
-      {plain, {"status"}, "fatal: not a git repository (or any of the parent directories): .git"},
-      // fails without a word on standard error
-      {repo, {"diff", "--quiet", "--no-index", "a.txt", "/dev/null"}, ""},
-  };
-  for (const auto& c : failures) {
-    auto got = run_git(c.dir, c.args);
-    ASSERT_FALSE(got) << c.dir;
-    EXPECT_EQ(got.error(), c.error) << c.dir;
-  }
-}
-
-TEST_F(GitCommands, RunnerSetsItsEnvironmentAndInput) {
-  std::string repo = make_repo();
-  env_.set("GIT_OPTIONAL_LOCKS", "1");
-  // An alias that prints what git was given; stdin must be at end of file at once.
-  auto got = run_git(repo, {"-c", "alias.envs=!printf '%s/%s/' \"$GIT_OPTIONAL_LOCKS\" \"$GIT_TERMINAL_PROMPT\"; cat; echo end",
-                            "envs"});
-  ASSERT_TRUE(got) << got.error();
-  EXPECT_EQ(got.value(), "0/0/end\n");
-}
-
-TEST_F(GitCommands, RunnerReadsLargeOutputOnBothStreams) {
-  std::string repo = make_repo();
-  // A MiB on standard error before any output would stall a runner that read standard output first.
-  auto got = run_git(repo, {"-c", "alias.noisy=!head -c 1048576 /dev/zero | tr '\\0' e >&2; head -c 1048576 /dev/zero | tr '\\0' o",
-                            "noisy"});
-  ASSERT_TRUE(got);
-  EXPECT_EQ(got.value(), std::string(1048576, 'o'));
-  auto failed = run_git(repo, {"-c", "alias.fail=!head -c 1048576 /dev/zero | tr '\\0' e >&2; echo out; exit 3", "fail"});
-  ASSERT_FALSE(failed);
-  EXPECT_EQ(failed.error(), std::string(1048576, 'e'));
-}
-
-TEST_F(GitCommands, RunnerLeaksNoDescriptors) {
-  std::string repo = make_repo();
-  int fd = open("/dev/null", O_RDONLY);  // without close-on-exec
-  ASSERT_GE(fd, 0);
-  auto got = run_git(repo, {"-c", "alias.fds=!ls /proc/self/fd", "fds"});
-  close(fd);
-  ASSERT_TRUE(got) << got.error();
-  // The shell of the alias sees its three standard streams, plus the one ls opens for the listing.
-  EXPECT_EQ(got.value(), "0\n1\n2\n3\n");
-}
-
-TEST_F(GitCommands, RepositoryTest) {
-  std::string repo = make_repo();
-  EXPECT_TRUE(is_git_repo(repo));
-  EXPECT_TRUE(is_git_repo(t.dir("repo/deep/er")));
-  EXPECT_FALSE(is_git_repo(t.dir("plain")));
-  EXPECT_FALSE(is_git_repo(t / "missing"));
-  env_.set("PATH", t.dir("empty-bin"));
-  EXPECT_FALSE(is_git_repo(repo));
-  auto no_git = git_status(repo);
-  ASSERT_FALSE(no_git);
-  EXPECT_EQ(no_git.error(), "git not runnable: No such file or directory (os error 2)");
-}
-
-TEST_F(GitCommands, StatusStageUnstageCommit) {
+TEST_F(GitRepo, StatusStageUnstageCommit) {
   std::string repo = make_repo();
   t.file("repo/a.txt", "two\n");
   t.file("repo/new file.txt", "n\n");
@@ -136,14 +57,14 @@ TEST_F(GitCommands, StatusStageUnstageCommit) {
   EXPECT_TRUE(git_stage(repo, {}));
 }
 
-TEST_F(GitCommands, EmptyCommitMessageStartsNoProcess) {
+TEST_F(GitRepo, EmptyCommitMessageStartsNoProcess) {
   // With git unreachable, only a started process could fail differently.
   env_.set("PATH", "/nonexistent");
   auto got = git_commit(t / "missing", " ");
   EXPECT_EQ(got.error(), "commit message is empty");
 }
 
-TEST_F(GitCommands, LogBranchesWorktrees) {
+TEST_F(GitRepo, LogBranchesWorktrees) {
   std::string repo = make_repo();
   t.file("repo/b.txt", "b\n");
   git_setup(repo, {"add", "b.txt"});
@@ -173,7 +94,7 @@ TEST_F(GitCommands, LogBranchesWorktrees) {
   EXPECT_EQ(worktrees.value()[1].branch, "feature/x");
 }
 
-TEST_F(GitCommands, DiffArguments) {
+TEST_F(GitRepo, DiffArguments) {
   EXPECT_EQ(git_diff_args(std::string("f"), true),
             (std::vector<std::string>{"--no-pager", "diff", "--no-color", "-U3", "--staged", "--", "f"}));
   EXPECT_EQ(git_diff_args(std::string(""), false),
@@ -181,7 +102,7 @@ TEST_F(GitCommands, DiffArguments) {
   EXPECT_EQ(git_diff_args(std::nullopt, false), (std::vector<std::string>{"--no-pager", "diff", "--no-color", "-U3"}));
 }
 
-TEST_F(GitCommands, ShowAndCheckoutTakeValuesOnlyAsRevisions) {
+TEST_F(GitRepo, ShowAndCheckoutTakeValuesOnlyAsRevisions) {
   std::string repo = make_repo();
   git_setup(repo, {"branch", "other"});
   git_setup(repo, {"tag", "v1"});
@@ -217,7 +138,7 @@ TEST_F(GitCommands, ShowAndCheckoutTakeValuesOnlyAsRevisions) {
   EXPECT_NE(unknown.error().find("nope"), std::string::npos);
 }
 
-TEST_F(GitCommands, CheckoutNeverTakesItsValueAsAPath) {
+TEST_F(GitRepo, CheckoutNeverTakesItsValueAsAPath) {
   std::string repo = make_repo();
   t.file("repo/b.txt", "b\n");
   git_setup(repo, {"add", "b.txt"});
@@ -233,8 +154,8 @@ TEST_F(GitCommands, CheckoutNeverTakesItsValueAsAPath) {
 
   struct Case {
     std::string dir, branch;
-    std::string error;   // empty: succeeds
-    std::string head;    // the branch afterwards, "(detached)" for a detached HEAD
+    std::string error;  // empty: succeeds
+    std::string head;   // the branch afterwards, "(detached)" for a detached HEAD
   } cases[] = {
       {repo, "a.txt", "fatal: invalid reference: a.txt", "main"},
       {repo, ".", "fatal: invalid reference: .", "main"},
@@ -261,7 +182,7 @@ TEST_F(GitCommands, CheckoutNeverTakesItsValueAsAPath) {
   }
 }
 
-TEST_F(GitCommands, PathExpandsHome) {
+TEST_F(GitRepo, PathExpandsHome) {
   make_repo("home/proj");
   auto status = git_status("~/proj");
   ASSERT_TRUE(status) << status.error();

@@ -1,4 +1,4 @@
-#include "tray_session.h"
+#include "tray_records.h"
 
 #include <array>
 #include <string_view>

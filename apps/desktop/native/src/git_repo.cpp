@@ -1,4 +1,4 @@
-#include "git_commands.h"
+#include "git_repo.h"
 
 #include "fs_paths.h"
 #include "git_parse.h"

@@ -1,4 +1,4 @@
-#include "detect.h"
+#include "detect_probe.h"
 
 #include <fcntl.h>
 #include <poll.h>
@@ -9,7 +9,6 @@
 #include <cstdlib>
 #include <vector>
 
-#include "answer.h"
 #include "child_reap.h"
 #include "child_spawn.h"
 #include "desk/unique_fd.h"
@@ -101,10 +100,6 @@ std::optional<std::string> run_captured(const std::string& program, const std::s
   return output;
 }
 
-desk::Json text_or_null(const std::optional<std::string>& text) {
-  return text ? desk::Json(*text) : desk::Json(nullptr);
-}
-
 }  // namespace
 
 std::string tool_search_path() {
@@ -146,48 +141,6 @@ std::optional<std::string> first_line_of(const std::string& program, const std::
   return text.substr(first, last - first + 1);
 }
 
-desk::Json detected_tools() {
-  struct Tool {
-    const char* name;
-    const char* probe;
-    bool required;
-  };
-  static constexpr Tool kTools[] = {{"git", "--version", true}, {"tmux", "-V", true}, {"gh", "--version", false}};
-  desk::Json out = desk::Json::array();
-  for (const Tool& tool : kTools) {
-    auto path = which(tool.name);
-    auto version = path ? first_line_of(*path, tool.probe) : std::nullopt;
-    desk::Json record = desk::Json::object();
-    record["name"] = tool.name;
-    record["path"] = text_or_null(path);
-    record["version"] = text_or_null(version);
-    record["required"] = tool.required;
-    out.push_back(std::move(record));
-  }
-  return out;
-}
-
-desk::Json detected_agents() {
-  struct Agent {
-    const char* kind;
-    const char* display_name;
-  };
-  static constexpr Agent kAgents[] = {{"claude", "Claude Code"}, {"codex", "Codex"}, {"gemini", "Gemini CLI"}};
-  desk::Json out = desk::Json::array();
-  for (const Agent& agent : kAgents) {
-    auto path = which(agent.kind);
-    auto version = path ? first_line_of(*path, "--version") : std::nullopt;
-    desk::Json record = desk::Json::object();
-    record["kind"] = agent.kind;
-    record["display_name"] = agent.display_name;
-    record["path"] = text_or_null(path);
-    record["version"] = text_or_null(version);
-    record["installed"] = path.has_value();
-    out.push_back(std::move(record));
-  }
-  return out;
-}
-
 std::string default_shell() {
   const char* shell = std::getenv("SHELL");
   if (shell) {
@@ -196,9 +149,5 @@ std::string default_shell() {
   }
   return "/bin/bash";
 }
-
-void detect_tools(desk::AppHandle&, desk::Invoke& call) { answer(call, detected_tools()); }
-
-void detect_agents(desk::AppHandle&, desk::Invoke& call) { answer(call, detected_agents()); }
 
 }  // namespace vorn

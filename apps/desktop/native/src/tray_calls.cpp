@@ -1,0 +1,49 @@
+#include "tray_calls.h"
+
+#include "answer.h"
+#include "args.h"
+#include "desk/tray.h"
+#include "main_window.h"
+#include "tray.h"
+#include "tray_menu.h"
+#include "tray_panel.h"
+#include "tray_records.h"
+
+namespace vorn {
+
+void tray_refresh_call(desk::AppHandle& app, desk::Invoke& call) {
+  Args args(call);
+  std::vector<TraySession> sessions;
+  if (const desk::Json* value = args.required("sessions", "a sequence")) {
+    auto read = read_tray_sessions(*value);
+    if (!read)
+      args.fail("sessions", read.error());
+    else
+      sessions = std::move(*read);
+  }
+  if (args.reject_if_failed()) return;
+
+  desk::Menu menu = build_tray_menu(sessions);
+  if (auto tray = desk::tray_by_id(app, kTrayId)) {
+    auto replaced = tray->set_menu(std::move(menu));
+    if (!replaced) return answer(call, replaced);
+    (void)tray->set_tooltip(tray_tooltip(sessions));  // a failed tooltip update is not the page's concern
+  }
+  answer(call, desk::Done{});
+}
+
+void tray_open_call(desk::AppHandle& app, desk::Invoke& call) {
+  Args args(call);
+  std::optional<std::string> route = args.optional_string("route");
+  if (args.reject_if_failed()) return;
+  hide_panel(app);
+  show_main_window(app, route);
+  answer(call, desk::Done{});
+}
+
+void tray_panel_close_call(desk::AppHandle& app, desk::Invoke& call) {
+  hide_panel(app);
+  answer(call, desk::Done{});
+}
+
+}  // namespace vorn
