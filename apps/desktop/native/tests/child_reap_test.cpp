@@ -7,6 +7,7 @@
 #include <string>
 
 #include "child_reap.h"
+#include "child_spawn.h"
 
 namespace {
 
@@ -23,20 +24,17 @@ TEST(Reap, ExitStatusOrMinusOneWhenNotOurs) {
 TEST(ReapIfEnded, FalseWhileTheChildRunsTrueOnceItIsGone) {
   int fds[2];
   ASSERT_EQ(::pipe2(fds, O_CLOEXEC), 0);
-  pid_t pid = ::fork();
-  ASSERT_GE(pid, 0);
-  if (pid == 0) {
-    ::close(fds[1]);
-    char c;
-    ssize_t n = ::read(fds[0], &c, 1);  // until the parent closes its end
-    ::_exit(n == 0 ? 0 : 1);
-  }
+  vorn::ChildSpec spec;
+  spec.argv = {"/bin/cat"};  // runs until its input ends
+  spec.streams[0] = fds[0];
+  auto pid = vorn::spawn_child(spec);
   ::close(fds[0]);
-  EXPECT_FALSE(vorn::reap_if_ended(pid));
+  ASSERT_TRUE(pid) << pid.error();
+  EXPECT_FALSE(vorn::reap_if_ended(*pid));
   ::close(fds[1]);
-  while (!vorn::reap_if_ended(pid)) ::usleep(1000);
-  EXPECT_EQ(vorn::reap(pid), -1);  // it was reaped
-  EXPECT_TRUE(vorn::reap_if_ended(pid));  // not ours any more
+  while (!vorn::reap_if_ended(*pid)) ::usleep(1000);
+  EXPECT_EQ(vorn::reap(*pid), -1);         // it was reaped
+  EXPECT_TRUE(vorn::reap_if_ended(*pid));  // not ours any more
 }
 
 // A child leading its own group leaves a helper behind that holds the pipe: only killing the
