@@ -62,11 +62,11 @@ void drain(desk::UniqueFd& out_fd, desk::UniqueFd& err_fd, std::string& out, std
 
 }  // namespace
 
-Outcome<std::string> run_git(std::string_view dir, const std::vector<std::string>& args) {
+desk::Result<std::string> run_git(std::string_view dir, const std::vector<std::string>& args) {
   int out_pipe[2], err_pipe[2];
-  if (pipe2(out_pipe, O_CLOEXEC) != 0) return Error{std::string(kNotRunnable) + os_error_text(errno)};
+  if (pipe2(out_pipe, O_CLOEXEC) != 0) return desk::Error{std::string(kNotRunnable) + os_error_text(errno)};
   desk::UniqueFd out_read(out_pipe[0]), out_write(out_pipe[1]);
-  if (pipe2(err_pipe, O_CLOEXEC) != 0) return Error{std::string(kNotRunnable) + os_error_text(errno)};
+  if (pipe2(err_pipe, O_CLOEXEC) != 0) return desk::Error{std::string(kNotRunnable) + os_error_text(errno)};
   desk::UniqueFd err_read(err_pipe[0]), err_write(err_pipe[1]);
 
   ChildSpec child;
@@ -78,7 +78,7 @@ Outcome<std::string> run_git(std::string_view dir, const std::vector<std::string
   child.env = git_environment();
   child.streams = {-1, out_write.get(), err_write.get()};
   auto pid = spawn_child(child);
-  if (!pid) return Error{std::string(kNotRunnable) + pid.error()};
+  if (!pid) return desk::Error{std::string(kNotRunnable) + pid.error()};
   out_write.reset();
   err_write.reset();
 
@@ -88,7 +88,7 @@ Outcome<std::string> run_git(std::string_view dir, const std::vector<std::string
   // -1 only if someone else reaped the child; without its status it counts as failed.
   int status = reap(pid.value());
   if (status >= 0 && WIFEXITED(status) && WEXITSTATUS(status) == 0) return lossy_utf8(out);
-  return Error{std::string(trim_space(lossy_utf8(err)))};
+  return desk::Error{std::string(trim_space(lossy_utf8(err)))};
 }
 
 bool is_git_repo(std::string_view dir) {
@@ -96,9 +96,9 @@ bool is_git_repo(std::string_view dir) {
   return out && trim_space(out.value()) == "true";
 }
 
-Outcome<GitStatus> read_status(std::string_view dir) {
+desk::Result<GitStatus> read_status(std::string_view dir) {
   auto out = run_git(dir, {"status", "--porcelain=v2", "--branch", "--untracked-files=all"});
-  if (!out) return Error{out.error()};
+  if (!out) return desk::Error{out.error()};
   return parse_status(out.value());
 }
 

@@ -33,19 +33,16 @@ void pty_write_call(desk::AppHandle& app, desk::Invoke& call) {
   std::string id = args.string("id");
   std::string data = args.string("data");
   if (args.reject_if_failed()) return;
-  std::optional<std::string> error;
+  desk::Result<desk::Done> written = desk::Error{kNoSuchPty};
   {
     std::lock_guard lock(ptys.mutex);
     auto it = ptys.sessions.find(id);
-    if (it == ptys.sessions.end()) {
-      error = kNoSuchPty;
-    } else {
-      error = it->second.writer.write_all(data);
-      if (!error) error = it->second.writer.flush();
+    if (it != ptys.sessions.end()) {
+      written = it->second.writer.write_all(data);
+      if (written) written = it->second.writer.flush();
     }
   }
-  if (error) return answer(call, desk::Error{*error});
-  answer(call, desk::Done{});
+  answer(call, written);
 }
 
 void pty_resize_call(desk::AppHandle& app, desk::Invoke& call) {
@@ -55,14 +52,13 @@ void pty_resize_call(desk::AppHandle& app, desk::Invoke& call) {
   uint16_t cols = args.u16("cols");
   uint16_t rows = args.u16("rows");
   if (args.reject_if_failed()) return;
-  std::optional<std::string> error;
+  desk::Result<desk::Done> resized = desk::Error{kNoSuchPty};
   {
     std::lock_guard lock(ptys.mutex);
     auto it = ptys.sessions.find(id);
-    error = it == ptys.sessions.end() ? kNoSuchPty : it->second.master.resize(rows, cols);
+    if (it != ptys.sessions.end()) resized = it->second.master.resize(rows, cols);
   }
-  if (error) return answer(call, desk::Error{*error});
-  answer(call, desk::Done{});
+  answer(call, resized);
 }
 
 void pty_kill_call(desk::AppHandle& app, desk::Invoke& call) {

@@ -81,8 +81,8 @@ desk::Result<desk::Done> spawn_session(Ptys& ptys, const SpawnRequest& request, 
   remove_session(ptys, request.id);
 
   auto opened = open_pty(request.rows, request.cols);
-  if (auto* error = std::get_if<std::string>(&opened)) return desk::Error{"openpty: " + *error};
-  auto& [master, slave] = std::get<PtyPair>(opened);
+  if (!opened) return desk::Error{"openpty: " + opened.error()};
+  auto& [master, slave] = *opened;
 
   CommandSpec spec;
   spec.argv.push_back(request.program);
@@ -91,20 +91,20 @@ desk::Result<desk::Done> spawn_session(Ptys& ptys, const SpawnRequest& request, 
   spec.env = session_environment(environ, request.id);
 
   auto spawned = spawn_on(slave, spec);
-  if (auto* error = std::get_if<std::string>(&spawned)) return desk::Error{"spawn " + request.program + ": " + *error};
+  if (!spawned) return desk::Error{"spawn " + request.program + ": " + spawned.error()};
   slave.reset();  // the parent keeps only the master side
-  ChildProcess child = std::get<ChildProcess>(std::move(spawned));
+  ChildProcess child = std::move(*spawned);
 
   // On the two failures below the child is released unkilled; closing the master hangs it up.
   auto reader = master.clone_reader();
-  if (auto* error = std::get_if<std::string>(&reader)) return desk::Error{"reader: " + *error};
+  if (!reader) return desk::Error{"reader: " + reader.error()};
   auto writer = master.take_writer();
-  if (auto* error = std::get_if<std::string>(&writer)) return desk::Error{"writer: " + *error};
+  if (!writer) return desk::Error{"writer: " + writer.error()};
 
   auto buffer = std::make_shared<OutputBuffer>();
   std::stop_source reader_stop;
   try {
-    std::thread(pump_output, std::get<PtyReader>(std::move(reader)), buffer, std::move(channel), reader_stop.get_token())
+    std::thread(pump_output, std::move(*reader), buffer, std::move(channel), reader_stop.get_token())
         .detach();
   } catch (const std::system_error&) {
     std::abort();
@@ -112,7 +112,7 @@ desk::Result<desk::Done> spawn_session(Ptys& ptys, const SpawnRequest& request, 
 
   std::lock_guard lock(ptys.mutex);
   ptys.sessions.insert_or_assign(
-      request.id, PtySession{std::move(master), std::get<PtyWriter>(std::move(writer)), std::move(child), buffer,
+      request.id, PtySession{std::move(master), std::move(*writer), std::move(child), buffer,
                              std::move(reader_stop)});
   return desk::Done{};
 }

@@ -19,9 +19,9 @@ namespace vorn {
 
 namespace {
 
-std::string last_error() { return os_error_text(errno); }
+desk::Error last_error() { return desk::Error{os_error_text(errno)}; }
 
-PtyResult<UniqueFd> dup_cloexec(int fd) {
+desk::Result<UniqueFd> dup_cloexec(int fd) {
   int copy = ::fcntl(fd, F_DUPFD_CLOEXEC, 0);
   if (copy < 0) return last_error();
   return UniqueFd(copy);
@@ -36,7 +36,7 @@ ssize_t PtyReader::read(std::span<unsigned char> into) {
   }
 }
 
-std::optional<std::string> PtyWriter::write_all(std::string_view bytes) {
+desk::Result<desk::Done> PtyWriter::write_all(std::string_view bytes) {
   while (!bytes.empty()) {
     ssize_t n = ::write(fd_.get(), bytes.data(), bytes.size());
     if (n < 0) {
@@ -45,41 +45,41 @@ std::optional<std::string> PtyWriter::write_all(std::string_view bytes) {
     }
     bytes.remove_prefix(static_cast<size_t>(n));
   }
-  return std::nullopt;
+  return desk::Done{};
 }
 
-std::optional<std::string> PtyMaster::resize(uint16_t rows, uint16_t cols) {
+desk::Result<desk::Done> PtyMaster::resize(uint16_t rows, uint16_t cols) {
   winsize size{};
   size.ws_row = rows;
   size.ws_col = cols;
   if (::ioctl(fd_.get(), TIOCSWINSZ, &size) != 0) return last_error();
-  return std::nullopt;
+  return desk::Done{};
 }
 
-PtyResult<PtyReader> PtyMaster::clone_reader() const {
+desk::Result<PtyReader> PtyMaster::clone_reader() const {
   auto fd = dup_cloexec(fd_.get());
-  if (auto* error = std::get_if<std::string>(&fd)) return *error;
-  return PtyReader(std::get<UniqueFd>(std::move(fd)));
+  if (!fd) return desk::Error{fd.error()};
+  return PtyReader(std::move(*fd));
 }
 
-PtyResult<PtyWriter> PtyMaster::take_writer() {
-  if (writer_taken_) return std::string("cannot take writer more than once");
+desk::Result<PtyWriter> PtyMaster::take_writer() {
+  if (writer_taken_) return desk::Error{"cannot take writer more than once"};
   auto fd = dup_cloexec(fd_.get());
-  if (auto* error = std::get_if<std::string>(&fd)) return *error;
+  if (!fd) return desk::Error{fd.error()};
   writer_taken_ = true;
-  return PtyWriter(std::get<UniqueFd>(std::move(fd)));
+  return PtyWriter(std::move(*fd));
 }
 
-PtyResult<PtyPair> open_pty(uint16_t rows, uint16_t cols) {
+desk::Result<PtyPair> open_pty(uint16_t rows, uint16_t cols) {
   UniqueFd master(::posix_openpt(O_RDWR | O_NOCTTY | O_CLOEXEC));
   if (!master) return last_error();
   if (::grantpt(master.get()) != 0 || ::unlockpt(master.get()) != 0) return last_error();
   char name[PATH_MAX];
-  if (int rc = ::ptsname_r(master.get(), name, sizeof name); rc != 0) return os_error_text(rc);
+  if (int rc = ::ptsname_r(master.get(), name, sizeof name); rc != 0) return desk::Error{os_error_text(rc)};
   UniqueFd slave(::open(name, O_RDWR | O_NOCTTY | O_CLOEXEC));
   if (!slave) return last_error();
   PtyMaster pty(std::move(master));
-  if (auto error = pty.resize(rows, cols)) return *error;
+  if (auto sized = pty.resize(rows, cols); !sized) return desk::Error{sized.error()};
   return PtyPair{std::move(pty), std::move(slave)};
 }
 
@@ -107,7 +107,7 @@ void ChildProcess::release() {
   std::thread([pid] { reap(pid); }).detach();
 }
 
-PtyResult<ChildProcess> spawn_on(const UniqueFd& slave, const CommandSpec& spec) {
+desk::Result<ChildProcess> spawn_on(const UniqueFd& slave, const CommandSpec& spec) {
   ChildSpec child;
   child.argv = spec.argv;
   child.cwd = spec.cwd;
@@ -116,8 +116,8 @@ PtyResult<ChildProcess> spawn_on(const UniqueFd& slave, const CommandSpec& spec)
   child.leads = ChildSpec::Leads::Session;
   child.shell_runs_plain_files = true;
   auto pid = spawn_child(child);
-  if (!pid) return pid.error();
-  return ChildProcess(pid.value());
+  if (!pid) return desk::Error{pid.error()};
+  return ChildProcess(*pid);
 }
 
 }  // namespace vorn

@@ -6,22 +6,17 @@
 
 #include <cstddef>
 #include <cstdint>
-#include <optional>
 #include <span>
 #include <string>
 #include <string_view>
-#include <variant>
 #include <vector>
 
+#include "desk/result.h"
 #include "desk/unique_fd.h"
 
 namespace vorn {
 
 using desk::UniqueFd;
-
-// Either the value or the system's error text.
-template <class T>
-using PtyResult = std::variant<T, std::string>;
 
 class PtyReader {
  public:
@@ -36,10 +31,10 @@ class PtyReader {
 class PtyWriter {
  public:
   explicit PtyWriter(UniqueFd fd) : fd_(std::move(fd)) {}
-  // All of `bytes`, or the error text.
-  std::optional<std::string> write_all(std::string_view bytes);
+  // All of `bytes`, or the system's error text.
+  desk::Result<desk::Done> write_all(std::string_view bytes);
   // Writes go straight to the descriptor, so there is nothing buffered to flush.
-  std::optional<std::string> flush() { return std::nullopt; }
+  desk::Result<desk::Done> flush() { return desk::Done{}; }
 
  private:
   UniqueFd fd_;
@@ -49,10 +44,10 @@ class PtyMaster {
  public:
   explicit PtyMaster(UniqueFd fd) : fd_(std::move(fd)) {}
   int fd() const { return fd_.get(); }
-  std::optional<std::string> resize(uint16_t rows, uint16_t cols);
-  PtyResult<PtyReader> clone_reader() const;
+  desk::Result<desk::Done> resize(uint16_t rows, uint16_t cols);
+  desk::Result<PtyReader> clone_reader() const;
   // One writer per master.
-  PtyResult<PtyWriter> take_writer();
+  desk::Result<PtyWriter> take_writer();
 
  private:
   UniqueFd fd_;
@@ -64,7 +59,8 @@ struct PtyPair {
   UniqueFd slave;
 };
 
-PtyResult<PtyPair> open_pty(uint16_t rows, uint16_t cols);
+// Failures carry the system's error text.
+desk::Result<PtyPair> open_pty(uint16_t rows, uint16_t cols);
 
 struct CommandSpec {
   std::vector<std::string> argv;  // argv[0] is the program: a bare name is looked up on env's PATH
@@ -95,6 +91,6 @@ class ChildProcess {
 // Starts the command with the slave as controlling terminal and standard input, output and error.
 // A program that cannot be executed is an error here (reported by the child through a pipe); a file
 // without a "#!" line runs with /bin/sh, as execvp does.
-PtyResult<ChildProcess> spawn_on(const UniqueFd& slave, const CommandSpec& spec);
+desk::Result<ChildProcess> spawn_on(const UniqueFd& slave, const CommandSpec& spec);
 
 }  // namespace vorn

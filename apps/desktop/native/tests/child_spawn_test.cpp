@@ -108,8 +108,8 @@ TEST(SpawnChild, LeadsWhatItIsAskedToAndStartsWithSignalsReset) {
   ASSERT_EQ(::sigaction(SIGUSR2, &ignore, &old_action), 0);
 
   auto pty = vorn::open_pty(24, 80);
-  ASSERT_TRUE(std::holds_alternative<vorn::PtyPair>(pty));
-  const int slave = std::get<vorn::PtyPair>(pty).slave.get();
+  ASSERT_TRUE(pty) << pty.error();
+  const int slave = pty->slave.get();
 
   struct Case {
     Leads leads;
