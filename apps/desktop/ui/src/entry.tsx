@@ -1,6 +1,7 @@
 import { StrictMode } from 'react';
 import { createRoot, type Root } from 'react-dom/client';
 import { createBrowserRouter, RouterProvider } from 'react-router';
+import { alignPulses } from './lib/pulseClock';
 import { applyTheme } from './lib/theme';
 import { TrayPanel } from './pages';
 import { routes } from './routes';
@@ -12,6 +13,7 @@ export function startApp(container: HTMLElement): Root {
   if (pathname === '/index.html') window.history.replaceState(window.history.state, '', `/${search}${hash}`);
   const router = createBrowserRouter(routes);
   applyTheme();
+  alignPulses();
   // Leaves room at the title bar's left for the window buttons drawn over the page.
   if (/Mac|iPhone|iPad/.test(navigator.userAgent)) document.documentElement.classList.add('mac');
   const trayPanel = new URLSearchParams(window.location.search).get('panel') === 'tray';
