@@ -1,5 +1,5 @@
-import { useLayoutEffect, useRef, useState } from 'react';
-import { traceBands } from './traceBands';
+import { useId, useLayoutEffect, useMemo, useRef, useState } from 'react';
+import { bandKeyframes, bandSpans, traceBands } from './traceBands';
 
 interface FocusTraceProps {
   radius: number;
@@ -10,10 +10,17 @@ interface FocusTraceProps {
 
 // One dash, a tenth of the perimeter, circling the border of the positioned parent while active.
 // The border is drawn in four bands along the edges, each showing its part of the one outline:
-// every frame of the dash then repaints those bands only, not the whole composer beneath.
+// every frame of the dash then repaints those bands only, not the whole composer beneath. Each band
+// runs the one cycle but holds still while the dash and its glow are elsewhere, so a frame repaints
+// only the band or two the dash is passing.
 export function FocusTrace({ radius, color, active, duration = 2.6 }: FocusTraceProps) {
   const layerRef = useRef<HTMLDivElement>(null);
   const [size, setSize] = useState({ width: 0, height: 0 });
+  const name = `vorn-trace-${useId().replace(/[^a-zA-Z0-9_-]/g, '')}`;
+  const keyframes = useMemo(() => {
+    const spans = bandSpans(size.width, size.height, radius);
+    return [...spans].map(([band, s]) => bandKeyframes(`${name}-${band}`, s)).join('\n');
+  }, [name, size.width, size.height, radius]);
 
   useLayoutEffect(() => {
     const layer = layerRef.current;
@@ -29,7 +36,7 @@ export function FocusTrace({ radius, color, active, duration = 2.6 }: FocusTrace
     return () => observer.disconnect();
   }, []);
 
-  const outline = (
+  const outline = (band: string) => (
     <rect
       x={0.5}
       y={0.5}
@@ -46,7 +53,7 @@ export function FocusTrace({ radius, color, active, duration = 2.6 }: FocusTrace
       strokeDasharray="10 90"
       style={{
         filter: `drop-shadow(0 0 2px ${color})`,
-        animation: active ? `vorn-trace ${duration}s linear infinite` : 'none',
+        animation: active ? `${name}-${band} ${duration}s linear infinite` : 'none',
       }}
     />
   );
@@ -64,14 +71,14 @@ export function FocusTrace({ radius, color, active, duration = 2.6 }: FocusTrace
         transition: 'opacity 0.25s ease',
       }}
     >
-      <style>{'@keyframes vorn-trace { from { stroke-dashoffset: 100; } to { stroke-dashoffset: 0; } }'}</style>
+      <style>{keyframes}</style>
       {traceBands(size.width, size.height, radius).map((band) => (
         <svg
           key={band.name}
           viewBox={`${band.x} ${band.y} ${band.width} ${band.height}`}
           style={{ position: 'absolute', left: band.x, top: band.y, width: band.width, height: band.height, overflow: 'hidden' }}
         >
-          {outline}
+          {outline(band.name)}
         </svg>
       ))}
     </div>
