@@ -9,7 +9,9 @@ import { coverScreen, windowImage } from '../lib/x11.mjs';
 import { expectEqual, expectTrue, waitFor } from '../lib/expect.mjs';
 import { programCpu } from '../lib/usage.mjs';
 
-// A page that still renders costs tens of percent of a core here; a hidden one next to nothing.
+// A page that still renders costs several percent of a core here (a pulsing dot alone about 3); a
+// hidden one next to nothing. The endless animations are checked directly as well: their times stand
+// still while the page is hidden.
 const HIDDEN_CPU_LIMIT = 3;
 const PERIOD_MS = 700;
 
@@ -48,6 +50,24 @@ const gaps = (app) => app.execute(() => window.__ticks.slice(1).map((t, i) => t 
 
 const visibility = (app) => app.execute(() => document.visibilityState);
 
+// The page's endless animations (the pulsing dots, spinners, the terminal's cursor) with the time
+// each has reached.
+const endless = (app) =>
+  app.execute(() =>
+    document
+      .getAnimations()
+      .filter((a) => a.effect?.getTiming().iterations === Infinity)
+      .map((a) => ({ name: a.animationName ?? a.id, time: a.currentTime })),
+  );
+
+// None of the endless animations moves on while the page is hidden.
+async function expectEndlessStill(app, screen) {
+  const before = await endless(app);
+  await new Promise((resolve) => setTimeout(resolve, 1200));
+  expectEqual(await endless(app), before, `the endless animations with ${screen} (their times)`);
+  return before.length;
+}
+
 async function expectIdle(app, screen) {
   expectEqual(await framesIn(app, 500), 0, `animation frames with ${screen}`);
   const cpu = await programCpu(app.pid(), 4000);
@@ -55,9 +75,14 @@ async function expectIdle(app, screen) {
     `${cpu.percent.toFixed(1)} % (${cpu.parts.map((p) => `${p.comm} ${p.percent.toFixed(1)}`).join(', ')})`);
 }
 
-async function expectIdleWhileHidden(app, windowId, screen, whileHidden = async () => {}) {
+async function expectIdleWhileHidden(app, windowId, screen, whileHidden = async () => {}, { animated = false } = {}) {
+  if (animated) {
+    const running = await endless(app);
+    expectTrue(running.length > 0, `endless animations on ${screen} while shown`, 'at least one', running);
+  }
   await hide(app, windowId);
   expectEqual(await visibility(app), 'hidden', `the page's visibility with ${screen} hidden`);
+  await expectEndlessStill(app, `${screen} hidden`);
   await expectIdle(app, `${screen} hidden`);
   await whileHidden();
   await show(app, windowId);
@@ -99,7 +124,7 @@ export const tests = [
       await app.open('/session/s1');
       await waitFor(() => app.invoke('pty_running'), { accept: (r) => r.includes('s1-agent'), what: 'the agent', expected: 'running' });
       await app.waitForSelector('.dot.pulse');
-      await expectIdleWhileHidden(app, windowId, 'a session page');
+      await expectIdleWhileHidden(app, windowId, 'a session page', undefined, { animated: true });
     },
   },
   {
@@ -112,6 +137,7 @@ export const tests = [
       const uncover = await coverScreen(sandbox.display);
       try {
         await waitFor(() => visibility(app), { accept: (v) => v === 'hidden', what: 'the covered page', expected: 'hidden' });
+        await expectEndlessStill(app, 'the welcome flow covered');
         await expectIdle(app, 'the welcome flow covered');
       } finally {
         await uncover();
