@@ -8,10 +8,12 @@ interface Particle {
   r: number;
 }
 
-// Velocities are pixels per 33 ms frame. The drift is at most 1.8 px a second, so a frame every
-// 200 ms still moves a dot by under a third of a pixel, and costs a sixth of the repaints.
+// Velocities are pixels per 33 ms frame. The drift is at most 1.8 px a second along each axis, so a
+// frame every 250 ms still moves a dot by under half a pixel (drawn smoothed, no visible jump). Each
+// frame repaints the whole window under the field (a full repaint costs some 20 ms of CPU without a
+// GPU), so this is an eighth of the repaints of 30 frames a second.
 const FRAME_MS = 33;
-const DRAW_EVERY_MS = 200;
+const DRAW_EVERY_MS = 250;
 const LINK_DISTANCE = 132;
 const FALLBACK_COLOR = '#5c5c64';
 
