@@ -41,7 +41,8 @@ function useAgentPreview(agentId: string) {
         const tail = await ptyTail(agentId);
         if (gone || !tail) return;
         const next = tailLines(decodeBase64Text(tail));
-        if (next.length > 0) setLines(next);
+        // An unchanged tail keeps the lines shown: no render and nothing repainted.
+        if (next.length > 0) setLines((old) => (old.length === next.length && old.every((l, i) => l === next[i]) ? old : next));
       } catch {
         // The tile keeps what it showed.
       }

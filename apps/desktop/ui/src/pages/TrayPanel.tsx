@@ -13,6 +13,9 @@ export const TRAY_REFRESH_MS = 2_500;
 export const AFTER_STOP_MS = 300;
 const RECENT = 6;
 
+const sameIds = (old: ReadonlySet<string>, ids: readonly string[]) =>
+  new Set(ids).size === old.size && ids.every((id) => old.has(id));
+
 const open = (route?: string) => void trayOpen(route).catch(() => {});
 
 // The whole page of the tray panel window: sessions with their live state and a footer of actions.
@@ -23,12 +26,14 @@ export function TrayPanel() {
   const asked = useRef(0);
   const stopTimers = useRef(new Set<ReturnType<typeof setTimeout>>());
 
-  // The main window writes the sessions; this window only reads them, afresh each time.
+  // The main window writes the sessions; this window only reads them, afresh each time. A poll that
+  // finds what the panel already shows keeps the old state: no render and nothing repainted.
   const refresh = useCallback(() => {
-    setSessions(loadSessions());
+    const stored = loadSessions();
+    setSessions((old) => (JSON.stringify(old) === JSON.stringify(stored) ? old : stored));
     const mine = ++asked.current;
     ptyRunning().then(
-      (ids) => mine === asked.current && setRunning(new Set(ids)),
+      (ids) => mine === asked.current && setRunning((old) => (sameIds(old, ids) ? old : new Set(ids))),
       () => {},
     );
   }, []);
