@@ -233,6 +233,9 @@ async function idle(sandbox) {
     row('7 idle', `CPU over ${fmt(c.seconds, 0)} s: ${c.screen}`, `${fmt(c.percent)} %`, 'the same, composited', `${fmt(ref.percent)} %`,
       ref.percent > 0 ? c.percent / ref.percent : null, `≤ ${c.target} %`, c.percent <= c.target);
   }
+  const u = chosen.update;
+  row('7 idle', `CPU of one page update: a 6 px dot switched ${u.rate} times a second, the settings page otherwise still`,
+    `${fmt(u.ms, 2)} ms`, 'the page still', `${fmt(u.still)} %`, null, '—', null);
   const detail = chosen.pss.parts.map((p) => `${p.comm} ${Math.round(p.kib / 1024)}`).join(', ');
   row('7 idle', `PSS then: both windows, four live agents (${detail} MiB)`, `${fmt(chosen.pss.kib / 1024, 0)} MiB`,
     'the same, composited', `${fmt(composited.pss.kib / 1024, 0)} MiB`, chosen.pss.kib / composited.pss.kib, '< 200 MiB',

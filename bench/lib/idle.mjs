@@ -26,6 +26,39 @@ const terminalText = (app) =>
     return lines.join('\n');
   });
 
+// What one update of the page costs here, whatever it changes: the settings page with every animation
+// stopped, still and then with the live pod's 6 px dot switched between two opacities by a timer
+// (UPDATES_PER_S a second). Milliseconds of CPU (program and WebKit) per update.
+const UPDATES_PER_S = 10;
+
+async function updateCost(app, seconds, log) {
+  await app.execute(() => {
+    const style = document.createElement('style');
+    style.id = 'bench-still';
+    style.textContent = '*, *::before, *::after { animation: none !important; transition: none !important; }';
+    document.head.append(style);
+  });
+  await sleep(SETTLE_MS);
+  const still = await programCpu(app.pid(), seconds * 1000);
+  await app.execute((rate) => {
+    const dot = document.querySelector('.livepod .pulse');
+    window.__benchToggle = setInterval(() => {
+      dot.style.opacity = dot.style.opacity === '0.5' ? '1' : '0.5';
+    }, 1000 / rate);
+  }, UPDATES_PER_S);
+  await sleep(SETTLE_MS);
+  const toggled = await programCpu(app.pid(), seconds * 1000);
+  await app.execute(() => {
+    clearInterval(window.__benchToggle);
+    document.getElementById('bench-still')?.remove();
+    document.querySelector('.livepod .pulse')?.style.removeProperty('opacity');
+  });
+  // One percent of a core is 10 ms of CPU a second.
+  const ms = ((toggled.percent - still.percent) * 10) / UPDATES_PER_S;
+  log(`one page update: ${ms.toFixed(2)} ms (still ${still.percent.toFixed(1)} %, toggled ${toggled.percent.toFixed(1)} %)`);
+  return { ms, still: still.percent, toggled: toggled.percent, rate: UPDATES_PER_S };
+}
+
 // Runs the screens in order in one program and measures each for `seconds` once it has settled;
 // each result carries its target, a share of one core. Memory is read at the end.
 let runs = 0;
@@ -79,6 +112,7 @@ export async function idleCost(sandbox, { seconds = 10, env = {}, log = () => {}
 
     await app.open('/settings');
     await hold('settings, four live sessions (live pod)', 2);
+    const update = await updateCost(app, seconds, log);
 
     const main = await app.windowId();
     await app.requestClose(main);
@@ -91,7 +125,7 @@ export async function idleCost(sandbox, { seconds = 10, env = {}, log = () => {}
     const samples = [];
     for (let i = 0; i < 3; i++, await sleep(1000)) samples.push(programPss(app.pid()));
     const pss = samples.sort((a, b) => a.kib - b.kib)[1];
-    return { cpu: results, pss };
+    return { cpu: results, pss, update };
   } finally {
     await app.close();
   }
