@@ -38,7 +38,12 @@ export type Span = [number, number];
 
 // Points along the outline the trace draws (the SVG rectangle at 0.5, 0.5, 1 px smaller than the box,
 // corners clamped as SVG clamps them), each with its distance along the outline as a fraction of it.
-export function outlinePoints(width: number, height: number, radius: number, step = 1): { x: number; y: number; at: number }[] {
+export function outlinePoints(
+  width: number,
+  height: number,
+  radius: number,
+  step = 1,
+): { x: number; y: number; at: number }[] {
   const w = Math.max(0, width - 1);
   const h = Math.max(0, height - 1);
   const rx = Math.min(radius, w / 2);
@@ -59,7 +64,8 @@ export function outlinePoints(width: number, height: number, radius: number, ste
     ...corner(x0 + rx, y0 + ry, Math.PI),
   ];
   const lengths = [0];
-  for (let i = 1; i < path.length; i++) lengths.push(lengths[i - 1]! + Math.hypot(path[i]![0] - path[i - 1]![0], path[i]![1] - path[i - 1]![1]));
+  for (let i = 1; i < path.length; i++)
+    lengths.push(lengths[i - 1]! + Math.hypot(path[i]![0] - path[i - 1]![0], path[i]![1] - path[i - 1]![1]));
   const total = lengths[lengths.length - 1]!;
   const points: { x: number; y: number; at: number }[] = [];
   if (total <= 0) return points;
@@ -82,7 +88,12 @@ const distanceToBand = (b: TraceBand, x: number, y: number) =>
 // When in the cycle each band has part of the dash or its glow in it: the rest of the time the band
 // may hold still, and only the bands the dash is passing are repainted. A point of the outline counts
 // for a band when its glow (the margin, plus a pixel for the round cap) reaches into the band.
-export function bandSpans(width: number, height: number, radius: number, margin = GLOW_MARGIN): Map<TraceBand['name'], Span[]> {
+export function bandSpans(
+  width: number,
+  height: number,
+  radius: number,
+  margin = GLOW_MARGIN,
+): Map<TraceBand['name'], Span[]> {
   const bands = traceBands(width, height, radius, margin);
   const points = outlinePoints(width, height, radius);
   const result = new Map<TraceBand['name'], Span[]>();
@@ -139,7 +150,10 @@ export function bandKeyframes(name: string, spans: Span[]): string {
   const lastEnd = spans[spans.length - 1]![1];
   const frames: string[] = [];
   const wrapsIn = spans[0]![0] <= 0;
-  if (!wrapsIn) frames.push(`0% { stroke-dashoffset: ${lastEnd >= 1 ? 100 : offset(lastEnd)}; animation-timing-function: step-end; }`);
+  if (!wrapsIn)
+    frames.push(
+      `0% { stroke-dashoffset: ${lastEnd >= 1 ? 100 : offset(lastEnd)}; animation-timing-function: step-end; }`,
+    );
   for (const [s, e] of spans) {
     frames.push(`${pct(s)} { stroke-dashoffset: ${offset(s)}; animation-timing-function: linear; }`);
     frames.push(`${pct(e)} { stroke-dashoffset: ${offset(e)}; animation-timing-function: step-end; }`);
