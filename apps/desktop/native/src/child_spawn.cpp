@@ -1,16 +1,14 @@
 #include "child_spawn.h"
 
 #include <fcntl.h>
-#include <linux/close_range.h>
-#include <pthread.h>
 #include <signal.h>
-#include <sys/ioctl.h>
-#include <sys/syscall.h>
+#include <spawn.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <cerrno>
+#include <climits>
 
-#include "child_reap.h"
 #include "desk/unique_fd.h"
 #include "text.h"
 
@@ -63,36 +61,120 @@ std::vector<char*> c_strings(const std::vector<std::string>& strings) {
   return out;
 }
 
-// The shell's argument vector for a file it runs as a script: the shell, the file (filled in by
-// the child), then the program's own arguments.
-std::vector<char*> shell_argv_for(const ChildSpec& spec) {
-  std::vector<char*> out{const_cast<char*>(kShell), nullptr};
+// The shell's argument vector for a file it runs as a script: the shell, the file, then the
+// program's own arguments.
+std::vector<char*> shell_argv_for(const ChildSpec& spec, const std::string& file) {
+  std::vector<char*> out{const_cast<char*>(kShell), const_cast<char*>(file.c_str())};
   for (size_t i = 1; i < spec.argv.size(); ++i) out.push_back(const_cast<char*>(spec.argv[i].c_str()));
   out.push_back(nullptr);
   return out;
 }
 
-// Everything the child needs, made before the fork: the child may not allocate.
-struct Prepared {
-  const ChildSpec& spec;
-  std::vector<std::string> candidates;
-  std::vector<char*> argv;
-  std::vector<char*> shell_argv;
-  std::vector<char*> envp;
-  int streams[3];
+// The child's chdir fails with the same errno as an exec would, so the folder is checked here.
+int folder_errno(const std::string& dir) {
+  struct stat st {};
+  if (::stat(dir.c_str(), &st) != 0) return errno;
+  if (!S_ISDIR(st.st_mode)) return ENOTDIR;
+  if (::access(dir.c_str(), X_OK) != 0) return errno;
+  return 0;
+}
+
+class SpawnActions {
+ public:
+  SpawnActions() { posix_spawn_file_actions_init(&actions_); }
+  ~SpawnActions() { posix_spawn_file_actions_destroy(&actions_); }
+  SpawnActions(const SpawnActions&) = delete;
+  SpawnActions& operator=(const SpawnActions&) = delete;
+  posix_spawn_file_actions_t* get() { return &actions_; }
+
+ private:
+  posix_spawn_file_actions_t actions_;
 };
 
-int exec_errno(Prepared& p) {
-  int first = 0;
-  for (const std::string& path : p.candidates) {
-    execve(path.c_str(), p.argv.data(), p.envp.data());
-    int e = errno;
-    if (e == ENOEXEC && p.spec.shell_runs_plain_files) {
-      // No "#!" line: like execvp, hand the file to the shell as a script.
-      p.shell_argv[1] = const_cast<char*>(path.c_str());
-      execve(kShell, p.shell_argv.data(), p.envp.data());
-      return errno;
+class SpawnAttr {
+ public:
+  SpawnAttr() { posix_spawnattr_init(&attr_); }
+  ~SpawnAttr() { posix_spawnattr_destroy(&attr_); }
+  SpawnAttr(const SpawnAttr&) = delete;
+  SpawnAttr& operator=(const SpawnAttr&) = delete;
+  posix_spawnattr_t* get() { return &attr_; }
+
+ private:
+  posix_spawnattr_t attr_;
+};
+
+}  // namespace
+
+// glibc's posix_spawn clones without copying the address space, which a fork of this large process
+// would; it blocks every signal across the clone and reports a failed exec as its result.
+desk::Result<pid_t> spawn_child(const ChildSpec& spec) {
+  if (spec.argv.empty() || spec.argv.front().empty()) return desk::Error{os_error_text(ENOENT)};
+  // The system takes these as C strings and would cut them at a NUL: "/a\0b" would run in "/a".
+  if (holds_nul(spec)) return desk::Error{"nul byte found in provided data"};
+  if (spec.cwd)
+    if (int e = folder_errno(*spec.cwd)) return desk::Error{os_error_text(e)};
+
+  SpawnActions actions;
+  UniqueFd null_in, null_out, moved[3];
+  using Leads = ChildSpec::Leads;
+  for (int i = 0; i < 3; ++i) {
+    int from = spec.streams[i];
+    if (from < 0) {
+      UniqueFd& null = i == 0 ? null_in : null_out;
+      if (!null) null = UniqueFd(::open("/dev/null", (i == 0 ? O_RDONLY : O_WRONLY) | O_CLOEXEC));
+      if (!null) return desk::Error{os_error_text(errno)};
+      from = null.get();
+    } else if (from < 3) {
+      // Moved up first, so that placing one stream cannot overwrite another.
+      moved[i] = UniqueFd(::fcntl(from, F_DUPFD_CLOEXEC, 3));
+      if (!moved[i]) return desk::Error{os_error_text(errno)};
+      from = moved[i].get();
     }
+    if (i == 0 && spec.leads == Leads::Session) {
+      // A session leader that opens a terminal without O_NOCTTY takes it as controlling terminal.
+      char name[PATH_MAX];
+      if (int e = ::ttyname_r(from, name, sizeof name)) return desk::Error{os_error_text(e)};
+      posix_spawn_file_actions_addopen(actions.get(), 0, name, O_RDWR, 0);
+    } else {
+      posix_spawn_file_actions_adddup2(actions.get(), from, i);
+    }
+  }
+  if (spec.cwd) posix_spawn_file_actions_addchdir_np(actions.get(), spec.cwd->c_str());
+  // Descriptors that some library left inheritable must not reach the program.
+  posix_spawn_file_actions_addclosefrom_np(actions.get(), 3);
+
+  SpawnAttr attr;
+  sigset_t none, all;
+  sigemptyset(&none);
+  sigfillset(&all);
+  posix_spawnattr_setsigmask(attr.get(), &none);
+  posix_spawnattr_setsigdefault(attr.get(), &all);
+  short flags = POSIX_SPAWN_SETSIGMASK | POSIX_SPAWN_SETSIGDEF;
+  if (spec.leads == Leads::Session) flags |= POSIX_SPAWN_SETSID;
+  if (spec.leads == Leads::Group) {
+    flags |= POSIX_SPAWN_SETPGROUP;
+    posix_spawnattr_setpgroup(attr.get(), 0);
+  }
+  posix_spawnattr_setflags(attr.get(), flags);
+
+  std::vector<char*> argv = c_strings(spec.argv);
+  std::vector<char*> envp = c_strings(spec.env);
+  int first = 0;
+  for (const std::string& path : exec_candidates(spec)) {
+    // A path that is not there needs no child to find that out (a relative one is the child's).
+    if (path.front() == '/' && ::access(path.c_str(), F_OK) != 0 && (errno == ENOENT || errno == ENOTDIR)) {
+      if (!first) first = errno;
+      continue;
+    }
+    pid_t pid = -1;
+    int e = ::posix_spawn(&pid, path.c_str(), actions.get(), attr.get(), argv.data(), envp.data());
+    if (e == ENOEXEC && spec.shell_runs_plain_files) {
+      // No "#!" line: like execvp, hand the file to the shell as a script.
+      std::vector<char*> shell_argv = shell_argv_for(spec, path);
+      e = ::posix_spawn(&pid, kShell, actions.get(), attr.get(), shell_argv.data(), envp.data());
+      if (e != 0) return desk::Error{os_error_text(e)};
+    }
+    if (e == 0) return pid;
     if (e == ENOENT || e == ENOTDIR) {
       if (!first) first = e;
       continue;
@@ -101,89 +183,9 @@ int exec_errno(Prepared& p) {
       first = e;  // like execvp: remember it, keep looking
       continue;
     }
-    return e;
+    return desk::Error{os_error_text(e)};
   }
-  return first ? first : ENOENT;
-}
-
-// Runs in the forked child: only async-signal-safe calls from here on. The error that stops it.
-int start_in_child(Prepared& p) {
-  // Dispositions first, while every signal is still blocked, then nothing blocked.
-  struct sigaction dfl {};
-  dfl.sa_handler = SIG_DFL;
-  for (int sig = 1; sig < NSIG; ++sig) sigaction(sig, &dfl, nullptr);
-  sigset_t none;
-  sigemptyset(&none);
-  sigprocmask(SIG_SETMASK, &none, nullptr);
-
-  using Leads = ChildSpec::Leads;
-  if (p.spec.leads == Leads::Session && (setsid() < 0 || ioctl(p.streams[0], TIOCSCTTY, 0) < 0)) return errno;
-  if (p.spec.leads == Leads::Group && setpgid(0, 0) < 0) return errno;
-
-  // A stream already among 0-2 moves up first, so that placing one cannot overwrite another.
-  int from[3];
-  for (int i = 0; i < 3; ++i) {
-    from[i] = p.streams[i];
-    if (from[i] < 3 && (from[i] = fcntl(from[i], F_DUPFD_CLOEXEC, 3)) < 0) return errno;
-  }
-  for (int i = 0; i < 3; ++i)
-    if (dup2(from[i], i) < 0) return errno;
-  if (p.spec.cwd && chdir(p.spec.cwd->c_str()) < 0) return errno;
-  // Descriptors that some library left inheritable must not reach the program.
-  syscall(SYS_close_range, 3U, ~0U, CLOSE_RANGE_CLOEXEC);
-  return exec_errno(p);
-}
-
-}  // namespace
-
-desk::Result<pid_t> spawn_child(const ChildSpec& spec) {
-  if (spec.argv.empty() || spec.argv.front().empty()) return desk::Error{os_error_text(ENOENT)};
-  // The system takes these as C strings and would cut them at a NUL: "/a\0b" would run in "/a".
-  if (holds_nul(spec)) return desk::Error{"nul byte found in provided data"};
-
-  Prepared p{spec, exec_candidates(spec), c_strings(spec.argv), shell_argv_for(spec), c_strings(spec.env), {}};
-  UniqueFd null_in, null_out;
-  for (int i = 0; i < 3; ++i) {
-    p.streams[i] = spec.streams[i];
-    if (p.streams[i] >= 0) continue;
-    UniqueFd& null = i == 0 ? null_in : null_out;
-    if (!null) null = UniqueFd(::open("/dev/null", (i == 0 ? O_RDONLY : O_WRONLY) | O_CLOEXEC));
-    if (!null) return desk::Error{os_error_text(errno)};
-    p.streams[i] = null.get();
-  }
-
-  int pipe_fds[2];
-  if (::pipe2(pipe_fds, O_CLOEXEC) != 0) return desk::Error{os_error_text(errno)};
-  UniqueFd report_read(pipe_fds[0]);
-  UniqueFd report_write(pipe_fds[1]);
-
-  // Blocked across the fork, so that no handler of ours runs in the child before it resets them.
-  sigset_t all, old;
-  sigfillset(&all);
-  ::pthread_sigmask(SIG_SETMASK, &all, &old);
-  pid_t pid = ::fork();
-  if (pid == 0) {
-    int err = start_in_child(p);
-    ssize_t ignored = ::write(report_write.get(), &err, sizeof err);
-    (void)ignored;
-    ::_exit(127);
-  }
-  int fork_errno = errno;
-  ::pthread_sigmask(SIG_SETMASK, &old, nullptr);
-  if (pid < 0) return desk::Error{os_error_text(fork_errno)};
-
-  // The report pipe closes on a successful exec; anything read from it is the error.
-  report_write.reset();
-  int child_errno = 0;
-  ssize_t n;
-  do {
-    n = ::read(report_read.get(), &child_errno, sizeof child_errno);
-  } while (n < 0 && errno == EINTR);
-  if (n == static_cast<ssize_t>(sizeof child_errno)) {
-    reap(pid);
-    return desk::Error{os_error_text(child_errno)};
-  }
-  return pid;
+  return desk::Error{os_error_text(first ? first : ENOENT)};
 }
 
 }  // namespace vorn

@@ -26,10 +26,9 @@ struct ChildSpec {
   bool shell_runs_plain_files = false;
 };
 
-// The child's pid, or the system's error text when the program could not be started: a failed
-// chdir or exec is reported by the child before it exits, and the child is reaped. Signals are
-// blocked across the fork; the child starts with none blocked and every disposition at its default,
-// and holds no descriptor but its three standard streams.
+// The child's pid, or the system's error text when the program could not be started (a child
+// that failed to start is reaped). The child starts with no signal blocked and every disposition
+// at its default, and holds no descriptor but its three standard streams.
 desk::Result<pid_t> spawn_child(const ChildSpec& spec);
 
 }  // namespace vorn
