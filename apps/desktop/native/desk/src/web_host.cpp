@@ -33,7 +33,23 @@ void respond(WebKitURISchemeRequest* request, std::vector<unsigned char> bytes, 
   webkit_uri_scheme_request_finish_with_response(request, response.get());
 }
 
+// JavaScriptCore sizes its collections from the machine's memory: on a machine with many GiB, a page
+// that makes garbage fast (a terminal's output stream) grows by hundreds of MiB between collections.
+// The web process is told to collect as on a machine with 256 MiB. JSC_forceRAMSize is an option of
+// JavaScriptCore read from the environment, not a documented WebKitGTK interface: where it is gone,
+// collections are sized as before.
+constexpr const char* kHeapRamVariable = "JSC_forceRAMSize";
+constexpr const char* kHeapRamBytes = "268435456";
+
 }  // namespace
+
+ScopedEnv::ScopedEnv(const char* name, const char* value) : name_(name), owned_(!g_getenv(name)) {
+  if (owned_) g_setenv(name_, value, TRUE);
+}
+
+ScopedEnv::~ScopedEnv() {
+  if (owned_) g_unsetenv(name_);
+}
 
 std::string website_data_dir(const std::string& identifier) {
   const char* xdg = std::getenv("XDG_DATA_HOME");
@@ -65,6 +81,7 @@ WebHost::WebHost(const Context& context, bool automation, std::function<WebKitWe
 }
 
 WebHost::~WebHost() {
+  if (first_view_) g_signal_handlers_disconnect_by_func(first_view_, reinterpret_cast<gpointer>(&WebHost::on_first_load), this);
   if (first_view_) g_object_remove_weak_pointer(G_OBJECT(first_view_), reinterpret_cast<gpointer*>(&first_view_));
   if (web_context_) g_signal_handlers_disconnect_by_data(web_context_.get(), this);
 }
@@ -102,10 +119,20 @@ WebKitWebView* WebHost::create_view(bool controlled_by_automation) {
                                             "is-controlled-by-automation",
                                             controlled_by_automation && automation_ ? TRUE : FALSE, nullptr));
   if (!first_view_) {
+    // WebKit starts the web process when the first page loads; the terminals and other children
+    // started later never see the variable (nor does a web process WebKit starts again after a crash).
+    web_process_env_.emplace(kHeapRamVariable, kHeapRamBytes);
+    g_signal_connect(view, "load-changed", G_CALLBACK(&WebHost::on_first_load), this);
     first_view_ = view;
     g_object_add_weak_pointer(G_OBJECT(first_view_), reinterpret_cast<gpointer*>(&first_view_));
   }
   return WEBKIT_WEB_VIEW(view);
+}
+
+void WebHost::on_first_load(WebKitWebView* view, WebKitLoadEvent, gpointer data) {
+  auto* self = static_cast<WebHost*>(data);
+  g_signal_handlers_disconnect_by_func(view, reinterpret_cast<gpointer>(&WebHost::on_first_load), self);
+  self->web_process_env_.reset();
 }
 
 void WebHost::serve(WebKitURISchemeRequest* request, gpointer data) {

@@ -18,6 +18,20 @@ namespace desk::detail {
 inline constexpr std::string_view kScheme = "desk";
 inline constexpr std::string_view kOrigin = "desk://localhost";
 
+// An environment variable set while this lives, for the processes WebKit starts meanwhile; one the
+// user set already is left as it is.
+class ScopedEnv {
+ public:
+  ScopedEnv(const char* name, const char* value);
+  ~ScopedEnv();
+  ScopedEnv(const ScopedEnv&) = delete;
+  ScopedEnv& operator=(const ScopedEnv&) = delete;
+
+ private:
+  const char* name_;
+  bool owned_;
+};
+
 class WebHost {
  public:
   // `automation_view` is asked for the web view an automation session drives.
@@ -43,6 +57,7 @@ class WebHost {
   static void serve(WebKitURISchemeRequest* request, gpointer data);
   static void on_automation_started(WebKitWebContext*, WebKitAutomationSession* session, gpointer data);
   static WebKitWebView* on_create_web_view(WebKitAutomationSession*, gpointer data);
+  static void on_first_load(WebKitWebView* view, WebKitLoadEvent event, gpointer data);
 
   const Context& context_;
   bool automation_;
@@ -55,6 +70,8 @@ class WebHost {
   std::function<void(WebKitURISchemeRequest*)> channel_pull_;
   // Weak: cleared by GObject when the view is finalised.
   GtkWidget* first_view_ = nullptr;
+  // Set until the first page starts loading, by which time its web process runs.
+  std::optional<ScopedEnv> web_process_env_;
 };
 
 // $XDG_DATA_HOME/<identifier>, default ~/.local/share/<identifier>.
