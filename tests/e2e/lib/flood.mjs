@@ -5,7 +5,7 @@
 import { mkdirSync } from 'node:fs';
 import path from 'node:path';
 import { waitFor } from './expect.mjs';
-import { programPss } from './usage.mjs';
+import { programFootprint } from './usage.mjs';
 import { sleep } from './processes.mjs';
 import { HOST, terminalText, waitForTerminal } from './terminal.mjs';
 
@@ -97,12 +97,13 @@ export function probes(app) {
 
 const mean = (xs) => xs.reduce((a, b) => a + b, 0) / xs.length;
 
-// Memory (KiB, the program with its WebKit processes) once a second for `seconds`.
+// Memory (KiB, the program with its WebKit processes, as if alone on the machine) once a second for
+// `seconds`.
 export async function sampleMemory(pid, seconds) {
   const samples = [];
   for (let i = 0; i < seconds; i++) {
     await sleep(1000);
-    samples.push(programPss(pid).kib);
+    samples.push(programFootprint(pid));
   }
   return samples;
 }
@@ -120,7 +121,7 @@ export async function floodAndInterrupt(app, id, seconds) {
   await waitForTerminal(app, /flood agent ready/, 'the flood agent starts', 15000);
   await sleep(1000); // the page settles before the baseline
   const pid = app.pid();
-  const baseline = programPss(pid).kib;
+  const baseline = programFootprint(pid);
   await app.execute(() => {
     const f = window.__flood;
     f.tripsOn = true;

@@ -48,6 +48,42 @@ export function programPss(pid) {
   return { kib: parts.reduce((a, b) => a + b.kib, 0), parts };
 }
 
+// Memory of the program and its WebKit processes as if nothing else mapped their files, in KiB: each
+// process's private pages, pages shared between them once, and each mapped file's shared pages once.
+// Unlike PSS it does not move when other programs load the same libraries (other WebKit programs on
+// a shared machine move PSS by tens of MiB), so it shows what the program itself grows by.
+export function programFootprint(pid) {
+  let kib = 0;
+  // A file mapped by several of the processes: the largest resident share counts once.
+  const byFile = new Map();
+  for (const p of programProcesses(pid)) {
+    const files = new Map();
+    let text;
+    try {
+      text = readFileSync(`/proc/${p.pid}/smaps`, 'latin1');
+    } catch {
+      continue; // gone
+    }
+    let file = null;
+    for (const line of text.split('\n')) {
+      const head = /^[0-9a-f]+-[0-9a-f]+ (\S+) ([0-9a-f]+) \S+ \d+\s*(.*)$/.exec(line);
+      if (head) {
+        file = head[3].startsWith('/') ? `${head[3]}@${head[2]}@${head[1]}` : null;
+        continue;
+      }
+      const field = /^(Private|Shared)_(?:Clean|Dirty):\s+(\d+)/.exec(line);
+      if (!field) continue;
+      const size = Number(field[2]);
+      if (field[1] === 'Private') kib += size;
+      // Anonymous memory shared between two of the processes (rare): half in each.
+      else if (!file) kib += size / 2;
+      else files.set(file, (files.get(file) ?? 0) + size);
+    }
+    for (const [key, size] of files) byFile.set(key, Math.max(byFile.get(key) ?? 0, size));
+  }
+  return kib + [...byFile.values()].reduce((a, b) => a + b, 0);
+}
+
 // CPU used by the program and its WebKit processes over `ms`, as a percentage of one core.
 export async function programCpu(pid, ms) {
   const before = new Map(programProcesses(pid).map((p) => [p.pid, p.ticks]));

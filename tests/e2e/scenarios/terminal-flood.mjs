@@ -2,20 +2,23 @@
 // stays bounded, the page keeps answering, Ctrl+C ends it at once, and with its page closed the
 // program runs on at full speed and its tail is there when the page comes back.
 import { execFileSync } from 'node:child_process';
+import { readFileSync } from 'node:fs';
 import { expectEqual, expectTrue, waitFor } from '../lib/expect.mjs';
 import {
   EXIT_LINE, FLOOD_AGENT, floodAndInterrupt, fnv1a, memoryTrendMib, openScriptedSession, probes, sampleMemory,
 } from '../lib/flood.mjs';
 import { terminalText, waitForTerminal } from '../lib/terminal.mjs';
 import { sleep } from '../lib/processes.mjs';
+import { programPss } from '../lib/usage.mjs';
 
 const MIB = 1024 * 1024;
 // The benchmarks hold the flood for 30 s; here a shorter one keeps the suite quick.
 const FLOOD_SECONDS = 12;
-// xterm.js's own garbage takes the web process up to about 300 MiB above an idle terminal during a
-// flood here, collected in a saw-tooth some ten seconds long, so the bound is on the peak and catches
-// a queue that fills: that passed a GiB within these seconds.
-const FLOOD_PEAK_MIB = 384;
+// Memory here is the program with its web processes as if alone on the machine. Over the idle page a
+// flood takes it up by 60 to 110 MiB (xterm.js's filled scrollback, its parser's compiled code and
+// the garbage between collections); with JavaScriptCore collecting as on a machine of this one's
+// 24 GiB it went up by 220 to 370 MiB, and a queue that fills passed a GiB within these seconds.
+const FLOOD_PEAK_MIB = 192;
 
 const SEQ_BYTES = 64 * MIB;
 const SEQ = `seq 1 20000000 | head -c ${SEQ_BYTES}`;
@@ -77,6 +80,18 @@ export const tests = [
       expectTrue(run.ctrlCToExitMs <= 1000, 'Ctrl+C to the exited panel', '≤ 1000 ms', `${run.ctrlCToExitMs.toFixed(0)} ms`);
       expectEqual(run.shown.strings, [EXIT_LINE], 'the exit line, once, after the output');
       expectEqual(await app.invoke('pty_running'), [], 'pty_running after Ctrl+C');
+    },
+  },
+  {
+    name: 'the web process is told to collect as on a small machine, and terminals do not inherit that',
+    async run(sandbox) {
+      const app = await sandbox.launch();
+      const web = programPss(app.pid()).parts.filter((p) => p.comm.startsWith('WebKitWebProces'));
+      expectEqual(web.map((p) => readFileSync(`/proc/${p.pid}/environ`, 'latin1').split('\0').filter((e) => e.startsWith('JSC_'))),
+        [['JSC_forceRAMSize=268435456']], 'the web process\'s JavaScriptCore settings from its environment');
+      await app.spawnTerminal({ id: 'env', cwd: '/', program: '/bin/sh', args: ['-c', 'env; echo END'] });
+      const text = await app.waitForOutput('env', /END/);
+      expectEqual(text.split(/\r?\n/).filter((l) => l.startsWith('JSC_')), [], 'JavaScriptCore settings in a terminal\'s environment');
     },
   },
   {
