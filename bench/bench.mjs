@@ -10,7 +10,7 @@ import { sleep } from '../tests/e2e/lib/processes.mjs';
 import { benchData } from './lib/data.mjs';
 import { runJson, rate, mib, median } from './lib/figures.mjs';
 import { loadXterm, stream, activateTray } from './lib/page.mjs';
-import { programPss } from '../tests/e2e/lib/usage.mjs';
+import { programFootprint, programPss } from '../tests/e2e/lib/usage.mjs';
 import { idleCost } from './lib/idle.mjs';
 import { FLOOD_AGENT, floodAndInterrupt, memoryTrendMib, openScriptedSession } from '../tests/e2e/lib/flood.mjs';
 
@@ -199,8 +199,32 @@ async function roundTripPolled(app) {
   }
 }
 
+// The median of three readings a second apart: PSS with its parts, and the footprint as if alone.
+async function settledMemory(pid) {
+  const samples = [];
+  for (let i = 0; i < 3; i++, await sleep(1000)) samples.push({ ...programPss(pid), alone: programFootprint(pid) });
+  return samples.sort((a, b) => a.kib - b.kib)[1];
+}
+
+const memoryDetail = (m) => `${m.parts.map((p) => `${p.comm} ${Math.round(p.kib / 1024)}`).join(', ')} MiB; ${fmt(m.alone / 1024, 0)} MiB as if alone`;
+
+// Two windows of bare web views on empty pages, in the rendering mode the program gets here: what
+// WebKit, GTK and the GL libraries cost before any page of ours.
+async function bareViews(sandbox) {
+  const policy = launchEnv.DESK_COMPOSITING === 'on' ? 'always' : 'never';
+  const bare = sandbox.processes.start(path.join(tools, 'bare_view'), [policy], { env: sandbox.env(launchEnv) });
+  try {
+    await sleep(4000);
+    return await settledMemory(bare.child.pid);
+  } finally {
+    bare.child.kill('SIGTERM');
+    await bare.exited;
+  }
+}
+
 async function memory(sandbox) {
   log('memory');
+  const floor = await bareViews(sandbox);
   const app = await sandbox.launch({ env: launchEnv });
   try {
     await app.passOnboarding();
@@ -210,11 +234,9 @@ async function memory(sandbox) {
     }
     activateTray(sandbox);
     await sleep(3000); // both pages loaded and settled
-    const samples = [];
-    for (let i = 0; i < 3; i++, await sleep(1000)) samples.push(programPss(app.pid()));
-    const pss = samples.sort((a, b) => a.kib - b.kib)[1];
-    const detail = pss.parts.map((p) => `${p.comm} ${Math.round(p.kib / 1024)}`).join(', ');
-    row('4 memory', `PSS, both windows, four live terminals (${detail} MiB)`, `${fmt(pss.kib / 1024, 0)} MiB`, '—', '—', null,
+    const pss = await settledMemory(app.pid());
+    row('4 memory', `PSS, both windows, four live terminals (${memoryDetail(pss)})`, `${fmt(pss.kib / 1024, 0)} MiB`,
+      `two bare web views on empty pages (${memoryDetail(floor)})`, `${fmt(floor.kib / 1024, 0)} MiB`, pss.kib / floor.kib,
       '< 200 MiB', pss.kib / 1024 < 200);
   } finally {
     await app.close();
@@ -251,7 +273,7 @@ async function flood(sandbox) {
     const run = await floodAndInterrupt(app, id, seconds);
     const growth = (run.peak - run.baseline) / 1024;
     const shown = run.during.bytes / 2 ** 20;
-    row('8 flood', `peak memory growth, program and web processes, ${seconds} s flood (${fmt(shown, 0)} MiB shown, idle ${fmt(run.baseline / 1024, 0)} MiB)`,
+    row('8 flood', `peak memory growth, program and web processes as if alone, ${seconds} s flood (${fmt(shown, 0)} MiB shown, idle ${fmt(run.baseline / 1024, 0)} MiB)`,
       `${fmt(growth, 0)} MiB`, 'growth from the first to the last 3 s of the flood', `${fmt(memoryTrendMib(run.samples), 0)} MiB`, null,
       '≤ 64 MiB', growth <= 64);
     row('8 flood', 'Ctrl+C in the terminal to the exited panel', `${fmt(run.ctrlCToExitMs, 0)} ms`, '—', '—', null, '≤ 1000 ms',
