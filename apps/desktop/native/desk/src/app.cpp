@@ -140,18 +140,6 @@ void AppImpl::start(bool listen_for_launches, const std::string& socket_path) {
   const char* automation_env = std::getenv((env_prefix(context_.config.product_name) + "_AUTOMATION").c_str());
   bool automation = automation_env && std::string_view(automation_env) == "1";
   web_ = std::make_unique<WebHost>(context_, automation, [this] { return automation_view_; });
-  web_->on_channel_pull([this](WebKitURISchemeRequest* request) {
-    WebKitWebView* view = webkit_uri_scheme_request_get_web_view(request);
-    std::shared_ptr<ChannelQueue> channels;
-    {
-      std::lock_guard lock(windows_mutex_);
-      for (auto& [label, window] : windows_)
-        if (window->view() == view) channels = window->channels();
-    }
-    if (channels) return channels->pull(request);
-    GErrorPtr error(g_error_new_literal(G_IO_ERROR, G_IO_ERROR_NOT_FOUND, "no window for this page"));
-    webkit_uri_scheme_request_finish_error(request, error.get());
-  });
   if (hooks_.dialog) {
     manage_ptr(std::type_index(typeid(DialogService)), std::make_shared<DialogService>());
     web_->add_page_script(dialog_script());

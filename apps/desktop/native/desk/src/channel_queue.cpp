@@ -7,9 +7,13 @@
 namespace desk::detail {
 
 namespace {
-// Bounds one batch, and with the page's two requests what it holds unfinished: the page works on one
-// batch while the next is already there.
+// Bounds one batch, so that the page can report progress on a long stream batch by batch.
 constexpr size_t kMaxBatchBytes = 256u << 10;
+// Pulls kept waiting for messages; an older one is answered with no batch when a newer one comes, so
+// a page that reports progress often keeps no more than these open.
+constexpr size_t kWaitingPulls = 4;
+// How long a part batch waits for more while the page is busy.
+constexpr guint kHoldMs = 4;
 
 std::vector<uint64_t> parse_numbers(std::string_view text) {
   std::vector<uint64_t> out;
@@ -26,33 +30,26 @@ std::vector<uint64_t> parse_numbers(std::string_view text) {
   return out;
 }
 
-// The value of `key` in a URI's query, or empty.
-std::string_view query_value(std::string_view uri, std::string_view key) {
-  auto q = uri.find('?');
-  if (q == std::string_view::npos) return {};
-  std::string_view query = uri.substr(q + 1);
-  while (!query.empty()) {
-    auto amp = query.find('&');
-    std::string_view pair = query.substr(0, amp);
-    if (pair.size() > key.size() && pair.starts_with(key) && pair[key.size()] == '=') return pair.substr(key.size() + 1);
-    if (amp == std::string_view::npos) break;
-    query.remove_prefix(amp + 1);
-  }
-  return {};
+std::string string_property(JSCValue* object, const char* name) {
+  GPtr<JSCValue> value = adopt(jsc_value_object_get_property(object, name));
+  if (!value || !jsc_value_is_string(value.get())) return {};
+  GCharPtr text(jsc_value_to_string(value.get()));
+  return text ? std::string(text.get()) : std::string();
 }
+}  // namespace
 
-void answer(WebKitURISchemeRequest* request, std::string text) {
+PullReply::PullReply(WebKitScriptMessageReply* reply, JSCContext* context)
+    : reply_(webkit_script_message_reply_ref(reply)), context_(retain(context)) {}
+
+void PullReply::answer(std::string text) {
   auto owned = std::make_unique<std::string>(std::move(text));
   const void* data = owned->data();
   size_t size = owned->size();
   GBytesPtr bytes(g_bytes_new_with_free_func(
       data, size, [](gpointer p) { std::unique_ptr<std::string>(static_cast<std::string*>(p)); }, owned.release()));
-  auto stream = adopt(g_memory_input_stream_new_from_bytes(bytes.get()));
-  auto response = adopt(webkit_uri_scheme_response_new(stream.get(), static_cast<gint64>(size)));
-  webkit_uri_scheme_response_set_content_type(response.get(), "application/json");
-  webkit_uri_scheme_request_finish_with_response(request, response.get());
+  GPtr<JSCValue> value = adopt(jsc_value_new_string_from_bytes(context_.get(), bytes.get()));
+  webkit_script_message_reply_return_value(reply_.get(), value.get());
 }
-}  // namespace
 
 void ChannelQueue::push(uint32_t channel, std::string json_text) {
   bool post = false;
@@ -60,6 +57,7 @@ void ChannelQueue::push(uint32_t channel, std::string json_text) {
     std::lock_guard lock(mutex_);
     if (detached_ || closed_.contains(channel)) return;
     backlog_[channel] += json_text.size();
+    pending_bytes_ += json_text.size();
     pending_.push_back({channel, std::move(json_text)});
     post = !scheduled_;
     scheduled_ = true;
@@ -88,19 +86,24 @@ void ChannelQueue::detach() {
     std::lock_guard lock(mutex_);
     detached_ = true;
     pending_.clear();
+    pending_bytes_ = 0;
     backlog_.clear();
     out_.clear();
   }
   settled_.notify_all();
   // An empty batch tells a page that is still there to stop pulling.
-  for (auto& request : std::exchange(requests_, {})) answer(request.get(), "[]");
+  for (auto& request : std::exchange(requests_, {})) request.answer("[]");
 }
 
 void ChannelQueue::close_locked(const std::vector<uint32_t>& channels) {
   for (uint32_t id : channels) {
     if (!closed_.insert(id).second) continue;
     backlog_.erase(id);
-    std::erase_if(pending_, [id](const Message& m) { return m.channel == id; });
+    std::erase_if(pending_, [this, id](const Message& m) {
+      if (m.channel != id) return false;
+      pending_bytes_ -= m.text.size();
+      return true;
+    });
   }
 }
 
@@ -115,11 +118,14 @@ void ChannelQueue::settle_locked(uint64_t batch) {
   }
 }
 
-void ChannelQueue::pull(WebKitURISchemeRequest* request) {
-  const char* uri = webkit_uri_scheme_request_get_uri(request);
-  std::string_view u = uri ? uri : "";
-  auto acks = parse_numbers(query_value(u, "ack"));
-  auto closed = parse_numbers(query_value(u, "closed"));
+bool ChannelQueue::is_pull(JSCValue* message) {
+  return jsc_value_is_object(message) && string_property(message, "cmd") == kChannelPullCommand;
+}
+
+void ChannelQueue::pull(JSCValue* message, WebKitScriptMessageReply* reply) {
+  auto acks = parse_numbers(string_property(message, "ack"));
+  auto closed = parse_numbers(string_property(message, "closed"));
+  PullReply request(reply, jsc_value_get_context(message));
   bool detached;
   {
     std::lock_guard lock(mutex_);
@@ -131,11 +137,27 @@ void ChannelQueue::pull(WebKitURISchemeRequest* request) {
   }
   settled_.notify_all();
   if (detached) {
-    answer(request, "[]");
+    request.answer("[]");
     return;
   }
-  requests_.push_back(retain(request));
+  requests_.push_back(std::move(request));
   flush();
+  while (requests_.size() > kWaitingPulls) {
+    requests_.front().answer("[0]");
+    requests_.pop_front();
+  }
+}
+
+gboolean ChannelQueue::hold_ended(gpointer data) {
+  if (auto self = static_cast<std::weak_ptr<ChannelQueue>*>(data)->lock()) {
+    {
+      std::lock_guard lock(self->mutex_);
+      self->holding_ = false;
+      self->hold_over_ = true;
+    }
+    self->flush();
+  }
+  return G_SOURCE_REMOVE;
 }
 
 void ChannelQueue::flush() {
@@ -145,6 +167,19 @@ void ChannelQueue::flush() {
       std::lock_guard lock(mutex_);
       scheduled_ = false;
       if (detached_ || requests_.empty() || pending_.empty()) return;
+      // While the page is still busy with earlier batches it takes this one only after them, so a
+      // stream waits for a full batch rather than using up the waiting pulls on a few messages each;
+      // a page that has caught up gets what there is at once.
+      if (!out_.empty() && pending_bytes_ < kMaxBatchBytes && !hold_over_) {
+        if (!holding_) {
+          holding_ = true;
+          auto self = std::make_unique<std::weak_ptr<ChannelQueue>>(weak_from_this());
+          g_timeout_add_full(G_PRIORITY_DEFAULT, kHoldMs, &ChannelQueue::hold_ended, self.release(),
+                             [](gpointer p) { std::unique_ptr<std::weak_ptr<ChannelQueue>>(static_cast<std::weak_ptr<ChannelQueue>*>(p)); });
+        }
+        return;
+      }
+      hold_over_ = false;
       // One JSON text per batch, parsed once by the page: [batch, id, message, id, message, ...].
       uint64_t batch = next_batch_++;
       Carried& carried = out_[batch];
@@ -156,13 +191,14 @@ void ChannelQueue::flush() {
         if (carried.empty() || carried.back().first != m.channel) carried.emplace_back(m.channel, 0);
         carried.back().second += m.text.size();
         text.append(",").append(std::to_string(m.channel)).append(",").append(m.text);
+        pending_bytes_ -= m.text.size();
         pending_.pop_front();
       }
       text.push_back(']');
     }
-    GPtr<WebKitURISchemeRequest> request = std::move(requests_.front());
-    requests_.erase(requests_.begin());
-    answer(request.get(), std::move(text));
+    PullReply request = std::move(requests_.front());
+    requests_.pop_front();
+    request.answer(std::move(text));
   }
 }
 

@@ -1,9 +1,10 @@
 #pragma once
 // One page's channel messages on their way in: queued from any thread and handed to the page in
-// batches, each as the answer to one of its pull requests (a load of the application's scheme), so the
-// bytes never pass through a script evaluation. The page pulls again once its handlers have finished
-// with a batch (settled their promises), and the request names that batch; until then its messages count
-// in their channel's backlog, which producers wait on. The page keeps at most two requests out.
+// batches, each as the reply to one of its pull messages (one JSON text, so the bytes never pass
+// through a script evaluation and the page parses each batch once). A batch's messages count in their
+// channel's backlog, which producers wait on, until a later pull names the batch as finished with (its
+// handlers have settled their promises). A few pulls wait here at most; the oldest is answered with no
+// batch ("[0]") when a newer one comes.
 #include <webkit2/webkit2.h>
 
 #include <condition_variable>
@@ -24,8 +25,20 @@
 
 namespace desk::detail {
 
-// Where the page pulls from: "?ack=<batch done, 0 for none>&closed=<ids, comma-separated>".
-inline constexpr std::string_view kChannelPath = "/__desk__/channels";
+// The command of the page's pull message: {cmd, ack: "<batches done>", closed: "<channel ids>"}, each
+// a comma-separated list.
+inline constexpr std::string_view kChannelPullCommand = "__desk__|channels";
+
+// The reply to one pull. Main thread.
+class PullReply {
+ public:
+  PullReply(WebKitScriptMessageReply* reply, JSCContext* context);
+  void answer(std::string text);
+
+ private:
+  GLibPtr<WebKitScriptMessageReply, webkit_script_message_reply_unref> reply_;
+  GPtr<JSCContext> context_;
+};
 
 class ChannelQueue final : public ChannelSink, public std::enable_shared_from_this<ChannelQueue> {
  public:
@@ -34,8 +47,9 @@ class ChannelQueue final : public ChannelSink, public std::enable_shared_from_th
   void push(uint32_t channel, std::string json_text) override;
   size_t backlog(uint32_t channel) override;
   void wait_backlog(uint32_t channel, size_t bytes, std::stop_token stop) override;
-  // A pull request from the page. Main thread.
-  void pull(WebKitURISchemeRequest* request);
+  static bool is_pull(JSCValue* message);
+  // A pull message from the page. Main thread.
+  void pull(JSCValue* message, WebKitScriptMessageReply* reply);
   // The page went away (navigation or destruction): drop everything, now and later, release every
   // waiting producer and answer the open requests. Main thread.
   void detach();
@@ -49,6 +63,7 @@ class ChannelQueue final : public ChannelSink, public std::enable_shared_from_th
   using Carried = std::vector<std::pair<uint32_t, size_t>>;
 
   void flush();  // main thread
+  static gboolean hold_ended(gpointer self);
   void settle_locked(uint64_t batch);
   // The page no longer knows these channels: their messages are dropped from here on.
   void close_locked(const std::vector<uint32_t>& channels);
@@ -61,9 +76,12 @@ class ChannelQueue final : public ChannelSink, public std::enable_shared_from_th
   std::unordered_set<uint32_t> closed_;
   std::map<uint64_t, Carried> out_;  // batches with the page
   uint64_t next_batch_ = 1;
+  size_t pending_bytes_ = 0;
   bool scheduled_ = false;  // a flush is queued
+  bool holding_ = false;    // a part batch waits, with a timer to end the wait
+  bool hold_over_ = false;  // that timer has fired: send what there is
   bool detached_ = false;
-  std::vector<GPtr<WebKitURISchemeRequest>> requests_;  // main thread only
+  std::deque<PullReply> requests_;  // main thread only
 };
 
 }  // namespace desk::detail

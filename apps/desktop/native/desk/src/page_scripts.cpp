@@ -93,42 +93,59 @@ std::string_view bridge_script() {
     }
     return waits && Promise.all(waits);
   }
-  // Messages come as answers to pulls of the channel path; each pull names the batch the page is done
-  // with and the channels it closed, so a slow handler holds back its producer. Two pulls are out at a
-  // time: one batch is worked on while the next is on its way.
+  // Messages come as replies to pull messages. A pull is sent again as soon as its reply arrives, so
+  // there is always one waiting for the next messages and handlers are never short of work; how much
+  // a producer may have out is bounded by its own wait on the backlog, not here. Each pull names the
+  // batches the page has finished with since the last one and the channels it closed; a batch
+  // finished later sends a pull of its own (the native side then answers the oldest waiting one with
+  // [0], no batch), so a slow handler's progress reaches its producer at once.
   const closedIds = [];
+  const doneBatches = [];
   const arrived = new Map();
   let nextBatch = 1;
+  let reporting = false;
   function forget(id) { if (!closedIds.includes(id)) closedIds.push(id); }
-  async function pull(ack) {
+  function finished(batch) {
+    doneBatches.push(batch);
+    if (reporting) return;
+    reporting = true;
+    // Batches finished in the same turn go in one pull.
+    queueMicrotask(() => {
+      reporting = false;
+      if (doneBatches.length) pull();
+    });
+  }
+  async function pull() {
+    const acks = doneBatches.splice(0);
     const closed = closedIds.splice(0);
     let batch;
     try {
-      const response = await fetch("/__desk__/channels?ack=" + ack + "&closed=" + closed.join(","), { cache: "no-store" });
-      batch = JSON.parse(await response.text());
+      batch = JSON.parse(await post({ cmd: "__desk__|channels", ack: acks.join(","), closed: closed.join(",") }));
     } catch (e) {
+      doneBatches.push(...acks);
       closed.forEach(forget);
-      setTimeout(() => pull(ack), 250);
+      setTimeout(pull, 250);
       return;
     }
     if (!batch.length) return;  // the page is going away
-    // Answers may overtake each other: batches are handed on in the order they were made, and each
-    // one handed on sends the pull that names it.
+    if (batch[0] === 0) return;  // a later pull waits in this one's place
+    pull();
+    // Replies may overtake each other: batches are handed on in the order they were made.
     arrived.set(batch[0], batch);
     while (arrived.has(nextBatch)) {
       const next = arrived.get(nextBatch);
       arrived.delete(nextBatch++);
       const done = deliver(next);
-      if (done) done.then(() => pull(next[0]));
-      else pull(next[0]);
+      if (done) done.then(() => finished(next[0]));
+      else finished(next[0]);
     }
   }
   let pulling = false;
   function startPulling() {
     if (pulling) return;
     pulling = true;
-    pull(0);
-    pull(0);
+    // As many as the native side keeps waiting: a stream fills them with full batches.
+    for (let i = 0; i < 4; i++) pull();
   }
   Object.defineProperty(window, "__DESK__", { value: Object.freeze({ invoke, channel }), enumerable: true });
 })();)JS";

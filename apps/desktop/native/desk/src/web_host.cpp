@@ -3,7 +3,6 @@
 #include <cstdio>
 
 #include "desk/log.h"
-#include "channel_queue.h"
 #include "page_scripts.h"
 #include "rendering.h"
 
@@ -140,10 +139,6 @@ void WebHost::serve(WebKitURISchemeRequest* request, gpointer data) {
   const char* raw_path = webkit_uri_scheme_request_get_path(request);
   GCharPtr path(g_uri_unescape_string(raw_path ? raw_path : "/", nullptr));
   std::string request_path = path ? path.get() : "/";
-  if (request_path == kChannelPath && self->channel_pull_) {
-    self->channel_pull_(request);
-    return;
-  }
   if (auto found = self->context_.assets.find(request_path)) {
     respond(request, std::move(found->bytes), content_type(found->path), 200);
     return;

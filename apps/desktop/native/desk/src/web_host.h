@@ -41,8 +41,6 @@ class WebHost {
   WebHost& operator=(const WebHost&) = delete;
 
   void add_page_script(std::string_view source) { page_scripts_.emplace_back(source); }
-  // Takes the pages' channel pulls (kChannelPath); each must be answered.
-  void on_channel_pull(std::function<void(WebKitURISchemeRequest*)> handler) { channel_pull_ = std::move(handler); }
   // A web view on the shared context with the page scripts and its own content manager (so a call's
   // web view is known from the manager that received it). Views share the web process of the first
   // view while it lives.
@@ -67,7 +65,6 @@ class WebHost {
   std::vector<std::string> page_scripts_;
   // Chosen when the first view is made.
   std::optional<Compositing> compositing_;
-  std::function<void(WebKitURISchemeRequest*)> channel_pull_;
   // Weak: cleared by GObject when the view is finalised.
   GtkWidget* first_view_ = nullptr;
   // Set until the first page starts loading, by which time its web process runs.

@@ -316,6 +316,12 @@ void WebWindow::on_web_process_terminated(WebKitWebView* view, WebKitWebProcessT
 gboolean WebWindow::on_call(WebKitUserContentManager*, JSCValue* message, WebKitScriptMessageReply* reply,
                             gpointer data) {
   auto* self = static_cast<WebWindow*>(data);
+  if (ChannelQueue::is_pull(message)) {
+    // Channels are the application's own pages' too; another page's pull gets no batch.
+    if (WebHost::is_own_page(webkit_web_view_get_uri(self->view_))) self->channels_->pull(message, reply);
+    else PullReply(reply, jsc_value_get_context(message)).answer("[]");
+    return TRUE;
+  }
   self->app_.handle_call(*self, message, reply);
   return TRUE;
 }

@@ -87,6 +87,9 @@ const char kPage[] = R"HTML(<!doctype html><html><head><title>page</title></head
     await flood(paced);
     const s = await stalled("the producer waits for unsettled deliveries");
     check("unsettled deliveries hold the producer back", s && s.sent < 100 && s.backlog > (1 << 20) && held.length > 0);
+    // Held deliveries stop neither the later ones nor their pulls: the page has all that was sent.
+    check("a page holding deliveries is handed all that was sent",
+          s && (await until(async () => seen.length === s.sent, "every message sent reaches the handler")));
     const caught = await until(async () => {
       held.splice(0).forEach((r) => r());
       const s = await state();
