@@ -19,10 +19,13 @@ const root = path.resolve(here, '..');
 const build = path.resolve(process.argv[process.argv.indexOf('--build') + 1] ?? path.join(root, 'build'));
 const tools = path.join(build, 'bench');
 // --only 1,7 runs those groups of the table; --env KEY=VALUE (repeatable) goes to every program run.
-const argValues = (name) => process.argv.flatMap((a, i) => (a === name && process.argv[i + 1] ? [process.argv[i + 1]] : []));
+const argValues = (name) =>
+  process.argv.flatMap((a, i) => (a === name && process.argv[i + 1] ? [process.argv[i + 1]] : []));
 const only = new Set(argValues('--only').flatMap((v) => v.split(',')));
 const wanted = (group) => only.size === 0 || only.has(String(group));
-const launchEnv = Object.fromEntries(argValues('--env').map((kv) => [kv.slice(0, kv.indexOf('=')), kv.slice(kv.indexOf('=') + 1)]));
+const launchEnv = Object.fromEntries(
+  argValues('--env').map((kv) => [kv.slice(0, kv.indexOf('=')), kv.slice(kv.indexOf('=') + 1)]),
+);
 const binary = path.join(build, 'bin/vorn');
 const ui = path.join(root, 'apps/desktop/ui');
 const dist = path.join(root, 'apps/desktop/dist');
@@ -40,7 +43,9 @@ function row(group, figure, value, reference, refValue, ratio, target, met) {
 
 function machine() {
   const cpu = cpus()[0]?.model ?? 'unknown';
-  const os = existsSync('/etc/debian_version') ? `Debian ${readFileSync('/etc/debian_version', 'utf8').trim()}` : 'Linux';
+  const os = existsSync('/etc/debian_version')
+    ? `Debian ${readFileSync('/etc/debian_version', 'utf8').trim()}`
+    : 'Linux';
   let webkit = '?';
   try {
     webkit = execFileSync('pkg-config', ['--modversion', 'webkit2gtk-4.1'], { encoding: 'utf8' }).trim();
@@ -56,18 +61,47 @@ function nativeCommands(data) {
   const figures = runJson(path.join(tools, 'command_bench'), [data.repo, data.wide, data.fileRoot, data.fileRel, '15']);
   const by = Object.fromEntries(figures.map((f) => [f.id, f]));
   const g = by.git_status;
-  row('5 native', `git_status, 50,000 files (${g.note})`, `${fmt(g.ms)} ms`, 'git status --porcelain=v2 alone', `${fmt(g.ref_ms)} ms`,
-    g.ms / g.ref_ms, '≤ 1.05', g.ms / g.ref_ms <= 1.05);
+  row(
+    '5 native',
+    `git_status, 50,000 files (${g.note})`,
+    `${fmt(g.ms)} ms`,
+    'git status --porcelain=v2 alone',
+    `${fmt(g.ref_ms)} ms`,
+    g.ms / g.ref_ms,
+    '≤ 1.05',
+    g.ms / g.ref_ms <= 1.05,
+  );
   const l = by.list_dir;
-  row('5 native', `list_dir, ${l.note}`, `${fmt(l.ms)} ms`, 'readdir + lstat per entry', `${fmt(l.ref_ms)} ms`, l.ms / l.ref_ms, '—', null);
+  row(
+    '5 native',
+    `list_dir, ${l.note}`,
+    `${fmt(l.ms)} ms`,
+    'readdir + lstat per entry',
+    `${fmt(l.ref_ms)} ms`,
+    l.ms / l.ref_ms,
+    '—',
+    null,
+  );
   const r = by.read_file;
-  row('5 native', `read_file, 2 MiB (${r.note})`, `${fmt(r.ms, 2)} ms`, 'open + read', `${fmt(r.ref_ms, 2)} ms`, r.ms / r.ref_ms, '—', null);
+  row(
+    '5 native',
+    `read_file, 2 MiB (${r.note})`,
+    `${fmt(r.ms, 2)} ms`,
+    'open + read',
+    `${fmt(r.ref_ms, 2)} ms`,
+    r.ms / r.ref_ms,
+    '—',
+    null,
+  );
 }
 
 function ptyFloors(data) {
   log('pty floor');
   const floors = {};
-  for (const [kind, file] of [['random', data.stream], ['text', data.textStream]]) {
+  for (const [kind, file] of [
+    ['random', data.stream],
+    ['text', data.textStream],
+  ]) {
     const [f] = runJson(path.join(tools, 'pty_floor'), [file, '3']);
     floors[kind] = rate(f.bytes, f.ms);
   }
@@ -84,16 +118,32 @@ function bundle() {
     params: { [zlib.constants.BROTLI_PARAM_QUALITY]: 11, [zlib.constants.BROTLI_PARAM_LGWIN]: 22 },
   }).length;
   const budget = 209696;
-  row('6 bundle', `script as stored (Brotli), ${Math.round(script.length / 1024)} KiB decoded`, `${Math.round(stored / 1024)} KiB`,
-    'size budget for the stored script', `${Math.round(budget / 1024)} KiB`, stored / budget, '—', null);
+  row(
+    '6 bundle',
+    `script as stored (Brotli), ${Math.round(script.length / 1024)} KiB decoded`,
+    `${Math.round(stored / 1024)} KiB`,
+    'size budget for the stored script',
+    `${Math.round(budget / 1024)} KiB`,
+    stored / budget,
+    '—',
+    null,
+  );
   const libs = [
     path.join(ui, 'node_modules/react-dom/cjs/react-dom-client.production.js'),
     path.join(ui, 'node_modules/@xterm/xterm/lib/xterm.mjs'),
   ].filter(existsSync);
   const [own] = runJson(path.join(tools, 'js_parse'), ['9', path.join(dist, src)]);
   const [ref] = runJson(path.join(tools, 'js_parse'), ['9', ...libs]);
-  row('6 bundle', 'full parse in JavaScriptCore', `${fmt(own.ms)} ms`, `react-dom + xterm.js alone (${Math.round(ref.bytes / 1024)} KiB)`,
-    `${fmt(ref.ms)} ms`, own.ms / ref.ms, '—', null);
+  row(
+    '6 bundle',
+    'full parse in JavaScriptCore',
+    `${fmt(own.ms)} ms`,
+    `react-dom + xterm.js alone (${Math.round(ref.bytes / 1024)} KiB)`,
+    `${fmt(ref.ms)} ms`,
+    own.ms / ref.ms,
+    '—',
+    null,
+  );
 }
 
 function dropCaches() {
@@ -109,7 +159,9 @@ function dropCaches() {
 function startUp(sandbox) {
   log('start-up');
   const launch = (extraEnv) => {
-    const out = runJson(path.join(tools, 'first_paint'), ['20000', PAGE_BACKGROUND, binary], { env: sandbox.env({ ...launchEnv, ...extraEnv }) });
+    const out = runJson(path.join(tools, 'first_paint'), ['20000', PAGE_BACKGROUND, binary], {
+      env: sandbox.env({ ...launchEnv, ...extraEnv }),
+    });
     return out[0].painted_ms;
   };
   // Cold: empty web data and cache folders, and the file cache dropped when this user may.
@@ -119,14 +171,27 @@ function startUp(sandbox) {
   rmSync(fresh, { recursive: true, force: true });
   launch({}); // fills the sandbox's own caches
   const warm = median([1, 2, 3, 4, 5].map(() => launch({})));
-  row('3 start-up', 'exec to first painted frame, warm (median of 5)', `${fmt(warm, 0)} ms`, 'cold start', `${fmt(cold, 0)} ms`,
-    warm / cold, '< 500 ms', warm < 500);
-  if (!dropped) notes.push('Cold start-up: the file cache could not be dropped here, so "cold" means empty web data and cache folders only.');
+  row(
+    '3 start-up',
+    'exec to first painted frame, warm (median of 5)',
+    `${fmt(warm, 0)} ms`,
+    'cold start',
+    `${fmt(cold, 0)} ms`,
+    warm / cold,
+    '< 500 ms',
+    warm < 500,
+  );
+  if (!dropped)
+    notes.push(
+      'Cold start-up: the file cache could not be dropped here, so "cold" means empty web data and cache folders only.',
+    );
 }
 
 function replyFloor(sandbox) {
   log('round-trip floor (bare web view)');
-  const [r] = runJson(path.join(tools, 'reply_floor'), [path.join(here, 'lib/roundtrip.js'), '10000'], { env: sandbox.env() });
+  const [r] = runJson(path.join(tools, 'reply_floor'), [path.join(here, 'lib/roundtrip.js'), '10000'], {
+    env: sandbox.env(),
+  });
   return r;
 }
 
@@ -150,21 +215,48 @@ async function inPage(sandbox, data, floors, floorTrip) {
 async function roundTrips(app, floorTrip) {
   log('command round trip');
   const rt = await roundTripPolled(app);
-  row('2 round trip', '10,000 sequential pty_running, mean', `${fmt(rt.meanMs, 3)} ms`, 'bare WebKit reply handler, same page script',
-    `${fmt(floorTrip.meanMs, 3)} ms`, rt.meanMs / floorTrip.meanMs, '< 0.2 ms', rt.meanMs < 0.2);
+  row(
+    '2 round trip',
+    '10,000 sequential pty_running, mean',
+    `${fmt(rt.meanMs, 3)} ms`,
+    'bare WebKit reply handler, same page script',
+    `${fmt(floorTrip.meanMs, 3)} ms`,
+    rt.meanMs / floorTrip.meanMs,
+    '< 0.2 ms',
+    rt.meanMs < 0.2,
+  );
   const over1 = rt.overFraction[rt.overFraction.length - 1];
-  row('2 round trip', `slowest 1 % (calls over 1 ms: ${fmt(over1 * 100)} %)`, `p99 ${p99Bound(rt)}`, 'bare WebKit reply handler',
-    `p99 ${p99Bound(floorTrip)} (${fmt(floorTrip.overFraction.at(-1) * 100)} % over 1 ms)`, null, '< 1 ms', over1 <= 0.01);
+  row(
+    '2 round trip',
+    `slowest 1 % (calls over 1 ms: ${fmt(over1 * 100)} %)`,
+    `p99 ${p99Bound(rt)}`,
+    'bare WebKit reply handler',
+    `p99 ${p99Bound(floorTrip)} (${fmt(floorTrip.overFraction.at(-1) * 100)} % over 1 ms)`,
+    null,
+    '< 1 ms',
+    over1 <= 0.01,
+  );
 }
 
 async function streams(app, data, floors) {
   log('terminal stream into the channel handler');
-  for (const [kind, file] of [['random', data.stream], ['text', data.textStream]]) {
+  for (const [kind, file] of [
+    ['random', data.stream],
+    ['text', data.textStream],
+  ]) {
     const s = await stream(app, { file });
     if (s.error) throw new Error(`pty_spawn failed: ${s.error}`);
     const r = rate(s.bytes, s.handlerMs);
-    row('1 stream', `64 MiB ${kind} bytes into the channel handler (${s.messages} messages)`, `${fmt(r)} MiB/s`,
-      `cat through a bare pty (${kind})`, `${fmt(floors[kind])} MiB/s`, r / floors[kind], '≥ 150 MiB/s', r >= 150);
+    row(
+      '1 stream',
+      `64 MiB ${kind} bytes into the channel handler (${s.messages} messages)`,
+      `${fmt(r)} MiB/s`,
+      `cat through a bare pty (${kind})`,
+      `${fmt(floors[kind])} MiB/s`,
+      r / floors[kind],
+      '≥ 150 MiB/s',
+      r >= 150,
+    );
   }
   log('terminal stream into xterm.js');
   await loadXterm(app);
@@ -174,8 +266,16 @@ async function streams(app, data, floors) {
     const x = await stream(app, { file: data.textStream, xterm: true, renderer, timeoutMs: 400000 });
     const into = rate(x.bytes, x.xtermMs);
     const fromMemory = rate(x.bytes, x.memoryMs);
-    row('1 stream', `64 MiB text into xterm.js (${x.renderer} renderer), each message done once parsed`, `${fmt(into, 2)} MiB/s`,
-      'xterm.js fed the same bytes from memory', `${fmt(fromMemory, 2)} MiB/s`, into / fromMemory, '≥ 0.90', into / fromMemory >= 0.9);
+    row(
+      '1 stream',
+      `64 MiB text into xterm.js (${x.renderer} renderer), each message done once parsed`,
+      `${fmt(into, 2)} MiB/s`,
+      'xterm.js fed the same bytes from memory',
+      `${fmt(fromMemory, 2)} MiB/s`,
+      into / fromMemory,
+      '≥ 0.90',
+      into / fromMemory >= 0.9,
+    );
   }
 }
 
@@ -184,10 +284,12 @@ async function roundTripPolled(app) {
   const text = readFileSync(path.join(here, 'lib/roundtrip.js'), 'utf8');
   await app.execute(function (source) {
     new Function(source)();
-    window.benchRoundTrip(() => window.__DESK__.invoke('pty_running', {}), 10000).then(
-      (r) => (window.__benchTrip = r),
-      (e) => (window.__benchTrip = { error: String(e) }),
-    );
+    window
+      .benchRoundTrip(() => window.__DESK__.invoke('pty_running', {}), 10000)
+      .then(
+        (r) => (window.__benchTrip = r),
+        (e) => (window.__benchTrip = { error: String(e) }),
+      );
   }, text);
   for (;;) {
     const r = await app.execute(() => window.__benchTrip ?? null);
@@ -206,7 +308,8 @@ async function settledMemory(pid) {
   return samples.sort((a, b) => a.kib - b.kib)[1];
 }
 
-const memoryDetail = (m) => `${m.parts.map((p) => `${p.comm} ${Math.round(p.kib / 1024)}`).join(', ')} MiB; ${fmt(m.alone / 1024, 0)} MiB as if alone`;
+const memoryDetail = (m) =>
+  `${m.parts.map((p) => `${p.comm} ${Math.round(p.kib / 1024)}`).join(', ')} MiB; ${fmt(m.alone / 1024, 0)} MiB as if alone`;
 
 // Two windows of bare web views on empty pages, in the rendering mode the program gets here: what
 // WebKit, GTK and the GL libraries cost before any page of ours.
@@ -235,9 +338,16 @@ async function memory(sandbox) {
     activateTray(sandbox);
     await sleep(3000); // both pages loaded and settled
     const pss = await settledMemory(app.pid());
-    row('4 memory', `PSS, both windows, four live terminals (${memoryDetail(pss)})`, `${fmt(pss.kib / 1024, 0)} MiB`,
-      `two bare web views on empty pages (${memoryDetail(floor)})`, `${fmt(floor.kib / 1024, 0)} MiB`, pss.kib / floor.kib,
-      '< 200 MiB', pss.kib / 1024 < 200);
+    row(
+      '4 memory',
+      `PSS, both windows, four live terminals (${memoryDetail(pss)})`,
+      `${fmt(pss.kib / 1024, 0)} MiB`,
+      `two bare web views on empty pages (${memoryDetail(floor)})`,
+      `${fmt(floor.kib / 1024, 0)} MiB`,
+      pss.kib / floor.kib,
+      '< 200 MiB',
+      pss.kib / 1024 < 200,
+    );
   } finally {
     await app.close();
   }
@@ -252,16 +362,39 @@ async function idle(sandbox) {
   const composited = await idleCost(sandbox, { env: { ...launchEnv, DESK_COMPOSITING: 'on' }, log });
   for (const [i, c] of chosen.cpu.entries()) {
     const ref = composited.cpu[i];
-    row('7 idle', `CPU over ${fmt(c.seconds, 0)} s: ${c.screen}`, `${fmt(c.percent)} %`, 'the same, composited', `${fmt(ref.percent)} %`,
-      ref.percent > 0 ? c.percent / ref.percent : null, `≤ ${c.target} %`, c.percent <= c.target);
+    row(
+      '7 idle',
+      `CPU over ${fmt(c.seconds, 0)} s: ${c.screen}`,
+      `${fmt(c.percent)} %`,
+      'the same, composited',
+      `${fmt(ref.percent)} %`,
+      ref.percent > 0 ? c.percent / ref.percent : null,
+      `≤ ${c.target} %`,
+      c.percent <= c.target,
+    );
   }
   const u = chosen.update;
-  row('7 idle', `CPU of one page update: a 6 px dot switched ${u.rate} times a second, the settings page otherwise still`,
-    `${fmt(u.ms, 2)} ms`, 'the page still', `${fmt(u.still)} %`, null, '—', null);
+  row(
+    '7 idle',
+    `CPU of one page update: a 6 px dot switched ${u.rate} times a second, the settings page otherwise still`,
+    `${fmt(u.ms, 2)} ms`,
+    'the page still',
+    `${fmt(u.still)} %`,
+    null,
+    '—',
+    null,
+  );
   const detail = chosen.pss.parts.map((p) => `${p.comm} ${Math.round(p.kib / 1024)}`).join(', ');
-  row('7 idle', `PSS then: both windows, four live agents (${detail} MiB)`, `${fmt(chosen.pss.kib / 1024, 0)} MiB`,
-    'the same, composited', `${fmt(composited.pss.kib / 1024, 0)} MiB`, chosen.pss.kib / composited.pss.kib, '< 200 MiB',
-    chosen.pss.kib / 1024 < 200);
+  row(
+    '7 idle',
+    `PSS then: both windows, four live agents (${detail} MiB)`,
+    `${fmt(chosen.pss.kib / 1024, 0)} MiB`,
+    'the same, composited',
+    `${fmt(composited.pss.kib / 1024, 0)} MiB`,
+    chosen.pss.kib / composited.pss.kib,
+    '< 200 MiB',
+    chosen.pss.kib / 1024 < 200,
+  );
 }
 
 // A stand-in agent floods its session page for 30 s, then Ctrl+C is pressed in the terminal.
@@ -273,15 +406,38 @@ async function flood(sandbox) {
     const run = await floodAndInterrupt(app, id, seconds);
     const growth = (run.peak - run.baseline) / 1024;
     const shown = run.during.bytes / 2 ** 20;
-    row('8 flood', `peak memory growth, program and web processes as if alone, ${seconds} s flood (${fmt(shown, 0)} MiB shown, idle ${fmt(run.baseline / 1024, 0)} MiB)`,
-      `${fmt(growth, 0)} MiB`, 'growth from the first to the last 3 s of the flood', `${fmt(memoryTrendMib(run.samples), 0)} MiB`, null,
-      '≤ 64 MiB', growth <= 64);
-    row('8 flood', 'Ctrl+C in the terminal to the exited panel', `${fmt(run.ctrlCToExitMs, 0)} ms`, '—', '—', null, '≤ 1000 ms',
-      run.ctrlCToExitMs <= 1000);
+    row(
+      '8 flood',
+      `peak memory growth, program and web processes as if alone, ${seconds} s flood (${fmt(shown, 0)} MiB shown, idle ${fmt(run.baseline / 1024, 0)} MiB)`,
+      `${fmt(growth, 0)} MiB`,
+      'growth from the first to the last 3 s of the flood',
+      `${fmt(memoryTrendMib(run.samples), 0)} MiB`,
+      null,
+      '≤ 64 MiB',
+      growth <= 64,
+    );
+    row(
+      '8 flood',
+      'Ctrl+C in the terminal to the exited panel',
+      `${fmt(run.ctrlCToExitMs, 0)} ms`,
+      '—',
+      '—',
+      null,
+      '≤ 1000 ms',
+      run.ctrlCToExitMs <= 1000,
+    );
     const slowest = Math.max(...run.trips);
     const over = run.trips.filter((t) => t > 250).length;
-    row('8 flood', `pty_running from the page during the flood, slowest of ${run.trips.length} (${over} over 250 ms)`, `${fmt(slowest, 0)} ms`,
-      '—', '—', null, '≤ 250 ms', slowest <= 250);
+    row(
+      '8 flood',
+      `pty_running from the page during the flood, slowest of ${run.trips.length} (${over} over 250 ms)`,
+      `${fmt(slowest, 0)} ms`,
+      '—',
+      '—',
+      null,
+      '≤ 250 ms',
+      slowest <= 250,
+    );
   } finally {
     await app.close();
   }
@@ -289,8 +445,16 @@ async function flood(sandbox) {
 
 function table() {
   const head = ['', 'figure', 'value', 'reference', 'ref. value', 'ratio', 'target', 'met'];
-  const body = rows.map((r) => [r.group, r.figure, r.value, r.reference, r.refValue, r.ratio === null ? '—' : r.ratio.toFixed(2),
-    r.target, r.met === null ? '—' : r.met ? 'yes' : 'NO']);
+  const body = rows.map((r) => [
+    r.group,
+    r.figure,
+    r.value,
+    r.reference,
+    r.refValue,
+    r.ratio === null ? '—' : r.ratio.toFixed(2),
+    r.target,
+    r.met === null ? '—' : r.met ? 'yes' : 'NO',
+  ]);
   return [head, ...body];
 }
 
@@ -323,7 +487,9 @@ function markdown(t, about) {
 async function main() {
   if (!existsSync(binary)) throw new Error(`no program at ${binary}: build first`);
   const started = Date.now();
-  const loadBefore = loadavg().map((l) => l.toFixed(1)).join(' ');
+  const loadBefore = loadavg()
+    .map((l) => l.toFixed(1))
+    .join(' ');
   const data = benchData();
   if (wanted(5)) nativeCommands(data);
   if (wanted(6)) bundle();
@@ -343,8 +509,10 @@ async function main() {
   const order = ['1', '2', '3', '4', '5', '6', '7', '8'];
   rows.sort((a, b) => order.indexOf(a.group[0]) - order.indexOf(b.group[0]));
   if (loadavg()[0] > cpus().length || Number(loadBefore.split(' ')[0]) > cpus().length) {
-    notes.push(`The machine was shared during the run (load average above its ${cpus().length} cores): ` +
-      'absolute figures move between runs by a third or more; the ratios, taken side by side, move less.');
+    notes.push(
+      `The machine was shared during the run (load average above its ${cpus().length} cores): ` +
+        'absolute figures move between runs by a third or more; the ratios, taken side by side, move less.',
+    );
   }
   const t = table();
   printTable(t);
@@ -353,7 +521,9 @@ async function main() {
     date: new Date().toISOString().replace(/\.\d+Z$/, 'Z'),
     seconds: Math.round((Date.now() - started) / 1000),
     loadBefore,
-    loadAfter: loadavg().map((l) => l.toFixed(1)).join(' '),
+    loadAfter: loadavg()
+      .map((l) => l.toFixed(1))
+      .join(' '),
   };
   writeFileSync(path.join(here, 'results.md'), markdown(t, about));
   log(`results written to bench/results.md (${about.seconds} s)`);

@@ -68,7 +68,8 @@ function readJunit(text) {
 // this report at all and come from web-errors.json, written by scripts/vitest-unhandled.mjs.
 function readVitest(text, dir) {
   const r = JSON.parse(text);
-  if (typeof r.numPassedTests !== 'number' || !Array.isArray(r.testResults)) throw new Error('not a Vitest JSON report');
+  if (typeof r.numPassedTests !== 'number' || !Array.isArray(r.testResults))
+    throw new Error('not a Vitest JSON report');
   const c = counts();
   c.passed = r.numPassedTests;
   c.failed = r.numFailedTests ?? 0;
@@ -79,7 +80,8 @@ function readVitest(text, dir) {
     const where = path.relative(uiRoot, file.name ?? '?');
     for (const t of tests) {
       if (t.status === 'failed') c.failures.push(`${where} › ${t.fullName}`);
-      if (t.status === 'skipped' || t.status === 'pending' || t.status === 'todo') c.skips.push(`${where} › ${t.fullName}`);
+      if (t.status === 'skipped' || t.status === 'pending' || t.status === 'todo')
+        c.skips.push(`${where} › ${t.fullName}`);
     }
     if (file.status === 'failed' && !tests.some((t) => t.status === 'failed')) {
       c.failed++;
@@ -114,7 +116,9 @@ function readEndToEnd(text) {
 }
 
 function firstLine(text) {
-  return String(text ?? '').split('\n')[0].trim();
+  return String(text ?? '')
+    .split('\n')[0]
+    .trim();
 }
 
 function readExit(dir, layer) {

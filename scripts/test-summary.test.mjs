@@ -35,7 +35,10 @@ const cases = [
     exits: { web: 1 },
     layers: ['web'],
     lines: ['web: 1 passed, 2 failed'],
-    notes: [/a-throws\.test\.ts failed outside its tests: broken on import/, /unhandled error outside any test: Error: nobody waits/],
+    notes: [
+      /a-throws\.test\.ts failed outside its tests: broken on import/,
+      /unhandled error outside any test: Error: nobody waits/,
+    ],
     last: '1 passed, 2 failed',
   },
   {
@@ -73,7 +76,11 @@ const cases = [
   },
   {
     what: 'a layer that ran no tests is a failure of that layer, for every runner',
-    files: { 'native.xml': 'native-empty.xml', 'web.json': 'web-empty.json', 'e2e.json': { text: '{"passed":0,"failed":0}' } },
+    files: {
+      'native.xml': 'native-empty.xml',
+      'web.json': 'web-empty.json',
+      'e2e.json': { text: '{"passed":0,"failed":0}' },
+    },
     exits: { native: 8, web: 1, e2e: 1 },
     layers: ['native', 'web', 'e2e'],
     lines: ['native: 0 passed, 1 failed', 'web: 0 passed, 1 failed', 'e2e: 0 passed, 1 failed'],
@@ -86,7 +93,10 @@ const cases = [
     exits: { native: 1, web: 0, e2e: 2 },
     layers: ['native', 'web', 'e2e'],
     lines: ['native: 0 passed, 1 failed', 'web: 1 passed, 0 failed, 2 skipped', 'e2e: 0 passed, 1 failed'],
-    notes: [/no results \(native\.xml is missing; its runner exited with 1\)/, /no results \(e2e\.json is missing; its runner exited with 2\)/],
+    notes: [
+      /no results \(native\.xml is missing; its runner exited with 1\)/,
+      /no results \(e2e\.json is missing; its runner exited with 2\)/,
+    ],
     last: '1 passed, 2 failed, 2 skipped',
   },
   {
@@ -115,11 +125,12 @@ describe('test summary over result files', () => {
       const dir = resultsDir(c.files, c.exits);
       try {
         const { lines } = summarise(dir, c.layers);
-        assert.deepEqual(
-          lines.filter((l) => !l.startsWith(' ')).slice(0, -1),
-          c.lines,
-        );
-        for (const note of c.notes) assert.ok(lines.some((l) => l.startsWith('  ') && note.test(l)), `${note} in\n${lines.join('\n')}`);
+        assert.deepEqual(lines.filter((l) => !l.startsWith(' ')).slice(0, -1), c.lines);
+        for (const note of c.notes)
+          assert.ok(
+            lines.some((l) => l.startsWith('  ') && note.test(l)),
+            `${note} in\n${lines.join('\n')}`,
+          );
         assert.equal(lines.at(-1), c.last);
       } finally {
         fs.rmSync(dir, { recursive: true, force: true });

@@ -12,7 +12,14 @@ import { programCpu, programPss } from '../../tests/e2e/lib/usage.mjs';
 const SETTLE_MS = 2500;
 
 const session = (id, projectId, goal) => ({
-  id, projectId, projectName: 'shop', goal, agent: 'claude', worktree: false, branch: 'main', state: 'queued',
+  id,
+  projectId,
+  projectName: 'shop',
+  goal,
+  agent: 'claude',
+  worktree: false,
+  branch: 'main',
+  state: 'queued',
   createdAt: Date.now(),
 });
 
@@ -55,7 +62,9 @@ async function updateCost(app, seconds, log) {
   });
   // One percent of a core is 10 ms of CPU a second.
   const ms = ((toggled.percent - still.percent) * 10) / UPDATES_PER_S;
-  log(`one page update: ${ms.toFixed(2)} ms (still ${still.percent.toFixed(1)} %, toggled ${toggled.percent.toFixed(1)} %)`);
+  log(
+    `one page update: ${ms.toFixed(2)} ms (still ${still.percent.toFixed(1)} %, toggled ${toggled.percent.toFixed(1)} %)`,
+  );
   return { ms, still: still.percent, toggled: toggled.percent, rate: UPDATES_PER_S };
 }
 
@@ -71,7 +80,9 @@ export async function idleCost(sandbox, { seconds = 10, env = {}, log = () => {}
   const hold = async (screen, target) => {
     await sleep(SETTLE_MS);
     const cpu = await programCpu(app.pid(), seconds * 1000);
-    log(`${screen}: ${cpu.percent.toFixed(1)} % (${cpu.parts.map((p) => `${p.comm} ${p.percent.toFixed(1)}`).join(', ')})`);
+    log(
+      `${screen}: ${cpu.percent.toFixed(1)} % (${cpu.parts.map((p) => `${p.comm} ${p.percent.toFixed(1)}`).join(', ')})`,
+    );
     results.push({ screen, target, ...cpu });
   };
   try {
@@ -86,7 +97,9 @@ export async function idleCost(sandbox, { seconds = 10, env = {}, log = () => {}
     const info = await app.invoke('inspect_project', { path: folder });
     const projectId = 'bench-project';
     await app.execute((record) => localStorage.setItem('vorn.projects.v1', JSON.stringify([record])), {
-      ...info, id: projectId, addedAt: Date.now(),
+      ...info,
+      id: projectId,
+      addedAt: Date.now(),
     });
     await app.reload();
     await app.waitForSelector('textarea[aria-label="Session goal"]');
@@ -96,14 +109,22 @@ export async function idleCost(sandbox, { seconds = 10, env = {}, log = () => {}
     await hold('project page', 2);
 
     const ids = ['bench-1', 'bench-2', 'bench-3', 'bench-4'];
-    await app.execute((list) => localStorage.setItem('vorn.sessions.v1', JSON.stringify(list)),
-      ids.map((id, i) => session(id, projectId, `idle agent ${i + 1}`)));
+    await app.execute(
+      (list) => localStorage.setItem('vorn.sessions.v1', JSON.stringify(list)),
+      ids.map((id, i) => session(id, projectId, `idle agent ${i + 1}`)),
+    );
     for (const id of ids.slice(1)) {
       await app.open(`/session/${id}`);
-      await waitFor(() => terminalText(app), { accept: (t) => /stand-in claude ready/.test(t), what: `agent ${id} starts` });
+      await waitFor(() => terminalText(app), {
+        accept: (t) => /stand-in claude ready/.test(t),
+        what: `agent ${id} starts`,
+      });
     }
     await app.open(`/session/${ids[0]}`);
-    await waitFor(() => terminalText(app), { accept: (t) => /stand-in claude ready/.test(t), what: 'the agent starts' });
+    await waitFor(() => terminalText(app), {
+      accept: (t) => /stand-in claude ready/.test(t),
+      what: 'the agent starts',
+    });
     await hold('session page, idle agent (pulsing dots, cursor)', 2);
 
     await app.open('/sessions');

@@ -72,7 +72,9 @@ export async function stream(app, { file, xterm, renderer = 'webgl', timeoutMs =
       const feeder = (term, onDone) => {
         const HIGH = 4 << 20;
         const queue = [];
-        let ahead = 0, ended = false, head = 0;
+        let ahead = 0,
+          ended = false,
+          head = 0;
         const pump = () => {
           while (head < queue.length && ahead < HIGH) {
             const chunk = queue[head];
@@ -87,13 +89,21 @@ export async function stream(app, { file, xterm, renderer = 'webgl', timeoutMs =
           }
         };
         return {
-          push(chunk) { queue.push(chunk); pump(); },
-          end() { ended = true; if (head === queue.length && ahead === 0) onDone(); },
+          push(chunk) {
+            queue.push(chunk);
+            pump();
+          },
+          end() {
+            ended = true;
+            if (head === queue.length && ahead === 0) onDone();
+          },
         };
       };
 
       const keep = [];
-      let bytes = 0, messages = 0, handlerMs = 0;
+      let bytes = 0,
+        messages = 0,
+        handlerMs = 0;
       const view = spec.xterm ? terminalHost() : null;
       const start = performance.now();
       const finish = (xtermMs) => {
@@ -120,10 +130,12 @@ export async function stream(app, { file, xterm, renderer = 'webgl', timeoutMs =
           messages++;
           if (!view) return undefined;
           keep.push(chunk);
-          return new Promise((parsed) => view.term.write(chunk, () => {
-            progress.parsed += chunk.length;
-            parsed();
-          }));
+          return new Promise((parsed) =>
+            view.term.write(chunk, () => {
+              progress.parsed += chunk.length;
+              parsed();
+            }),
+          );
         }
         handlerMs = performance.now() - start;
         // Once this is parsed, everything before it is.
@@ -155,16 +167,34 @@ export function activateTray(sandbox) {
   const env = sandbox.env();
   const names = execFileSync(
     'gdbus',
-    ['call', '--session', '--dest', 'org.freedesktop.DBus', '--object-path', '/org/freedesktop/DBus', '--method',
-      'org.freedesktop.DBus.ListNames'],
+    [
+      'call',
+      '--session',
+      '--dest',
+      'org.freedesktop.DBus',
+      '--object-path',
+      '/org/freedesktop/DBus',
+      '--method',
+      'org.freedesktop.DBus.ListNames',
+    ],
     { env, encoding: 'utf8' },
   );
   const item = /'(org\.kde\.StatusNotifierItem-[^']+)'/.exec(names)?.[1];
   if (!item) throw new Error('no tray icon on the session bus');
   execFileSync(
     'gdbus',
-    ['call', '--session', '--dest', item, '--object-path', '/StatusNotifierItem', '--method',
-      'org.kde.StatusNotifierItem.Activate', '100', '5'],
+    [
+      'call',
+      '--session',
+      '--dest',
+      item,
+      '--object-path',
+      '/StatusNotifierItem',
+      '--method',
+      'org.kde.StatusNotifierItem.Activate',
+      '100',
+      '5',
+    ],
     { env, encoding: 'utf8' },
   );
 }

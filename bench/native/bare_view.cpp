@@ -13,7 +13,8 @@ namespace {
 GtkWidget* window_with_view(WebKitSettings* settings, GtkWidget* related) {
   GtkWidget* window = gtk_window_new(GTK_WINDOW_TOPLEVEL);
   gtk_window_set_default_size(GTK_WINDOW(window), 1200, 800);
-  GtkWidget* view = GTK_WIDGET(g_object_new(WEBKIT_TYPE_WEB_VIEW, "settings", settings, "related-view", related, nullptr));
+  GtkWidget* view =
+      GTK_WIDGET(g_object_new(WEBKIT_TYPE_WEB_VIEW, "settings", settings, "related-view", related, nullptr));
   gtk_container_add(GTK_CONTAINER(window), view);
   gtk_widget_show_all(window);
   webkit_web_view_load_html(WEBKIT_WEB_VIEW(view), "<!doctype html><title>empty</title><p>empty", "https://localhost/");
@@ -30,9 +31,9 @@ int main(int argc, char** argv) {
   gtk_init(&argc, &argv);
   webkit_web_context_set_cache_model(webkit_web_context_get_default(), WEBKIT_CACHE_MODEL_DOCUMENT_VIEWER);
   WebKitSettings* settings = webkit_settings_new();
-  webkit_settings_set_hardware_acceleration_policy(
-      settings, std::strcmp(argv[1], "never") == 0 ? WEBKIT_HARDWARE_ACCELERATION_POLICY_NEVER
-                                                   : WEBKIT_HARDWARE_ACCELERATION_POLICY_ALWAYS);
+  webkit_settings_set_hardware_acceleration_policy(settings, std::strcmp(argv[1], "never") == 0
+                                                                 ? WEBKIT_HARDWARE_ACCELERATION_POLICY_NEVER
+                                                                 : WEBKIT_HARDWARE_ACCELERATION_POLICY_ALWAYS);
   GtkWidget* first = window_with_view(settings, nullptr);
   window_with_view(settings, first);
   g_object_unref(settings);

@@ -57,7 +57,8 @@ int main(int argc, char** argv) {
                      ".then((t) => { const r = JSON.parse(t); if (!r.ok) throw r.error; return r.value; });"
                      "\nbenchRoundTrip(invoke, " +
                      std::to_string(std::atoi(argv[2])) +
-                     ").then((r) => h.result.postMessage(JSON.stringify(r)), (e) => h.result.postMessage(JSON.stringify({ error: String(e) })));"
+                     ").then((r) => h.result.postMessage(JSON.stringify(r)), (e) => "
+                     "h.result.postMessage(JSON.stringify({ error: String(e) })));"
                      "\n</script>";
   webkit_web_view_load_html(WEBKIT_WEB_VIEW(view), page.c_str(), "https://localhost/");
   gtk_main();

@@ -19,7 +19,11 @@ const TEST_TIMEOUT_MS = 120000;
 const SUITE_DEADLINE_MS = 9 * 60 * 1000;
 
 function parseArgs(argv) {
-  const options = { summary: null, jobs: Math.max(1, Math.min(3, Math.floor(availableParallelism() / 2))), filters: [] };
+  const options = {
+    summary: null,
+    jobs: Math.max(1, Math.min(3, Math.floor(availableParallelism() / 2))),
+    filters: [],
+  };
   for (let i = 0; i < argv.length; i++) {
     if (argv[i] === '--summary') options.summary = argv[++i];
     else if (argv[i] === '--jobs') options.jobs = Math.max(1, Number(argv[++i]) || 1);
@@ -31,7 +35,9 @@ function parseArgs(argv) {
 async function loadTests(filters) {
   const dir = path.join(here, 'scenarios');
   const tests = [];
-  for (const file of readdirSync(dir).filter((f) => f.endsWith('.mjs')).sort()) {
+  for (const file of readdirSync(dir)
+    .filter((f) => f.endsWith('.mjs'))
+    .sort()) {
     const scenario = await import(pathToFileURL(path.join(dir, file)).href);
     const group = file.replace(/\.mjs$/, '');
     for (const test of scenario.tests ?? []) {
@@ -44,13 +50,20 @@ async function loadTests(filters) {
 }
 
 function slugify(text) {
-  return text.toLowerCase().replace(/[^a-z0-9]+/g, '-').replace(/^-|-$/g, '').slice(0, 60);
+  return text
+    .toLowerCase()
+    .replace(/[^a-z0-9]+/g, '-')
+    .replace(/^-|-$/g, '')
+    .slice(0, 60);
 }
 
 function withTimeout(promise, ms, what) {
   let timer;
   const timeout = new Promise((_, reject) => {
-    timer = setTimeout(() => reject(new Failure(`${what} did not finish`, `done within ${ms} ms`, 'still running')), ms);
+    timer = setTimeout(
+      () => reject(new Failure(`${what} did not finish`, `done within ${ms} ms`, 'still running')),
+      ms,
+    );
   });
   return Promise.race([promise, timeout]).finally(() => clearTimeout(timer));
 }
@@ -104,7 +117,12 @@ async function runTest(test) {
       lines.push(`        expected: ${failed.expected}`);
       lines.push(`        seen:     ${failed.seen}`);
     } else if (failed.stack) {
-      lines.push(...failed.stack.split('\n').slice(1, 6).map((l) => `        ${l.trim()}`));
+      lines.push(
+        ...failed.stack
+          .split('\n')
+          .slice(1, 6)
+          .map((l) => `        ${l.trim()}`),
+      );
     }
     lines.push(`        screenshot: ${failed.screenshot ?? 'none'}`);
   }
@@ -130,7 +148,9 @@ async function main() {
   const worker = async () => {
     for (let test = queue.shift(); test; test = queue.shift()) {
       if (Date.now() > deadline) {
-        console.log(`  FAIL  ${test.title}\n        not started: the suite ran past ${SUITE_DEADLINE_MS / 60000} minutes`);
+        console.log(
+          `  FAIL  ${test.title}\n        not started: the suite ran past ${SUITE_DEADLINE_MS / 60000} minutes`,
+        );
         failed++;
       } else if (await runTest(test)) passed++;
       else failed++;

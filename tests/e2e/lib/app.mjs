@@ -48,7 +48,10 @@ export class App {
   // A fresh HOME starts in the welcome flow: capture it, then skip it to reach the frame.
   async passOnboarding() {
     const shown = await waitFor(
-      () => this.execute(() => (document.querySelector('.onb') ? 'onboarding' : document.querySelector('header.titlebar') ? 'frame' : null)),
+      () =>
+        this.execute(() =>
+          document.querySelector('.onb') ? 'onboarding' : document.querySelector('header.titlebar') ? 'frame' : null,
+        ),
       { timeout: 10000, what: 'the welcome flow or the frame', expected: '"onboarding" or "frame"' },
     );
     if (shown === 'frame') return;

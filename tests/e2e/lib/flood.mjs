@@ -41,8 +41,17 @@ export async function openScriptedSession(sandbox, agentScript, { launch = {} } 
       localStorage.setItem('vorn.sessions.v1', JSON.stringify([session]));
     },
     { ...info, id: 'p1', addedAt: Date.now() },
-    { id: 'flood', projectId: 'p1', projectName: info.name, goal: 'flood', agent: 'claude', worktree: false,
-      branch: 'main', state: 'queued', createdAt: Date.now() },
+    {
+      id: 'flood',
+      projectId: 'p1',
+      projectName: info.name,
+      goal: 'flood',
+      agent: 'claude',
+      worktree: false,
+      branch: 'main',
+      state: 'queued',
+      createdAt: Date.now(),
+    },
   );
   await app.reload();
   await installProbes(app);
@@ -54,8 +63,15 @@ export async function openScriptedSession(sandbox, agentScript, { launch = {} } 
 function installProbes(app) {
   return app.execute((host) => {
     const f = (window.__flood = {
-      bytes: 0, writes: 0, hash: 0x811c9dc5, strings: [], bytesAfterString: 0, ctrlC: null, exitShown: null,
-      trips: [], tripsOn: false,
+      bytes: 0,
+      writes: 0,
+      hash: 0x811c9dc5,
+      strings: [],
+      bytesAfterString: 0,
+      ctrlC: null,
+      exitShown: null,
+      trips: [],
+      tripsOn: false,
     });
     const probe = () => {
       const term = document.querySelector(host)?.terminal;
@@ -76,14 +92,22 @@ function installProbes(app) {
           return write(data, callback);
         };
       }
-      if (f.ctrlC !== null && f.exitShown === null && /Process exited · /.test(document.querySelector('main')?.textContent ?? '')) {
+      if (
+        f.ctrlC !== null &&
+        f.exitShown === null &&
+        /Process exited · /.test(document.querySelector('main')?.textContent ?? '')
+      ) {
         f.exitShown = performance.now();
       }
     };
     new MutationObserver(probe).observe(document.body, { childList: true, subtree: true });
-    document.addEventListener('keydown', (e) => {
-      if (e.ctrlKey && e.key.toLowerCase() === 'c' && f.ctrlC === null) f.ctrlC = performance.now();
-    }, true);
+    document.addEventListener(
+      'keydown',
+      (e) => {
+        if (e.ctrlKey && e.key.toLowerCase() === 'c' && f.ctrlC === null) f.ctrlC = performance.now();
+      },
+      true,
+    );
     probe();
   }, HOST);
 }

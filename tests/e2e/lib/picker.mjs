@@ -25,7 +25,11 @@ function xdo(sandbox, args) {
 
 function viewable(sandbox, windowId) {
   try {
-    const out = execFileSync('xwininfo', ['-id', String(windowId)], { env: sandbox.env(), encoding: 'utf8', stdio: ['ignore', 'pipe', 'ignore'] });
+    const out = execFileSync('xwininfo', ['-id', String(windowId)], {
+      env: sandbox.env(),
+      encoding: 'utf8',
+      stdio: ['ignore', 'pipe', 'ignore'],
+    });
     return /Map State:\s+IsViewable/.test(out);
   } catch {
     return false; // destroyed

@@ -31,10 +31,7 @@ export class Sandbox {
     }
     for (const agent of AGENT_NAMES) this.writeProgram(agent, standInScript(agent));
     // The driver starts this in place of the program so that each run's exit status is kept.
-    this.writeProgram(
-      'vorn-under-test',
-      `#!/bin/sh\n"${this.binary}" "$@"\necho $? >> "${this.exitLog}"\n`,
-    );
+    this.writeProgram('vorn-under-test', `#!/bin/sh\n"${this.binary}" "$@"\necho $? >> "${this.exitLog}"\n`);
   }
 
   writeProgram(name, text) {

@@ -37,11 +37,16 @@ export class TrayHost {
       bus.once('error', reject);
     });
     const host = new TrayHost(bus);
-    const answer = await host.call('org.freedesktop.DBus', '/org/freedesktop/DBus', 'org.freedesktop.DBus', 'RequestName', 'su', [
-      WATCHER,
-      DO_NOT_QUEUE,
-    ]);
-    if (answer[0] !== PRIMARY_OWNER) throw new Failure('the test watcher owns its name', 'primary owner (1)', answer[0]);
+    const answer = await host.call(
+      'org.freedesktop.DBus',
+      '/org/freedesktop/DBus',
+      'org.freedesktop.DBus',
+      'RequestName',
+      'su',
+      [WATCHER, DO_NOT_QUEUE],
+    );
+    if (answer[0] !== PRIMARY_OWNER)
+      throw new Failure('the test watcher owns its name', 'primary owner (1)', answer[0]);
     return host;
   }
 
@@ -50,7 +55,10 @@ export class TrayHost {
     const message = new Message({ destination, path, interface: iface, member, signature, body });
     let timer;
     const late = new Promise((_, reject) => {
-      timer = setTimeout(() => reject(new Error(`${iface}.${member} on ${destination}: no answer in ${CALL_MS} ms`)), CALL_MS);
+      timer = setTimeout(
+        () => reject(new Error(`${iface}.${member} on ${destination}: no answer in ${CALL_MS} ms`)),
+        CALL_MS,
+      );
     });
     try {
       const reply = await Promise.race([this.bus.call(message), late]);
@@ -72,12 +80,22 @@ export class TrayHost {
   }
 
   async ownerPid(name) {
-    const [pid] = await this.call('org.freedesktop.DBus', '/org/freedesktop/DBus', 'org.freedesktop.DBus', 'GetConnectionUnixProcessID', 's', [name]);
+    const [pid] = await this.call(
+      'org.freedesktop.DBus',
+      '/org/freedesktop/DBus',
+      'org.freedesktop.DBus',
+      'GetConnectionUnixProcessID',
+      's',
+      [name],
+    );
     return pid;
   }
 
   async property(service, name) {
-    const [variant] = await this.call(service, '/StatusNotifierItem', 'org.freedesktop.DBus.Properties', 'Get', 'ss', [ITEM, name]);
+    const [variant] = await this.call(service, '/StatusNotifierItem', 'org.freedesktop.DBus.Properties', 'Get', 'ss', [
+      ITEM,
+      name,
+    ]);
     return variant.value;
   }
 

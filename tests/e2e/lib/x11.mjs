@@ -182,7 +182,10 @@ export async function grabScreen(display, file) {
     const pixels = reply.subarray(32);
     const stride = pixels.length / x.height;
     if (stride < x.width * 4) throw new Error(`unexpected image format (${x.depth} bits deep)`);
-    writeFileSync(file, encodePng(x.width, x.height, (row, col) => pixels.readUInt32LE(row * stride + col * 4)));
+    writeFileSync(
+      file,
+      encodePng(x.width, x.height, (row, col) => pixels.readUInt32LE(row * stride + col * 4)),
+    );
   } finally {
     x.close();
   }

@@ -8,7 +8,12 @@ export const tests = [
     async run(sandbox) {
       const app = await sandbox.launch();
       const served = await app.executeAsync(function (done) {
-        const get = (p) => fetch(p).then(async (r) => ({ status: r.status, csp: r.headers.get('content-security-policy'), text: await r.text() }));
+        const get = (p) =>
+          fetch(p).then(async (r) => ({
+            status: r.status,
+            csp: r.headers.get('content-security-policy'),
+            text: await r.text(),
+          }));
         Promise.all([get('/index.html'), get('/sessions'), get('/settings')]).then(
           ([index, sessions, settings]) =>
             done({

@@ -11,7 +11,13 @@ function git(dir, ...args) {
   return execFileSync('git', args, {
     cwd: dir,
     encoding: 'utf8',
-    env: { ...process.env, GIT_AUTHOR_NAME: 'Ada Tester', GIT_AUTHOR_EMAIL: 'ada@example.com', GIT_COMMITTER_NAME: 'Ada Tester', GIT_COMMITTER_EMAIL: 'ada@example.com' },
+    env: {
+      ...process.env,
+      GIT_AUTHOR_NAME: 'Ada Tester',
+      GIT_AUTHOR_EMAIL: 'ada@example.com',
+      GIT_COMMITTER_NAME: 'Ada Tester',
+      GIT_COMMITTER_EMAIL: 'ada@example.com',
+    },
   });
 }
 
@@ -41,7 +47,9 @@ function expectedListing(root, rel) {
       const stat = lstatSync(path.join(dir, name));
       return { name, path: rel ? `${rel}/${name}` : name, is_dir: stat.isDirectory(), size: stat.size };
     })
-    .sort((a, b) => (a.is_dir !== b.is_dir ? (a.is_dir ? -1 : 1) : a.name.toLowerCase() < b.name.toLowerCase() ? -1 : 1));
+    .sort((a, b) =>
+      a.is_dir !== b.is_dir ? (a.is_dir ? -1 : 1) : a.name.toLowerCase() < b.name.toLowerCase() ? -1 : 1,
+    );
 }
 
 // git's own view of the changes, as the records the command gives.
@@ -65,7 +73,11 @@ export const tests = [
       const app = await sandbox.launch();
 
       expectEqual(await app.invoke('list_dir', { path: repo }), expectedListing(repo, ''), 'list_dir of the root');
-      expectEqual(await app.invoke('list_dir', { path: repo, rel: 'src' }), expectedListing(repo, 'src'), 'list_dir of src');
+      expectEqual(
+        await app.invoke('list_dir', { path: repo, rel: 'src' }),
+        expectedListing(repo, 'src'),
+        'list_dir of src',
+      );
       expectEqual(
         await app.invoke('read_file', { path: repo, rel: 'src/cart.ts' }),
         { path: 'src/cart.ts', text: 'export const total = 0;\n', lines: 1, truncated: false, language: 'typescript' },
@@ -85,7 +97,11 @@ export const tests = [
       for (const [command, args, rejection] of refusals) {
         expectEqual(await app.settle(command, args), { ok: false, rejection }, `${command} of ${args.rel}`);
       }
-      expectEqual(readFileSync(path.join(sandbox.home, 'work', 'secret.txt'), 'utf8'), 'not yours\n', 'the file outside');
+      expectEqual(
+        readFileSync(path.join(sandbox.home, 'work', 'secret.txt'), 'utf8'),
+        'not yours\n',
+        'the file outside',
+      );
     },
   },
   {
@@ -107,9 +123,17 @@ export const tests = [
       expectEqual(await app.invoke('git_stage', { path: repo, files: ['README.md', 'src/new.ts'] }), null, 'git_stage');
       const staged = await app.invoke('git_status', { path: repo });
       expectEqual(staged.changes, expectedChanges(repo), 'git_status after staging');
-      expectEqual(git(repo, 'diff', '--cached', '--name-status'), 'M\tREADME.md\nA\tsrc/new.ts\n', 'what git has staged');
+      expectEqual(
+        git(repo, 'diff', '--cached', '--name-status'),
+        'M\tREADME.md\nA\tsrc/new.ts\n',
+        'what git has staged',
+      );
 
-      expectEqual(await app.settle('git_commit', { path: repo, message: '  \n ' }), { ok: false, rejection: 'commit message is empty' }, 'a blank commit message');
+      expectEqual(
+        await app.settle('git_commit', { path: repo, message: '  \n ' }),
+        { ok: false, rejection: 'commit message is empty' },
+        'a blank commit message',
+      );
       const out = await app.invoke('git_commit', { path: repo, message: 'Add the cart notes' });
       expectTrue(out.includes('Add the cart notes'), 'git_commit answers git output', 'text naming the commit', out);
       expectEqual(git(repo, 'log', '-1', '--format=%s'), 'Add the cart notes\n', 'the commit git records');
@@ -122,14 +146,23 @@ export const tests = [
           const [sha, short, subject, author, at] = line.split('\x1f');
           return { sha, short, subject, author, timestamp: Number(at) };
         });
-      expectEqual(log.map(({ refs, ...rest }) => rest), fromGit, 'git_log against git log');
+      expectEqual(
+        log.map(({ refs, ...rest }) => rest),
+        fromGit,
+        'git_log against git log',
+      );
       expectTrue(log[0].refs.includes('main'), 'the refs of the newest commit', 'including main', log[0].refs);
       expectEqual(await app.invoke('git_log', { path: repo, limit: 0 }), [], 'git_log with limit 0');
 
       const notRepo = path.join(sandbox.home, 'plain');
       mkdirSync(notRepo);
       const failed = await app.settle('git_status', { path: notRepo });
-      expectTrue(!failed.ok && /not a git repository/.test(failed.rejection), 'git_status outside a repository', "git's message", failed);
+      expectTrue(
+        !failed.ok && /not a git repository/.test(failed.rejection),
+        'git_status outside a repository',
+        "git's message",
+        failed,
+      );
 
       // the project page over the same repository, for the screenshots
       const info = await app.invoke('inspect_project', { path: repo });

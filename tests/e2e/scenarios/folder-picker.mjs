@@ -56,7 +56,9 @@ const addButton = '.page-inner button.btn.primary';
 // GTK and GLib warnings the program wrote (the driver passes its standard error on): a dialog shown off
 // the main thread, or fed events before it is realised, says so here.
 function gtkComplaints(app) {
-  return app.driver.record.stderr.split('\n').filter((line) => /(Gtk|Gdk|GLib|GLib-GObject)-(WARNING|CRITICAL)/.test(line));
+  return app.driver.record.stderr
+    .split('\n')
+    .filter((line) => /(Gtk|Gdk|GLib|GLib-GObject)-(WARNING|CRITICAL)/.test(line));
 }
 
 export const tests = [
@@ -65,8 +67,16 @@ export const tests = [
     async run(sandbox) {
       // siblings sharing a prefix with the target, as the location entry's completion would offer
       const cases = [
-        ['a folder among siblings', folderIn(sandbox, 'work', 'shop'), { ok: true, value: path.join(sandbox.home, 'work', 'shop') }],
-        ['a name with spaces and non-ASCII letters', folderIn(sandbox, 'work', 'Späte Ideen 2'), { ok: true, value: path.join(sandbox.home, 'work', 'Späte Ideen 2') }],
+        [
+          'a folder among siblings',
+          folderIn(sandbox, 'work', 'shop'),
+          { ok: true, value: path.join(sandbox.home, 'work', 'shop') },
+        ],
+        [
+          'a name with spaces and non-ASCII letters',
+          folderIn(sandbox, 'work', 'Späte Ideen 2'),
+          { ok: true, value: path.join(sandbox.home, 'work', 'Späte Ideen 2') },
+        ],
         ['Escape', null, { ok: true, value: null }],
       ];
       folderIn(sandbox, 'work', 'shopfront');
@@ -104,7 +114,11 @@ export const tests = [
       expectEqual([await pickOutcome(app, 'first'), await pickOutcome(app, 'second')], [null, null], 'both pending');
 
       await chooseFolder(app, second, shop);
-      expectEqual(await waitForPickOutcome(app, 'second'), { ok: true, value: shop }, 'the second picker answers its folder');
+      expectEqual(
+        await waitForPickOutcome(app, 'second'),
+        { ok: true, value: shop },
+        'the second picker answers its folder',
+      );
       expectEqual(await pickOutcome(app, 'first'), null, 'the first is still pending');
 
       await cancelPicker(app, first);
@@ -130,12 +144,22 @@ export const tests = [
       await app.click(addButton);
       const windowId = await waitForPicker(app, known);
       expectEqual(
-        await app.execute((s) => ({ label: document.querySelector(s).textContent.trim(), disabled: document.querySelector(s).disabled }), addButton),
+        await app.execute(
+          (s) => ({
+            label: document.querySelector(s).textContent.trim(),
+            disabled: document.querySelector(s).disabled,
+          }),
+          addButton,
+        ),
         { label: 'Opening…', disabled: true },
         'the add button while the picker is open',
       );
       await cancelPicker(app, windowId);
-      await waitFor(() => app.text(addButton), { accept: (t) => t?.trim() === 'Add project', what: 'the add button after a cancel', expected: 'Add project' });
+      await waitFor(() => app.text(addButton), {
+        accept: (t) => t?.trim() === 'Add project',
+        what: 'the add button after a cancel',
+        expected: 'Add project',
+      });
       expectEqual(await projectRows(app), [], 'projects after a cancelled picker');
       expectEqual(await app.exists('[role="alert"]'), false, 'an error banner after a cancelled picker');
 

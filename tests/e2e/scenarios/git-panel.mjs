@@ -6,7 +6,12 @@ import { mkdirSync, writeFileSync } from 'node:fs';
 import path from 'node:path';
 import { expectEqual, expectTrue, waitFor } from '../lib/expect.mjs';
 
-const IDENTITY = { GIT_AUTHOR_NAME: 'Ada Tester', GIT_AUTHOR_EMAIL: 'ada@example.com', GIT_COMMITTER_NAME: 'Ada Tester', GIT_COMMITTER_EMAIL: 'ada@example.com' };
+const IDENTITY = {
+  GIT_AUTHOR_NAME: 'Ada Tester',
+  GIT_AUTHOR_EMAIL: 'ada@example.com',
+  GIT_COMMITTER_NAME: 'Ada Tester',
+  GIT_COMMITTER_EMAIL: 'ada@example.com',
+};
 
 function git(dir, ...args) {
   return execFileSync('git', args, { cwd: dir, encoding: 'utf8', env: { ...process.env, ...IDENTITY } });
@@ -108,20 +113,35 @@ const gitCommits = (repo) => git(repo, 'log', '--format=%h %s').trim().split('\n
 function diffPane(app) {
   return app.execute(() => {
     // the Wrap switch sits in the summary row, a child of the view
-    const pane = document.querySelector('section.pane button[title="Toggle line wrapping"]')?.parentElement.parentElement;
+    const pane = document.querySelector('section.pane button[title="Toggle line wrapping"]')?.parentElement
+      .parentElement;
     if (!pane) return null;
-    const commitCard = pane.firstElementChild.matches('.card') && !pane.firstElementChild.querySelector('button[aria-expanded]') ? pane.firstElementChild : null;
-    const summary = [...pane.querySelectorAll(':scope > div:not(.card) > span.meta')].map((s) => s.textContent).join(' ');
+    const commitCard =
+      pane.firstElementChild.matches('.card') && !pane.firstElementChild.querySelector('button[aria-expanded]')
+        ? pane.firstElementChild
+        : null;
+    const summary = [...pane.querySelectorAll(':scope > div:not(.card) > span.meta')]
+      .map((s) => s.textContent)
+      .join(' ');
     const files = [...pane.querySelectorAll(':scope > .card > button[aria-expanded]')].map((head) => {
       const spans = [...head.querySelectorAll(':scope > span.mono')];
       const rows = [...head.parentElement.querySelectorAll('[data-kind]')].map((row) => {
         const cells = row.querySelectorAll(':scope > span');
         return `${row.dataset.kind} ${cells[0].textContent} ${cells[1].textContent} ${cells[4].textContent}`;
       });
-      return { path: spans[1].textContent, counts: spans.slice(2).map((s) => s.textContent).join(' '), rows };
+      return {
+        path: spans[1].textContent,
+        counts: spans
+          .slice(2)
+          .map((s) => s.textContent)
+          .join(' '),
+        rows,
+      };
     });
     return {
-      commit: commitCard ? `${commitCard.querySelector('div > div > div').textContent} ${commitCard.querySelector('.tag').textContent}` : null,
+      commit: commitCard
+        ? `${commitCard.querySelector('div > div > div').textContent} ${commitCard.querySelector('.tag').textContent}`
+        : null,
       summary,
       files,
     };
@@ -130,7 +150,12 @@ function diffPane(app) {
 
 // The toolbar's count of loaded commits.
 const commitCount = (app) =>
-  app.execute(() => [...document.querySelectorAll('section.pane span.meta')].map((s) => s.textContent).find((t) => t.endsWith(' commits')) ?? null);
+  app.execute(
+    () =>
+      [...document.querySelectorAll('section.pane span.meta')]
+        .map((s) => s.textContent)
+        .find((t) => t.endsWith(' commits')) ?? null,
+  );
 
 async function addProject(app, folder) {
   const info = await app.invoke('inspect_project', { path: folder });
@@ -154,7 +179,11 @@ export const tests = [
       await app.open(`/project/${id}`);
       await app.click('button.tab=Git');
       const chip = 'section.pane button.chip[aria-expanded]';
-      await waitFor(() => app.text(chip), { accept: (t) => t?.includes('main'), what: 'the branch chip', expected: 'main' });
+      await waitFor(() => app.text(chip), {
+        accept: (t) => t?.includes('main'),
+        what: 'the branch chip',
+        expected: 'main',
+      });
       await waitFor(() => commitCount(app), {
         accept: (t) => t === `${gitCommits(repo).length} commits`,
         what: 'the commit count',
@@ -197,13 +226,21 @@ export const tests = [
       });
 
       await app.click(button('Graph', 'seg'));
-      const graph = await waitFor(() => commitRows(app), { accept: (rows) => rows.length > 0, what: 'the Graph list', expected: 'commits' });
+      const graph = await waitFor(() => commitRows(app), {
+        accept: (rows) => rows.length > 0,
+        what: 'the Graph list',
+        expected: 'commits',
+      });
       expectEqual(graph, gitCommits(repo), 'the Graph list against git log');
       expectTrue(graph[0].endsWith(message), 'the new commit is the newest', message, graph[0]);
 
       await app.click(chip);
       await app.click(button('feature', 'chip'));
-      await waitFor(() => app.text(chip), { accept: (t) => t?.includes('feature'), what: 'the branch chip after checkout', expected: 'feature' });
+      await waitFor(() => app.text(chip), {
+        accept: (t) => t?.includes('feature'),
+        what: 'the branch chip after checkout',
+        expected: 'feature',
+      });
       expectEqual(git(repo, 'branch', '--show-current').trim(), 'feature', "git's HEAD after the checkout");
       await waitFor(() => commitRows(app), {
         accept: (rows) => JSON.stringify(rows) === JSON.stringify(gitCommits(repo)),
@@ -213,7 +250,11 @@ export const tests = [
 
       const sha = git(repo, 'rev-parse', 'HEAD').trim();
       await app.click('//button[contains(@class, "srow") and .//span[text()="Feature work"]]');
-      const shown = await waitFor(() => diffPane(app), { accept: (d) => d?.commit, what: 'the commit diff', expected: 'a commit card' });
+      const shown = await waitFor(() => diffPane(app), {
+        accept: (d) => d?.commit,
+        what: 'the commit diff',
+        expected: 'a commit card',
+      });
       expectEqual(git(repo, 'show', '--numstat', '--format=', sha), '1\t1\tshared.txt\n', "git's view of the commit");
       expectEqual(
         shown,
@@ -233,13 +274,24 @@ export const tests = [
         what: 'the diff of b.txt',
         expected: 'a card for b.txt',
       });
-      expectEqual(fileDiff, { commit: null, summary: '1 file changed +1', files: [{ path: 'b.txt', counts: 'M +1', rows: ['ctx 1 1 beta', 'add  2 more beta'] }] }, 'the working-tree diff of b.txt');
+      expectEqual(
+        fileDiff,
+        {
+          commit: null,
+          summary: '1 file changed +1',
+          files: [{ path: 'b.txt', counts: 'M +1', rows: ['ctx 1 1 beta', 'add  2 more beta'] }],
+        },
+        'the working-tree diff of b.txt',
+      );
       await app.capture('git-status-diff');
 
       // A change to a file that differs on main: git refuses to switch back.
       writeFileSync(path.join(repo, 'shared.txt'), 'mine\n');
       await app.click(button('main', 'chip'));
-      const banner = await waitFor(() => app.text('section.pane [role="alert"]'), { what: 'the error banner', expected: "git's message" });
+      const banner = await waitFor(() => app.text('section.pane [role="alert"]'), {
+        what: 'the error banner',
+        expected: "git's message",
+      });
       const refusal = spawnSync('git', ['checkout', 'main'], { cwd: repo, encoding: 'utf8' });
       expectTrue(refusal.status !== 0, 'git refuses the checkout too', 'a failure', refusal);
       expectEqual(banner, refusal.stderr.trim(), "the banner against git's own message");

@@ -5,7 +5,10 @@ import { xdotool, xwininfo } from '../lib/app.mjs';
 import { isAlive, sleep, waitUntil } from '../lib/processes.mjs';
 
 function sizeHints(sandbox, windowId) {
-  const out = execFileSync('xprop', ['-id', String(windowId), 'WM_NORMAL_HINTS'], { env: sandbox.env(), encoding: 'utf8' });
+  const out = execFileSync('xprop', ['-id', String(windowId), 'WM_NORMAL_HINTS'], {
+    env: sandbox.env(),
+    encoding: 'utf8',
+  });
   const min = /minimum size: (\d+) by (\d+)/.exec(out);
   return { min: min ? [Number(min[1]), Number(min[2])] : null };
 }
@@ -95,7 +98,8 @@ export const tests = [
       for (const c of cases) {
         const run = sandbox.run([], { VORN_LOG: c.value });
         const shown = await waitUntil(
-          () => xdotool(sandbox, ['search', '--onlyvisible', '--pid', String(run.child.pid), '--name', '.']).trim() !== '',
+          () =>
+            xdotool(sandbox, ['search', '--onlyvisible', '--pid', String(run.child.pid), '--name', '.']).trim() !== '',
           15000,
         );
         expectTrue(shown, `the window opens with VORN_LOG ${c.what}`, 'a visible window', run.stderr);
@@ -111,4 +115,3 @@ export const tests = [
     },
   },
 ];
-

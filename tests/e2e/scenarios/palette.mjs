@@ -13,10 +13,13 @@ const rowLabels = (app) =>
   app.execute((sel) => [...document.querySelectorAll(`${sel} .srow`)].map((r) => r.textContent), PALETTE);
 
 const menuEntries = (app) =>
-  app.execute((sel) =>
-    [...(document.querySelector(sel)?.children ?? [])].map((el) =>
-      el.getAttribute('role') === 'separator' ? '—' : el.textContent,
-    ), MENU);
+  app.execute(
+    (sel) =>
+      [...(document.querySelector(sel)?.children ?? [])].map((el) =>
+        el.getAttribute('role') === 'separator' ? '—' : el.textContent,
+      ),
+    MENU,
+  );
 
 // Clicks the first button inside `scope` whose text starts with `label`.
 async function clickButton(app, scope, label) {
@@ -63,7 +66,11 @@ export const tests = [
         app,
         async () => {
           await clickButton(app, PALETTE, 'Add project…');
-          await waitFor(() => app.exists(PALETTE), { accept: (open) => !open, what: 'the palette closes', expected: false });
+          await waitFor(() => app.exists(PALETTE), {
+            accept: (open) => !open,
+            what: 'the palette closes',
+            expected: false,
+          });
         },
         folder,
       );

@@ -25,18 +25,42 @@ export const tests = [
       const app = await sandbox.launch();
       await app.passOnboarding();
       const strange = JSON.stringify({
-        onboarded: true, agent: 'gemini', theme: 'solarized', sessionsLayout: 'grid', worktree: 1, lineNumbers: 'no',
+        onboarded: true,
+        agent: 'gemini',
+        theme: 'solarized',
+        sessionsLayout: 'grid',
+        worktree: 1,
+        lineNumbers: 'no',
       });
       await app.execute((text) => localStorage.setItem('vorn.prefs.v1', text), strange);
       await app.reload();
       await app.waitForSelector('header.titlebar');
-      expectEqual(await app.execute(() => document.body.textContent.includes('Unexpected Application Error')), false, 'an error page');
+      expectEqual(
+        await app.execute(() => document.body.textContent.includes('Unexpected Application Error')),
+        false,
+        'an error page',
+      );
       await app.control(',');
       await app.waitForPath('/settings');
-      await waitFor(() => app.text('main h1'), { accept: (t) => t === 'Settings', what: 'the settings page', expected: 'Settings' });
-      const chosen = await app.execute(() => [...document.querySelectorAll('main [aria-pressed="true"]')].map((b) => b.textContent.trim()));
-      expectTrue(chosen.includes('Claude') && chosen.includes('System'), 'the defaults are shown as chosen', 'Claude and System pressed', chosen);
-      expectEqual(await app.localStorage('vorn.prefs.v1'), strange, 'the stored text after loading and opening the settings');
+      await waitFor(() => app.text('main h1'), {
+        accept: (t) => t === 'Settings',
+        what: 'the settings page',
+        expected: 'Settings',
+      });
+      const chosen = await app.execute(() =>
+        [...document.querySelectorAll('main [aria-pressed="true"]')].map((b) => b.textContent.trim()),
+      );
+      expectTrue(
+        chosen.includes('Claude') && chosen.includes('System'),
+        'the defaults are shown as chosen',
+        'Claude and System pressed',
+        chosen,
+      );
+      expectEqual(
+        await app.localStorage('vorn.prefs.v1'),
+        strange,
+        'the stored text after loading and opening the settings',
+      );
       await app.capture('settings-after-strange-preferences');
 
       await app.open('/sessions');

@@ -41,7 +41,9 @@ function gitChanges(repo) {
     .split('\n')
     .filter(Boolean)
     .map((line) =>
-      line.startsWith('? ') ? `?? ${line.slice(2)}` : `${line.split(' ')[1].replaceAll('.', '')} ${line.split(' ').slice(8).join(' ')}`,
+      line.startsWith('? ')
+        ? `?? ${line.slice(2)}`
+        : `${line.split(' ')[1].replaceAll('.', '')} ${line.split(' ').slice(8).join(' ')}`,
     )
     .sort();
 }
@@ -78,11 +80,17 @@ function editorView(app, file) {
 
 // The names listed by the Rules or Skills tab.
 const listedInstructions = (app) =>
-  app.execute(() => [...document.querySelectorAll('section.pane .srow')].map((row) => row.querySelector('span span').textContent));
+  app.execute(() =>
+    [...document.querySelectorAll('section.pane .srow')].map((row) => row.querySelector('span span').textContent),
+  );
 
 async function openTab(app, tab) {
   await app.click(`button.tab=${tab}`);
-  await waitFor(() => app.text('button.tab.active'), { accept: (t) => t === tab, what: `the ${tab} tab`, expected: tab });
+  await waitFor(() => app.text('button.tab.active'), {
+    accept: (t) => t === tab,
+    what: `the ${tab} tab`,
+    expected: tab,
+  });
 }
 
 // Puts the caret at `offset` of the editor's text and types `keys`, one key per call.
@@ -135,7 +143,12 @@ export const tests = [
         what: 'Ctrl+Z takes the typing back',
         expected: 'the text as read',
       });
-      expectTrue(!undone.unsaved && !undone.head.includes('Save'), 'the editor back at the text as read', 'clean, no Save', undone);
+      expectTrue(
+        !undone.unsaved && !undone.head.includes('Save'),
+        'the editor back at the text as read',
+        'clean, no Save',
+        undone,
+      );
 
       await typeAt(app, 'crlf.txt', 3, ['!', '\uE007', 'n', 'e', 'w']);
       await waitFor(() => editorView(app, 'crlf.txt'), {
@@ -148,8 +161,14 @@ export const tests = [
         accept: (t) => t !== CRLF,
         what: 'Ctrl+S writes crlf.txt',
         expected: 'a changed file',
-      }).then((t) => expectEqual(t, 'one!\r\nnew\r\ntwo\r\nthree\r\n', 'crlf.txt on disk keeps CR LF, the new line too'));
-      await waitFor(() => editorView(app, 'crlf.txt'), { accept: (e) => !e.unsaved, what: 'crlf.txt after saving', expected: 'clean' });
+      }).then((t) =>
+        expectEqual(t, 'one!\r\nnew\r\ntwo\r\nthree\r\n', 'crlf.txt on disk keeps CR LF, the new line too'),
+      );
+      await waitFor(() => editorView(app, 'crlf.txt'), {
+        accept: (e) => !e.unsaved,
+        what: 'crlf.txt after saving',
+        expected: 'clean',
+      });
 
       await openFile(app, 'mixed.txt');
       await typeAt(app, 'mixed.txt', 'alpha\nbeta'.length, 's');
@@ -163,7 +182,7 @@ export const tests = [
         accept: (t) => t !== MIXED,
         what: 'Ctrl+S writes mixed.txt',
         expected: 'a changed file',
-      }).then((t) => expectEqual(t, 'alpha\r\nbetas\ngamma\r\n', 'mixed.txt on disk keeps each line\'s break'));
+      }).then((t) => expectEqual(t, 'alpha\r\nbetas\ngamma\r\n', "mixed.txt on disk keeps each line's break"));
       await app.capture('editor-line-breaks');
     },
   },
@@ -186,8 +205,16 @@ export const tests = [
         { name: 'shop', path: repo, is_git: true, branch },
         'the stored project',
       );
-      const row = await waitFor(() => app.text('.prow'), { what: 'the projects list shows it', expected: 'a project row' });
-      expectTrue(row.includes('shop') && row.includes(repo) && row.includes(branch) && row.includes('git'), 'the project row', `shop, ${repo}, ${branch}, git`, row);
+      const row = await waitFor(() => app.text('.prow'), {
+        what: 'the projects list shows it',
+        expected: 'a project row',
+      });
+      expectTrue(
+        row.includes('shop') && row.includes(repo) && row.includes(branch) && row.includes('git'),
+        'the project row',
+        `shop, ${repo}, ${branch}, git`,
+        row,
+      );
       expectEqual(await app.text('button.btn.primary'), ' Add project', 'the add button after the picker closed');
       await app.capture('projects');
 
@@ -208,7 +235,10 @@ export const tests = [
       await openTab(app, 'Files');
       await app.click('button.treerow[title="src"]');
       await app.click('button.treerow[title="src/main.ts"]');
-      const opened = await waitFor(() => editorView(app, 'src/main.ts'), { what: 'src/main.ts opens', expected: 'its editor' });
+      const opened = await waitFor(() => editorView(app, 'src/main.ts'), {
+        what: 'src/main.ts opens',
+        expected: 'its editor',
+      });
       expectEqual([opened.text, opened.readOnly, opened.unsaved], [MAIN_TS, false, false], 'src/main.ts as read');
       // Typed at the end, one key per call: the driver drops some keys of a longer sequence.
       await app.click('textarea[aria-label="src/main.ts"]');
@@ -223,7 +253,12 @@ export const tests = [
         what: 'the typed text in the editor',
         expected: MAIN_TS + typed,
       });
-      expectTrue(edited.unsaved && edited.head.includes('Save'), 'an edited file is marked unsaved with a Save button', 'mark and Save', edited);
+      expectTrue(
+        edited.unsaved && edited.head.includes('Save'),
+        'an edited file is marked unsaved with a Save button',
+        'mark and Save',
+        edited,
+      );
       expectEqual(readFileSync(path.join(repo, 'src', 'main.ts'), 'utf8'), MAIN_TS, 'the file on disk before saving');
       await app.control('s');
       await waitFor(() => readFileSync(path.join(repo, 'src', 'main.ts'), 'utf8'), {
@@ -237,7 +272,10 @@ export const tests = [
         expected: 'gone',
       });
       expectTrue(
-        saved.text === MAIN_TS + typed && saved.head.includes('2 lines') && saved.head.includes('editable') && !saved.head.includes('Save'),
+        saved.text === MAIN_TS + typed &&
+          saved.head.includes('2 lines') &&
+          saved.head.includes('editable') &&
+          !saved.head.includes('Save'),
         'the editor after saving',
         'the saved text, "2 lines", "editable", no Save',
         saved,
@@ -245,14 +283,30 @@ export const tests = [
       await app.capture('project-files');
 
       await app.click('button.treerow[title="blob.bin"]');
-      const binary = await waitFor(() => editorView(app, 'blob.bin'), { what: 'blob.bin opens', expected: 'its editor' });
-      expectEqual([binary.text, binary.readOnly], ['binary file', true], 'a binary file shows the read error, read-only');
-      expectTrue(!binary.head.includes('Save') && !binary.head.includes('editable'), 'a binary file offers no saving', 'no Save, not editable', binary.head);
+      const binary = await waitFor(() => editorView(app, 'blob.bin'), {
+        what: 'blob.bin opens',
+        expected: 'its editor',
+      });
+      expectEqual(
+        [binary.text, binary.readOnly],
+        ['binary file', true],
+        'a binary file shows the read error, read-only',
+      );
+      expectTrue(
+        !binary.head.includes('Save') && !binary.head.includes('editable'),
+        'a binary file offers no saving',
+        'no Save, not editable',
+        binary.head,
+      );
       // Nothing changes when the keys are ignored, so wait until the page has handled them, then for one
       // command's round trip, which answers after any write the Ctrl+S handler would have sent.
       await app.execute(() => {
         window.__keysSeen = [];
-        document.addEventListener('keydown', (e) => window.__keysSeen.push(`${e.ctrlKey ? 'Ctrl+' : ''}${e.key}`), true);
+        document.addEventListener(
+          'keydown',
+          (e) => window.__keysSeen.push(`${e.ctrlKey ? 'Ctrl+' : ''}${e.key}`),
+          true,
+        );
       });
       await app.click('textarea[aria-label="blob.bin"]');
       await app.typeKeys('x');
@@ -273,7 +327,10 @@ export const tests = [
         expected: '["CLAUDE.md"]',
       }).then((names) => expectEqual(names, ['CLAUDE.md'], 'the rule files'));
       await app.click('section.pane .srow');
-      const rules = await waitFor(() => editorView(app, 'CLAUDE.md'), { what: 'CLAUDE.md opens', expected: 'its editor' });
+      const rules = await waitFor(() => editorView(app, 'CLAUDE.md'), {
+        what: 'CLAUDE.md opens',
+        expected: 'its editor',
+      });
       expectEqual([rules.text, rules.readOnly], [CLAUDE_MD, false], 'CLAUDE.md in the editor');
       await app.capture('project-rules');
 

@@ -17,12 +17,20 @@ const PERIOD_MS = 700;
 
 async function hide(app, windowId) {
   await app.requestClose(windowId);
-  await waitFor(() => xwininfo(app.sandbox, windowId), { accept: (s) => !s.mapped, what: 'the main window', expected: 'unmapped' });
+  await waitFor(() => xwininfo(app.sandbox, windowId), {
+    accept: (s) => !s.mapped,
+    what: 'the main window',
+    expected: 'unmapped',
+  });
 }
 
 async function show(app, windowId) {
   await app.invoke('tray_open', {});
-  await waitFor(() => xwininfo(app.sandbox, windowId), { accept: (s) => s.mapped, what: 'the main window', expected: 'mapped' });
+  await waitFor(() => xwininfo(app.sandbox, windowId), {
+    accept: (s) => s.mapped,
+    what: 'the main window',
+    expected: 'mapped',
+  });
 }
 
 // Animation frames the page gets in `ms`.
@@ -71,8 +79,12 @@ async function expectEndlessStill(app, screen) {
 async function expectIdle(app, screen) {
   expectEqual(await framesIn(app, 500), 0, `animation frames with ${screen}`);
   const cpu = await programCpu(app.pid(), 4000);
-  expectTrue(cpu.percent < HIDDEN_CPU_LIMIT, `CPU with ${screen}`, `under ${HIDDEN_CPU_LIMIT} % of a core`,
-    `${cpu.percent.toFixed(1)} % (${cpu.parts.map((p) => `${p.comm} ${p.percent.toFixed(1)}`).join(', ')})`);
+  expectTrue(
+    cpu.percent < HIDDEN_CPU_LIMIT,
+    `CPU with ${screen}`,
+    `under ${HIDDEN_CPU_LIMIT} % of a core`,
+    `${cpu.percent.toFixed(1)} % (${cpu.parts.map((p) => `${p.comm} ${p.percent.toFixed(1)}`).join(', ')})`,
+  );
 }
 
 async function expectIdleWhileHidden(app, windowId, screen, whileHidden = async () => {}, { animated = false } = {}) {
@@ -86,8 +98,16 @@ async function expectIdleWhileHidden(app, windowId, screen, whileHidden = async 
   await expectIdle(app, `${screen} hidden`);
   await whileHidden();
   await show(app, windowId);
-  expectEqual(await app.execute(() => document.visibilityState), 'visible', `the page's visibility with ${screen} shown again`);
-  await waitFor(() => framesIn(app, 300), { accept: (n) => n > 3, what: `animation frames with ${screen} shown again`, expected: 'frames again' });
+  expectEqual(
+    await app.execute(() => document.visibilityState),
+    'visible',
+    `the page's visibility with ${screen} shown again`,
+  );
+  await waitFor(() => framesIn(app, 300), {
+    accept: (n) => n > 3,
+    what: `animation frames with ${screen} shown again`,
+    expected: 'frames again',
+  });
 }
 
 export const tests = [
@@ -103,10 +123,20 @@ export const tests = [
       // WebKit would start aligning a hidden page's timers to whole seconds.
       const ticked = [];
       await expectIdleWhileHidden(app, windowId, 'the welcome flow', async () => {
-        ticked.push(...(await waitFor(() => gaps(app), { accept: (g) => g.length >= 8, timeout: 15000, what: 'ticks while hidden' })));
+        ticked.push(
+          ...(await waitFor(() => gaps(app), {
+            accept: (g) => g.length >= 8,
+            timeout: 15000,
+            what: 'ticks while hidden',
+          })),
+        );
       });
-      expectTrue(ticked.every((g) => Math.abs(g - PERIOD_MS) < 250), 'an interval timer of the page while it was hidden',
-        `ticks ${PERIOD_MS} ms apart`, ticked.map(Math.round));
+      expectTrue(
+        ticked.every((g) => Math.abs(g - PERIOD_MS) < 250),
+        'an interval timer of the page while it was hidden',
+        `ticks ${PERIOD_MS} ms apart`,
+        ticked.map(Math.round),
+      );
 
       await app.click('.onb-foot button.ghost');
       await app.waitForSelector('header.titlebar');
@@ -114,15 +144,34 @@ export const tests = [
       mkdirSync(folder, { recursive: true });
       execFileSync('git', ['init', '-q', '-b', 'main', folder]);
       const info = await app.invoke('inspect_project', { path: folder });
-      await app.execute((project) => {
-        localStorage.setItem('vorn.projects.v1', JSON.stringify([project]));
-        localStorage.setItem('vorn.sessions.v1', JSON.stringify([{
-          id: 's1', projectId: project.id, projectName: project.name, goal: 'idle', agent: 'claude', worktree: false,
-          branch: 'main', state: 'queued', createdAt: Date.now(),
-        }]));
-      }, { ...info, id: 'p1', addedAt: Date.now() });
+      await app.execute(
+        (project) => {
+          localStorage.setItem('vorn.projects.v1', JSON.stringify([project]));
+          localStorage.setItem(
+            'vorn.sessions.v1',
+            JSON.stringify([
+              {
+                id: 's1',
+                projectId: project.id,
+                projectName: project.name,
+                goal: 'idle',
+                agent: 'claude',
+                worktree: false,
+                branch: 'main',
+                state: 'queued',
+                createdAt: Date.now(),
+              },
+            ]),
+          );
+        },
+        { ...info, id: 'p1', addedAt: Date.now() },
+      );
       await app.open('/session/s1');
-      await waitFor(() => app.invoke('pty_running'), { accept: (r) => r.includes('s1-agent'), what: 'the agent', expected: 'running' });
+      await waitFor(() => app.invoke('pty_running'), {
+        accept: (r) => r.includes('s1-agent'),
+        what: 'the agent',
+        expected: 'running',
+      });
       await app.waitForSelector('.dot.pulse');
       await expectIdleWhileHidden(app, windowId, 'a session page', undefined, { animated: true });
     },
@@ -136,14 +185,26 @@ export const tests = [
       const focused = await app.execute(() => document.hasFocus());
       const uncover = await coverScreen(sandbox.display);
       try {
-        await waitFor(() => visibility(app), { accept: (v) => v === 'hidden', what: 'the covered page', expected: 'hidden' });
+        await waitFor(() => visibility(app), {
+          accept: (v) => v === 'hidden',
+          what: 'the covered page',
+          expected: 'hidden',
+        });
         await expectEndlessStill(app, 'the welcome flow covered');
         await expectIdle(app, 'the welcome flow covered');
       } finally {
         await uncover();
       }
-      await waitFor(() => visibility(app), { accept: (v) => v === 'visible', what: 'the uncovered page', expected: 'visible' });
-      await waitFor(() => framesIn(app, 300), { accept: (n) => n > 3, what: 'animation frames once uncovered', expected: 'frames again' });
+      await waitFor(() => visibility(app), {
+        accept: (v) => v === 'visible',
+        what: 'the uncovered page',
+        expected: 'visible',
+      });
+      await waitFor(() => framesIn(app, 300), {
+        accept: (n) => n > 3,
+        what: 'animation frames once uncovered',
+        expected: 'frames again',
+      });
       // The page's dark background is drawn again where the view sits (not the window's own grey).
       await waitFor(async () => (await windowImage(sandbox.display, windowId)).pixel(4, 300), {
         accept: (p) => ((p >> 16) & 255) < 0x30 && ((p >> 8) & 255) < 0x30 && (p & 255) < 0x30,

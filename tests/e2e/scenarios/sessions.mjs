@@ -73,11 +73,20 @@ export const tests = [
         what: 'the exited panel after Stop',
         expected: 'Process exited · <age>',
       });
-      expectTrue(!(await running(app)).includes(`${id}-agent`), 'Stop ends the agent', 'not running', await running(app));
+      expectTrue(
+        !(await running(app)).includes(`${id}-agent`),
+        'Stop ends the agent',
+        'not running',
+        await running(app),
+      );
 
       await app.click('button*=Restart claude');
       const again = await waitForTerminal(app, /terminal: \S+-agent/, 'the agent starts again');
-      expectEqual(again.split('\n').filter((line) => line.startsWith('arg: ')), [], 'a restart passes no goal');
+      expectEqual(
+        again.split('\n').filter((line) => line.startsWith('arg: ')),
+        [],
+        'a restart passes no goal',
+      );
 
       await app.click('button=Shell');
       const shell = await app.invoke('default_shell');
@@ -88,7 +97,12 @@ export const tests = [
       });
       await typeLine(app, 'echo "shel:$0"');
       await waitForTerminal(app, new RegExp(`\\nshel:${shell}`), 'the shell is the default shell');
-      expectTrue((await running(app)).includes(`${id}-agent`), 'the agent keeps running beside the shell', 'running', await running(app));
+      expectTrue(
+        (await running(app)).includes(`${id}-agent`),
+        'the agent keeps running beside the shell',
+        'running',
+        await running(app),
+      );
 
       await app.click('header.titlebar a[href="/sessions"]');
       await app.waitForPath('/sessions');

@@ -28,7 +28,11 @@ export const tests = [
       await waitFor(() => paletteOpen(app), { what: 'Ctrl+K opens the palette', expected: true });
       await app.capture('palette');
       await app.control('k');
-      await waitFor(() => paletteOpen(app), { accept: (open) => !open, what: 'Ctrl+K again closes it', expected: false });
+      await waitFor(() => paletteOpen(app), {
+        accept: (open) => !open,
+        what: 'Ctrl+K again closes it',
+        expected: false,
+      });
 
       await app.control(',');
       await app.waitForPath('/settings');

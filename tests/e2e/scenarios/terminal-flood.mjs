@@ -5,7 +5,14 @@ import { execFileSync } from 'node:child_process';
 import { readFileSync } from 'node:fs';
 import { expectEqual, expectTrue, waitFor } from '../lib/expect.mjs';
 import {
-  EXIT_LINE, FLOOD_AGENT, floodAndInterrupt, fnv1a, memoryTrendMib, openScriptedSession, probes, sampleMemory,
+  EXIT_LINE,
+  FLOOD_AGENT,
+  floodAndInterrupt,
+  fnv1a,
+  memoryTrendMib,
+  openScriptedSession,
+  probes,
+  sampleMemory,
 } from '../lib/flood.mjs';
 import { terminalText, waitForTerminal } from '../lib/terminal.mjs';
 import { sleep } from '../lib/processes.mjs';
@@ -24,7 +31,8 @@ const SEQ_BYTES = 64 * MIB;
 const SEQ = `seq 1 20000000 | head -c ${SEQ_BYTES}`;
 
 // The highest number in a text of seq's lines.
-const lastNumber = (text) => Math.max(0, ...(text ?? '').split('\n').map((l) => (/^\d+$/.test(l.trim()) ? Number(l) : 0)));
+const lastNumber = (text) =>
+  Math.max(0, ...(text ?? '').split('\n').map((l) => (/^\d+$/.test(l.trim()) ? Number(l) : 0)));
 
 export const tests = [
   {
@@ -69,15 +77,32 @@ export const tests = [
       await app.screenshot('after-ctrl-c');
       const peakMib = (run.peak - run.baseline) / 1024;
       const slow = run.trips.filter((t) => t > 250).length;
-      expectTrue(run.during.bytes > 4 * MIB, 'the flood reaches xterm.js', 'more than 4 MiB', `${(run.during.bytes / MIB).toFixed(1)} MiB`);
-      expectTrue(peakMib <= FLOOD_PEAK_MIB, 'peak memory of the program and its web processes over the idle page during the flood',
-        `≤ ${FLOOD_PEAK_MIB} MiB`, `${peakMib.toFixed(1)} MiB (MiB each second: ${run.samples.map((k) => Math.round(k / 1024)).join(' ')}; ` +
-        `idle ${Math.round(run.baseline / 1024)})`);
+      expectTrue(
+        run.during.bytes > 4 * MIB,
+        'the flood reaches xterm.js',
+        'more than 4 MiB',
+        `${(run.during.bytes / MIB).toFixed(1)} MiB`,
+      );
+      expectTrue(
+        peakMib <= FLOOD_PEAK_MIB,
+        'peak memory of the program and its web processes over the idle page during the flood',
+        `≤ ${FLOOD_PEAK_MIB} MiB`,
+        `${peakMib.toFixed(1)} MiB (MiB each second: ${run.samples.map((k) => Math.round(k / 1024)).join(' ')}; ` +
+          `idle ${Math.round(run.baseline / 1024)})`,
+      );
       // A loaded machine can stall the page now and then; a page that waits behind its backlog stalls on every call.
-      expectTrue(run.trips.length >= FLOOD_SECONDS * 3 && slow <= run.trips.length / 10 && run.during.tripMax <= 1000,
-        'pty_running round trips from the page during the flood', 'several, at most one in ten over 250 ms, none over 1 s',
-        `${run.trips.length}, ${slow} over 250 ms, slowest ${run.during.tripMax?.toFixed(0)} ms`);
-      expectTrue(run.ctrlCToExitMs <= 1000, 'Ctrl+C to the exited panel', '≤ 1000 ms', `${run.ctrlCToExitMs.toFixed(0)} ms`);
+      expectTrue(
+        run.trips.length >= FLOOD_SECONDS * 3 && slow <= run.trips.length / 10 && run.during.tripMax <= 1000,
+        'pty_running round trips from the page during the flood',
+        'several, at most one in ten over 250 ms, none over 1 s',
+        `${run.trips.length}, ${slow} over 250 ms, slowest ${run.during.tripMax?.toFixed(0)} ms`,
+      );
+      expectTrue(
+        run.ctrlCToExitMs <= 1000,
+        'Ctrl+C to the exited panel',
+        '≤ 1000 ms',
+        `${run.ctrlCToExitMs.toFixed(0)} ms`,
+      );
       expectEqual(run.shown.strings, [EXIT_LINE], 'the exit line, once, after the output');
       expectEqual(await app.invoke('pty_running'), [], 'pty_running after Ctrl+C');
     },
@@ -87,11 +112,22 @@ export const tests = [
     async run(sandbox) {
       const app = await sandbox.launch();
       const web = programPss(app.pid()).parts.filter((p) => p.comm.startsWith('WebKitWebProces'));
-      expectEqual(web.map((p) => readFileSync(`/proc/${p.pid}/environ`, 'latin1').split('\0').filter((e) => e.startsWith('JSC_'))),
-        [['JSC_forceRAMSize=268435456']], 'the web process\'s JavaScriptCore settings from its environment');
+      expectEqual(
+        web.map((p) =>
+          readFileSync(`/proc/${p.pid}/environ`, 'latin1')
+            .split('\0')
+            .filter((e) => e.startsWith('JSC_')),
+        ),
+        [['JSC_forceRAMSize=268435456']],
+        "the web process's JavaScriptCore settings from its environment",
+      );
       await app.spawnTerminal({ id: 'env', cwd: '/', program: '/bin/sh', args: ['-c', 'env; echo END'] });
       const text = await app.waitForOutput('env', /END/);
-      expectEqual(text.split(/\r?\n/).filter((l) => l.startsWith('JSC_')), [], 'JavaScriptCore settings in a terminal\'s environment');
+      expectEqual(
+        text.split(/\r?\n/).filter((l) => l.startsWith('JSC_')),
+        [],
+        "JavaScriptCore settings in a terminal's environment",
+      );
     },
   },
   {
@@ -109,18 +145,30 @@ export const tests = [
       const samples = await sampleMemory(pid, 6);
       const second = await numberAt();
       expectEqual(await app.invoke('pty_running'), [id], 'pty_running with the page closed');
-      expectTrue(second - first > 200000, 'the program goes on writing with nobody watching', 'over 200,000 lines in 5 s',
-        `from ${first} to ${second}`);
+      expectTrue(
+        second - first > 200000,
+        'the program goes on writing with nobody watching',
+        'over 200,000 lines in 5 s',
+        `from ${first} to ${second}`,
+      );
       // One collection of the web process moves six seconds of samples by about 20 MiB; a channel
       // that kept what nobody reads grows by hundreds.
       const trendMib = memoryTrendMib(samples);
-      expectTrue(trendMib <= 64, 'memory growth with the page closed', '≤ 64 MiB',
-        `${trendMib.toFixed(1)} MiB (MiB each second: ${samples.map((k) => Math.round(k / 1024)).join(' ')})`);
+      expectTrue(
+        trendMib <= 64,
+        'memory growth with the page closed',
+        '≤ 64 MiB',
+        `${trendMib.toFixed(1)} MiB (MiB each second: ${samples.map((k) => Math.round(k / 1024)).join(' ')})`,
+      );
 
       await app.navigate(route);
       const replayed = await waitForTerminal(app, /\n\d{4,}/, 'the reopened page replays the tail', 15000);
-      expectTrue(lastNumber(replayed) > second, 'the replayed tail is the latest output', `a number above ${second}`,
-        lastNumber(replayed));
+      expectTrue(
+        lastNumber(replayed) > second,
+        'the replayed tail is the latest output',
+        `a number above ${second}`,
+        lastNumber(replayed),
+      );
       await sleep(500);
       expectEqual(lastNumber(await terminalText(app)), lastNumber(replayed), 'the reopened view shows the tail only');
       await app.invoke('pty_kill', { id });

@@ -25,13 +25,24 @@ export const tests = [
       const folder = projectFolder(sandbox);
       const app = await sandbox.launch();
       const id = 's1-agent';
-      const spawned = await app.spawnTerminal({ id, cwd: folder, program: 'claude', args: ['fix the login bug'], cols: 100, rows: 30 });
+      const spawned = await app.spawnTerminal({
+        id,
+        cwd: folder,
+        program: 'claude',
+        args: ['fix the login bug'],
+        cols: 100,
+        rows: 30,
+      });
       expectEqual(spawned, { ok: true, value: null }, 'pty_spawn of the stand-in claude');
       await app.capture('start');
 
       const start = await app.waitForOutput(id, new RegExp(`terminal: ${id}`));
       const lines = start.split(/\r?\n/);
-      expectEqual(lines.filter((l) => l.startsWith('arg: ')), ['arg: [fix the login bug]'], 'the arguments the agent got');
+      expectEqual(
+        lines.filter((l) => l.startsWith('arg: ')),
+        ['arg: [fix the login bug]'],
+        'the arguments the agent got',
+      );
       expectTrue(lines.includes(`cwd: ${folder}`), 'the folder the agent runs in', `cwd: ${folder}`, lines);
       expectEqual(await app.invoke('pty_running'), [id], 'pty_running while it runs');
       expectEqual(await app.invoke('pty_alive', { id }), true, 'pty_alive while it runs');
@@ -59,7 +70,12 @@ export const tests = [
       });
       expectEqual(after.at(-1), { type: 'Exit', code: null }, 'the last message on the channel');
       expectEqual(exits(after).length, 1, 'Exit messages after the kill');
-      expectTrue(await waitUntil(() => agentPids(sandbox).length === 0, 5000), 'the stand-in after the kill', 'gone', pids);
+      expectTrue(
+        await waitUntil(() => agentPids(sandbox).length === 0, 5000),
+        'the stand-in after the kill',
+        'gone',
+        pids,
+      );
       const gone = {
         alive: await app.invoke('pty_alive', { id }),
         tail: await app.invoke('pty_tail', { id }),
@@ -88,7 +104,11 @@ export const tests = [
       const id = 's2-agent';
       await app.spawnTerminal({ id, cwd: folder, program: 'codex', args: [] });
       const start = await app.waitForOutput(id, /terminal: s2-agent/);
-      expectEqual(start.split(/\r?\n/).filter((l) => l.startsWith('arg: ')), [], 'arguments of a bare start');
+      expectEqual(
+        start.split(/\r?\n/).filter((l) => l.startsWith('arg: ')),
+        [],
+        'arguments of a bare start',
+      );
       await app.invoke('pty_write', { id, data: 'exit\r' });
       const messages = await waitFor(() => app.messages(id), {
         accept: (m) => exits(m).length > 0,
@@ -129,7 +149,11 @@ export const tests = [
       const code = await app.quit();
       expectEqual(code, 0, 'the exit status after app_quit');
       const left = agentPids(sandbox);
-      expectEqual(left.map((pid) => commandLine(pid)), [], 'terminal children left after the quit');
+      expectEqual(
+        left.map((pid) => commandLine(pid)),
+        [],
+        'terminal children left after the quit',
+      );
     },
   },
 ];

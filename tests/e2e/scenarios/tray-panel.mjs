@@ -33,7 +33,11 @@ async function liveBars(sandbox, windowId, colour) {
 }
 
 const drawsLiveBars = (sandbox, panel, theme, count, what) =>
-  waitFor(() => liveBars(sandbox, panel, CLAUDE[theme]), { accept: (n) => n === count, what, expected: `${count} in the ${theme} theme` });
+  waitFor(() => liveBars(sandbox, panel, CLAUDE[theme]), {
+    accept: (n) => n === count,
+    what,
+    expected: `${count} in the ${theme} theme`,
+  });
 
 function gdbus(sandbox, args) {
   return execFileSync('gdbus', ['call', '--session', ...args], { env: sandbox.env(), encoding: 'utf8' });
@@ -41,12 +45,24 @@ function gdbus(sandbox, args) {
 
 function activateTrayIcon(sandbox, x, y) {
   const names = gdbus(sandbox, [
-    '--dest', 'org.freedesktop.DBus', '--object-path', '/org/freedesktop/DBus', '--method', 'org.freedesktop.DBus.ListNames',
+    '--dest',
+    'org.freedesktop.DBus',
+    '--object-path',
+    '/org/freedesktop/DBus',
+    '--method',
+    'org.freedesktop.DBus.ListNames',
   ]);
   const item = /org\.kde\.StatusNotifierItem-\d+-\d+/.exec(names)?.[0];
   expectTrue(item, 'the tray icon is on the bus', 'a StatusNotifierItem name', names);
   gdbus(sandbox, [
-    '--dest', item, '--object-path', '/StatusNotifierItem', '--method', 'org.kde.StatusNotifierItem.Activate', String(x), String(y),
+    '--dest',
+    item,
+    '--object-path',
+    '/StatusNotifierItem',
+    '--method',
+    'org.kde.StatusNotifierItem.Activate',
+    String(x),
+    String(y),
   ]);
 }
 
@@ -62,7 +78,15 @@ function clickIn(app, windowId, { x, y }) {
 }
 
 const session = (id, goal) => ({
-  id, projectId: 'p1', projectName: 'shop', goal, agent: 'claude', worktree: false, branch: 'main', state: 'queued', createdAt: Date.now(),
+  id,
+  projectId: 'p1',
+  projectName: 'shop',
+  goal,
+  agent: 'claude',
+  worktree: false,
+  branch: 'main',
+  state: 'queued',
+  createdAt: Date.now(),
 });
 
 // Live stand-in agents of this sandbox (the stand-ins are shell scripts, so match the script path).
@@ -76,17 +100,24 @@ export const tests = [
     async run(sandbox) {
       const app = await sandbox.launch();
       await app.passOnboarding();
-      await app.execute((list) => localStorage.setItem('vorn.sessions.v1', JSON.stringify(list)), [
-        session('first', 'tidy the cart'),
-        session('second', 'write the docs'),
-        session('old', 'an old stopped one'),
-      ]);
+      await app.execute(
+        (list) => localStorage.setItem('vorn.sessions.v1', JSON.stringify(list)),
+        [session('first', 'tidy the cart'), session('second', 'write the docs'), session('old', 'an old stopped one')],
+      );
       const claude = path.join(sandbox.bin, 'claude');
-      for (const [id, program] of [['first-agent', claude], ['first-shell', '/bin/sh'], ['second-agent', claude]]) {
+      for (const [id, program] of [
+        ['first-agent', claude],
+        ['first-shell', '/bin/sh'],
+        ['second-agent', claude],
+      ]) {
         const spawned = await app.spawnTerminal({ id, cwd: sandbox.home, program });
         expectEqual(spawned.ok, true, `spawning ${id}`);
       }
-      await waitFor(() => liveAgents(sandbox), { accept: (pids) => pids.length === 2, what: 'two stand-in agents run', expected: 2 });
+      await waitFor(() => liveAgents(sandbox), {
+        accept: (pids) => pids.length === 2,
+        what: 'two stand-in agents run',
+        expected: 2,
+      });
 
       const before = visibleWindows(app);
       activateTrayIcon(sandbox, 1000, 20);
@@ -119,7 +150,11 @@ export const tests = [
       clickIn(app, panel, QUIT_BUTTON);
       const code = await sandbox.waitForExit(app.index, 15000);
       expectEqual(code, 0, 'the exit status after Quit');
-      await waitFor(() => liveAgents(sandbox), { accept: (pids) => pids.length === 0, what: 'no agent is left', expected: 'none' });
+      await waitFor(() => liveAgents(sandbox), {
+        accept: (pids) => pids.length === 0,
+        what: 'no agent is left',
+        expected: 'none',
+      });
       await app.close();
     },
   },

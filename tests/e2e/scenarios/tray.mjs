@@ -95,7 +95,12 @@ async function waitForMenu(host, item, rows, what) {
       menu = await host.layout(item);
       return menuRows(menu.root);
     },
-    { accept: (seen) => JSON.stringify(seen) === JSON.stringify(rows), timeout: 15000, what, expected: JSON.stringify(rows) },
+    {
+      accept: (seen) => JSON.stringify(seen) === JSON.stringify(rows),
+      timeout: 15000,
+      what,
+      expected: JSON.stringify(rows),
+    },
   );
   return menu;
 }
@@ -132,7 +137,12 @@ async function startTwoSessions(sandbox, app, host, item, before) {
 
 async function expectNoTerminals(sandbox, pids, what) {
   const gone = await waitUntil(() => pids.every((pid) => !isAlive(pid)), 5000);
-  expectTrue(gone, what, 'every terminal process ended', pids.filter(isAlive).map((p) => `${p} ${commandLine(p)}`));
+  expectTrue(
+    gone,
+    what,
+    'every terminal process ended',
+    pids.filter(isAlive).map((p) => `${p} ${commandLine(p)}`),
+  );
 }
 
 export const tests = [
@@ -143,7 +153,8 @@ export const tests = [
         expectMatch(item, /^org\.kde\.StatusNotifierItem-\d+-\d+$/, 'the registered service name');
         expectEqual(await host.ownerPid(item), app.pid(), 'the process owning the registered name');
         const properties = {};
-        for (const name of ['Id', 'Category', 'Status', 'ItemIsMenu']) properties[name] = await host.property(item, name);
+        for (const name of ['Id', 'Category', 'Status', 'ItemIsMenu'])
+          properties[name] = await host.property(item, name);
         expectEqual(
           properties,
           { Id: 'vorn-tray', Category: 'ApplicationStatus', Status: 'Active', ItemIsMenu: false },
@@ -155,7 +166,12 @@ export const tests = [
           [[22, 22, 22 * 22 * 4]],
           'the icon pixmaps (width, height, ARGB bytes)',
         );
-        expectTrue(pixmaps[0][2].some((b, i) => i % 4 === 0 && b > 0), 'the icon has visible pixels', 'some alpha > 0', 'all transparent');
+        expectTrue(
+          pixmaps[0][2].some((b, i) => i % 4 === 0 && b > 0),
+          'the icon has visible pixels',
+          'some alpha > 0',
+          'all transparent',
+        );
 
         await waitForTooltip(host, item, 'Vorn — no agents running');
         await waitForMenu(host, item, EMPTY_MENU, 'the menu for no sessions');
@@ -231,7 +247,11 @@ export const tests = [
             what: `the main window after "${c.label}"`,
             expected: 'mapped (shown)',
           });
-          expectEqual(await app.invoke('plugin:window|is_visible'), true, `the window reports itself shown after "${c.label}"`);
+          expectEqual(
+            await app.invoke('plugin:window|is_visible'),
+            true,
+            `the window reports itself shown after "${c.label}"`,
+          );
           await waitFor(() => xdotool(sandbox, ['getwindowfocus']).trim(), {
             accept: (focused) => Number(focused) === window,
             what: `the focused window after "${c.label}"`,

@@ -68,8 +68,17 @@ export const tests = [
         () => app.execute(() => [...document.querySelectorAll('.onb-row')].map((r) => r.textContent)),
         { accept: (list) => list.length >= 3, what: 'the detected agents and tools', expected: 'three rows or more' },
       );
-      expectEqual(rows.slice(0, 3).map((r) => /ready$|missing$/.exec(r)?.[0]), ['ready', 'ready', 'missing'], 'agent tags');
-      expectTrue(rows.some((r) => r.startsWith('git') && r.endsWith('ok')), 'git is found', 'a git row ending in ok', rows);
+      expectEqual(
+        rows.slice(0, 3).map((r) => /ready$|missing$/.exec(r)?.[0]),
+        ['ready', 'ready', 'missing'],
+        'agent tags',
+      );
+      expectTrue(
+        rows.some((r) => r.startsWith('git') && r.endsWith('ok')),
+        'git is found',
+        'a git row ending in ok',
+        rows,
+      );
       await app.capture('machine');
 
       await clickButton(app, 'Continue');
@@ -104,7 +113,12 @@ export const tests = [
       );
 
       await resizeWindow(app, sandbox, 900, 600);
-      for (const step of ['Welcome to Vorn', "What's on this machine", 'Add your first project', 'How should sessions start?']) {
+      for (const step of [
+        'Welcome to Vorn',
+        "What's on this machine",
+        'Add your first project',
+        'How should sessions start?',
+      ]) {
         await waitForHeading(app, step);
         const extent = await flowExtent(app);
         expectTrue(
@@ -117,7 +131,12 @@ export const tests = [
         if (step !== 'How should sessions start?') await clickButton(app, 'Continue');
       }
       const tall = await flowExtent(app);
-      expectTrue(tall.scrolls && tall.top === 0, 'the defaults step at 900x600 scrolls, starting at its top', 'scrolls, top 0', tall);
+      expectTrue(
+        tall.scrolls && tall.top === 0,
+        'the defaults step at 900x600 scrolls, starting at its top',
+        'scrolls, top 0',
+        tall,
+      );
     },
   },
   {
@@ -146,13 +165,24 @@ export const tests = [
           JSON.stringify([{ name: 'kept', path: '/tmp/kept', is_git: false, branch: null, id: 'p1', addedAt: 1 }]),
         );
         const stored = JSON.parse(localStorage.getItem('vorn.prefs.v1') ?? '{}');
-        localStorage.setItem('vorn.prefs.v1', JSON.stringify({ ...stored, theme: 'light', agent: 'codex', wrapLines: true }));
+        localStorage.setItem(
+          'vorn.prefs.v1',
+          JSON.stringify({ ...stored, theme: 'light', agent: 'codex', wrapLines: true }),
+        );
       });
       await app.navigate('/settings');
       await app.reload();
       await app.waitForPath('/settings');
-      await waitFor(() => app.text('main h1'), { accept: (t) => t === 'Settings', what: 'the settings page', expected: 'Settings' });
-      expectEqual(await app.execute(() => document.documentElement.getAttribute('data-theme')), 'light', 'theme before Reset');
+      await waitFor(() => app.text('main h1'), {
+        accept: (t) => t === 'Settings',
+        what: 'the settings page',
+        expected: 'Settings',
+      });
+      expectEqual(
+        await app.execute(() => document.documentElement.getAttribute('data-theme')),
+        'light',
+        'theme before Reset',
+      );
       await waitFor(() => app.execute(() => document.querySelectorAll('[role="group"]').length), {
         accept: (n) => n >= 15,
         what: 'settings rows with the detected agents and tools',
@@ -161,9 +191,17 @@ export const tests = [
       await app.capture('settings');
 
       await clickButton(app, 'Reset');
-      expectEqual(await app.execute(() => document.documentElement.getAttribute('data-theme')), null, 'theme after Reset');
+      expectEqual(
+        await app.execute(() => document.documentElement.getAttribute('data-theme')),
+        null,
+        'theme after Reset',
+      );
       const reset = await prefs(app);
-      expectEqual([reset.theme, reset.agent, reset.wrapLines, reset.onboarded], ['system', 'claude', false, true], 'reset preferences');
+      expectEqual(
+        [reset.theme, reset.agent, reset.wrapLines, reset.onboarded],
+        ['system', 'claude', false, true],
+        'reset preferences',
+      );
       await app.reload();
       await waitForFrame(app);
 
@@ -172,7 +210,11 @@ export const tests = [
       await waitForHeading(app, 'Welcome to Vorn');
       expectEqual((await prefs(app)).onboarded, false, 'onboarded after Replay');
       const projects = JSON.parse((await app.localStorage('vorn.projects.v1')) ?? '[]');
-      expectEqual(projects.map((p) => p.id), ['p1'], 'projects after Replay');
+      expectEqual(
+        projects.map((p) => p.id),
+        ['p1'],
+        'projects after Replay',
+      );
     },
   },
 ];

@@ -1,11 +1,11 @@
 #include "fs_calls.h"
 
+#include "answer.h"
 #include "args.h"
 #include "fs_list.h"
 #include "fs_paths.h"
 #include "fs_read.h"
 #include "fs_write.h"
-#include "answer.h"
 
 namespace vorn {
 

@@ -7,13 +7,12 @@ namespace vorn {
 
 namespace {
 constexpr std::array<std::pair<std::string_view, std::string_view>, 26> kLanguages = {{
-    {"rs", "rust"},       {"ts", "typescript"}, {"mts", "typescript"}, {"cts", "typescript"},
-    {"tsx", "tsx"},       {"js", "javascript"}, {"mjs", "javascript"}, {"cjs", "javascript"},
-    {"jsx", "jsx"},       {"py", "python"},     {"go", "go"},          {"rb", "ruby"},
-    {"sh", "shell"},      {"zsh", "shell"},     {"bash", "shell"},     {"md", "markdown"},
-    {"markdown", "markdown"}, {"php", "php"},   {"yml", "yaml"},       {"yaml", "yaml"},
-    {"css", "css"},       {"sql", "sql"},       {"java", "java"},      {"json", "json"},
-    {"toml", "toml"},     {"html", "html"},
+    {"rs", "rust"},       {"ts", "typescript"},     {"mts", "typescript"}, {"cts", "typescript"}, {"tsx", "tsx"},
+    {"js", "javascript"}, {"mjs", "javascript"},    {"cjs", "javascript"}, {"jsx", "jsx"},        {"py", "python"},
+    {"go", "go"},         {"rb", "ruby"},           {"sh", "shell"},       {"zsh", "shell"},      {"bash", "shell"},
+    {"md", "markdown"},   {"markdown", "markdown"}, {"php", "php"},        {"yml", "yaml"},       {"yaml", "yaml"},
+    {"css", "css"},       {"sql", "sql"},           {"java", "java"},      {"json", "json"},      {"toml", "toml"},
+    {"html", "html"},
 }};
 }  // namespace
 

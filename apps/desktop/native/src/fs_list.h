@@ -22,8 +22,9 @@ struct TreeEntry {
 desk::Json to_json(const TreeEntry& entry);
 
 // Version-control, dependency, build and cache folders kept out of the tree.
-inline constexpr std::array<std::string_view, 11> SKIPPED_NAMES = {
-    ".git", "dist", ".next", ".venv", "build", "target", ".turbo", ".cache", ".DS_Store", "__pycache__", "node_modules"};
+inline constexpr std::array<std::string_view, 11> SKIPPED_NAMES = {".git",      "dist",        ".next",       ".venv",
+                                                                   "build",     "target",      ".turbo",      ".cache",
+                                                                   ".DS_Store", "__pycache__", "node_modules"};
 
 // Directories first, then by Unicode-lower-cased name in byte order.
 bool dir_entry_order(const TreeEntry& a, const TreeEntry& b);

@@ -1,8 +1,8 @@
 #include "git_calls.h"
 
+#include "answer.h"
 #include "args.h"
 #include "git_repo.h"
-#include "answer.h"
 
 namespace vorn {
 

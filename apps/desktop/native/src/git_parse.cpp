@@ -110,8 +110,7 @@ std::optional<FileChange> tracked_change(std::string_view line, int path_spaces)
   std::string_view path = line.substr(path_at);
   if (path_spaces == 9) path = path.substr(0, path.find('\t'));
   if (path.empty()) return std::nullopt;
-  return FileChange{std::string(path), std::string(xy), xy.size() >= 1 && xy[0] != '.',
-                    xy.size() >= 2 && xy[1] != '.'};
+  return FileChange{std::string(path), std::string(xy), xy.size() >= 1 && xy[0] != '.', xy.size() >= 2 && xy[1] != '.'};
 }
 
 }  // namespace
@@ -153,8 +152,12 @@ std::optional<LogEntry> parse_log_record(std::string_view piece) {
   auto fields = record_fields(piece, 6);
   if (!fields) return std::nullopt;
   const auto& f = *fields;
-  return LogEntry{std::string(f[0]), std::string(f[1]), std::string(f[2]), std::string(f[3]),
-                  parse_signed<int64_t>(f[4]).value_or(0), split_decorations(f[5])};
+  return LogEntry{std::string(f[0]),
+                  std::string(f[1]),
+                  std::string(f[2]),
+                  std::string(f[3]),
+                  parse_signed<int64_t>(f[4]).value_or(0),
+                  split_decorations(f[5])};
 }
 
 std::optional<BranchEntry> parse_branch_record(std::string_view piece) {

@@ -62,12 +62,11 @@ desk::Result<std::vector<LogEntry>> git_log(std::string_view path, uint32_t limi
 }
 
 desk::Result<std::vector<BranchEntry>> git_branches(std::string_view path) {
-  return records<BranchEntry>(
-      path,
-      {"for-each-ref", "--sort=-committerdate",
-       "--format=%(refname:short)%1f%(HEAD)%1f%(upstream:short)%1f%(contents:subject)%1e", "refs/heads",
-       "refs/remotes"},
-      parse_branch_record);
+  return records<BranchEntry>(path,
+                              {"for-each-ref", "--sort=-committerdate",
+                               "--format=%(refname:short)%1f%(HEAD)%1f%(upstream:short)%1f%(contents:subject)%1e",
+                               "refs/heads", "refs/remotes"},
+                              parse_branch_record);
 }
 
 desk::Result<std::vector<WorktreeEntry>> git_worktrees(std::string_view path) {

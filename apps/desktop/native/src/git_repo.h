@@ -7,8 +7,8 @@
 #include <string_view>
 #include <vector>
 
-#include "git_records.h"
 #include "desk/result.h"
+#include "git_records.h"
 
 namespace vorn {
 

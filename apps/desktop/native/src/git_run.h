@@ -4,8 +4,8 @@
 #include <string_view>
 #include <vector>
 
-#include "git_records.h"
 #include "desk/result.h"
+#include "git_records.h"
 
 namespace vorn {
 

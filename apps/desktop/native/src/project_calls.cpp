@@ -1,7 +1,7 @@
 #include "project_calls.h"
 
-#include "args.h"
 #include "answer.h"
+#include "args.h"
 #include "project_inspect.h"
 #include "project_picker.h"
 

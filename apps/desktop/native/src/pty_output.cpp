@@ -6,8 +6,7 @@
 
 namespace vorn {
 
-void pump_output(PtyReader reader, std::shared_ptr<OutputBuffer> buffer, desk::Channel channel,
-                 std::stop_token stop) {
+void pump_output(PtyReader reader, std::shared_ptr<OutputBuffer> buffer, desk::Channel channel, std::stop_token stop) {
   std::array<unsigned char, kReadBytes> chunk;
   for (;;) {
     ssize_t n = reader.read(chunk);

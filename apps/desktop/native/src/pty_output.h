@@ -22,7 +22,7 @@ inline constexpr std::size_t kLowWaterBytes = 1u << 20;
 
 struct OutputBuffer {
   OutputBuffer() { bytes.reserve(kTailBytes); }
-  std::mutex mutex;  // taken after the table's lock, never before
+  std::mutex mutex;                  // taken after the table's lock, never before
   std::vector<unsigned char> bytes;  // the last kTailBytes of output at most
   bool ended = false;                // the output has ended: the session is no longer live
 };
@@ -30,7 +30,6 @@ struct OutputBuffer {
 // The body of a terminal's reader thread: forwards each read as one Data message, keeps the tail,
 // records the end, then sends Exit once. It waits while the channel is over its high mark; `stop`
 // (the session was removed) ends every wait, and from then on what the page cannot take is dropped.
-void pump_output(PtyReader reader, std::shared_ptr<OutputBuffer> buffer, desk::Channel channel,
-                 std::stop_token stop);
+void pump_output(PtyReader reader, std::shared_ptr<OutputBuffer> buffer, desk::Channel channel, std::stop_token stop);
 
 }  // namespace vorn

@@ -14,10 +14,22 @@ namespace vorn {
 namespace {
 
 constexpr const char* kRemoved[] = {
-    "CLAUDECODE",        "CLAUDE_CODE_CHILD_SESSION", "CLAUDE_CODE_ENTRYPOINT",  "CLAUDE_CODE_SSE_PORT",
-    "CLAUDE_CODE_SESSION_ID", "CLAUDE_CONFIG_DIR",   "ANTHROPIC_MODEL",         "CODEX_SESSION_ID",
-    "TERM_PROGRAM",      "TERM_PROGRAM_VERSION",      "VSCODE_GIT_IPC_HANDLE",   "VSCODE_GIT_ASKPASS_MAIN",
-    "VSCODE_GIT_ASKPASS_NODE", "VSCODE_INJECTION",    "GIT_ASKPASS",             "TMUX",
+    "CLAUDECODE",
+    "CLAUDE_CODE_CHILD_SESSION",
+    "CLAUDE_CODE_ENTRYPOINT",
+    "CLAUDE_CODE_SSE_PORT",
+    "CLAUDE_CODE_SESSION_ID",
+    "CLAUDE_CONFIG_DIR",
+    "ANTHROPIC_MODEL",
+    "CODEX_SESSION_ID",
+    "TERM_PROGRAM",
+    "TERM_PROGRAM_VERSION",
+    "VSCODE_GIT_IPC_HANDLE",
+    "VSCODE_GIT_ASKPASS_MAIN",
+    "VSCODE_GIT_ASKPASS_NODE",
+    "VSCODE_INJECTION",
+    "GIT_ASKPASS",
+    "TMUX",
     "TMUX_PANE",
 };
 
@@ -70,8 +82,8 @@ std::vector<std::string> session_environment(char** environ_, const std::string&
     auto path = lookup(env, "PATH");
     std::string inherited = path && is_utf8(*path) ? *path : "";
     set(env, "PATH",
-        *home + "/.local/bin:" + *home + "/.bun/bin:" + *home + "/.cargo/bin:/opt/homebrew/bin:/usr/local/bin:" +
-            inherited);
+        *home + "/.local/bin:" + *home + "/.bun/bin:" + *home +
+            "/.cargo/bin:/opt/homebrew/bin:/usr/local/bin:" + inherited);
   }
   return env;
 }
@@ -104,16 +116,14 @@ desk::Result<desk::Done> spawn_session(Ptys& ptys, const SpawnRequest& request, 
   auto buffer = std::make_shared<OutputBuffer>();
   std::stop_source reader_stop;
   try {
-    std::thread(pump_output, std::move(*reader), buffer, std::move(channel), reader_stop.get_token())
-        .detach();
+    std::thread(pump_output, std::move(*reader), buffer, std::move(channel), reader_stop.get_token()).detach();
   } catch (const std::system_error&) {
     std::abort();
   }
 
   std::lock_guard lock(ptys.mutex);
   ptys.sessions.insert_or_assign(
-      request.id, PtySession{std::move(master), std::move(*writer), std::move(child), buffer,
-                             std::move(reader_stop)});
+      request.id, PtySession{std::move(master), std::move(*writer), std::move(child), buffer, std::move(reader_stop)});
   return desk::Done{};
 }
 

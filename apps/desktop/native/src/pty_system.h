@@ -65,7 +65,7 @@ desk::Result<PtyPair> open_pty(uint16_t rows, uint16_t cols);
 struct CommandSpec {
   std::vector<std::string> argv;  // argv[0] is the program: a bare name is looked up on env's PATH
   std::string cwd;
-  std::vector<std::string> env;   // complete, "KEY=value"
+  std::vector<std::string> env;  // complete, "KEY=value"
 };
 
 // A spawned child, leader of its own session and process group. Releasing the handle does not stop

@@ -61,7 +61,8 @@ desk::Menu build_tray_menu(const std::vector<TraySession>& sessions) {
   if (!stopped.empty()) {
     std::vector<MenuItem> items;
     for (size_t i = 0; i < stopped.size() && i < kMenuStoppedItems; ++i)
-      items.push_back(MenuItem::item("open:" + stopped[i]->id, menu_label(stopped[i]->goal) + "  ·  " + stopped[i]->project));
+      items.push_back(
+          MenuItem::item("open:" + stopped[i]->id, menu_label(stopped[i]->goal) + "  ·  " + stopped[i]->project));
     menu.append(MenuItem::submenu("Not running (" + std::to_string(stopped.size()) + ")", std::move(items)));
   }
   if (sessions.empty()) menu.append(MenuItem::item("none", "No sessions yet", false));

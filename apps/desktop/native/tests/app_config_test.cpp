@@ -21,15 +21,9 @@ TEST(Capability, AllowsExactlyTheListedBuiltinsToBothWindows) {
     const char* command;
     bool granted;
   } cases[] = {
-      {"plugin:window|title", true},
-      {"plugin:app|version", true},
-      {"plugin:dialog|open", true},
-      {"plugin:window|show", false},
-      {"plugin:window|set_size", false},
-      {"plugin:window|start_dragging", false},
-      {"plugin:dialog|message", false},
-      {"plugin:dialog|confirm", false},
-      {"plugin:dialog|save", false},
+      {"plugin:window|title", true},    {"plugin:app|version", true},      {"plugin:dialog|open", true},
+      {"plugin:window|show", false},    {"plugin:window|set_size", false}, {"plugin:window|start_dragging", false},
+      {"plugin:dialog|message", false}, {"plugin:dialog|confirm", false},  {"plugin:dialog|save", false},
       {"plugin:webview|print", false},
   };
   for (const auto& c : cases)

@@ -94,7 +94,8 @@ TEST(Args, ConvertsEachKindOrNamesTheValueFound) {
       {Kind::Channel, R"({})", frame + "command cmd missing required key k"},
       {Kind::Channel, R"({"k":7})", frame + "invalid type: integer `7`, expected a string"},
       // A string that is no handle gets the framework's text, without the frame.
-      {Kind::Channel, R"({"k":"x"})", "ERR:invalid channel value `\"x\"`, expected a string in the `__CHANNEL__:ID` format"},
+      {Kind::Channel, R"({"k":"x"})",
+       "ERR:invalid channel value `\"x\"`, expected a string in the `__CHANNEL__:ID` format"},
   };
   for (const Case& c : cases) EXPECT_EQ(read(c.kind, obj(c.payload)), c.want) << c.payload;
   // Integers built in code are signed even when positive.
@@ -106,13 +107,14 @@ TEST(Args, BytesPayloadFailsEveryKeyedReadEvenOptional) {
   const std::string want =
       "ERR:invalid args `k` for command `cmd`: command cmd expected a value for key k but the IPC call used a bytes "
       "payload";
-  for (Kind kind : {Kind::String, Kind::OptString, Kind::Strings, Kind::U16, Kind::OptU32, Kind::OptBool, Kind::Channel})
+  for (Kind kind :
+       {Kind::String, Kind::OptString, Kind::Strings, Kind::U16, Kind::OptU32, Kind::OptBool, Kind::Channel})
     EXPECT_EQ(read(kind, desk::Payload(std::vector<uint8_t>{'{', '}'})), want);
 }
 
 TEST(Args, FirstFailureWinsAndLaterReadsAreSkipped) {
-  desk::Invoke call("pty_resize", desk::Payload(Json::parse(R"({"cols":"wide","rows":-1})")), nullptr,
-                    desk::Resolver(), nullptr);
+  desk::Invoke call("pty_resize", desk::Payload(Json::parse(R"({"cols":"wide","rows":-1})")), nullptr, desk::Resolver(),
+                    nullptr);
   vorn::Args args(call);
   EXPECT_EQ(args.string("id"), "");
   EXPECT_EQ(args.u16("cols"), 0);

@@ -34,7 +34,7 @@ TEST_F(Probes, FirstLineOfOutput) {
       {"echo only-on-stderr >&2", std::nullopt},
       {"echo printed; exit 3", "printed"},
       {"printf 'caf\\351\\n'", "caf\xEF\xBF\xBD"},
-      {"echo \"$1\"", "--flag"},                 // the argument reaches it
+      {"echo \"$1\"", "--flag"},  // the argument reaches it
       {"case \"$PATH\" in *.cargo/bin*) echo widened;; esac", "widened"},
       {"read x && echo stdin-had-data || echo stdin-empty", "stdin-empty"},
   };
@@ -76,18 +76,22 @@ TEST(ProbeOutput, TheLimitHoldsHoweverSteadilyDataArrives) {
   } cases[] = {
       // Always readable, never at its end: a program that prints without pause, deterministically.
       {"endless", [] { return ::open("/dev/zero", O_RDONLY | O_CLOEXEC); }, std::nullopt},
-      {"silent and open", [] {
+      {"silent and open",
+       [] {
          int fds[2];
          if (::pipe(fds) != 0) return -1;
          return fds[0];  // the write end stays open
-       }, std::nullopt},
-      {"ended", [] {
+       },
+       std::nullopt},
+      {"ended",
+       [] {
          int fds[2];
          if (::pipe(fds) != 0) return -1;
          if (::write(fds[1], "1.0\n", 4) != 4) return -1;
          ::close(fds[1]);
          return fds[0];
-       }, std::string("1.0\n")},
+       },
+       std::string("1.0\n")},
   };
   for (const Case& c : cases) {
     // In a child, so that a read that never ends fails the test instead of holding it.

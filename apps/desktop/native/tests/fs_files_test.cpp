@@ -32,18 +32,20 @@ TEST(ListDir, DirectoriesFirstThenUnicodeLowerCasedNames) {
   auto listed = list_dir(t.str(), "");
   ASSERT_TRUE(listed) << listed.error();
   // É lower-cases to é (0xC3 0xA9), which sorts after every ASCII letter.
-  EXPECT_EQ(names(listed.value()), (std::vector<std::string>{"Docs", "src", ".env", "A.md", "b.txt", "eu.txt",
-                                                             "Zeta", "zeta2", "\xC3\x89t\xC3\xA9.txt"}));
+  EXPECT_EQ(names(listed.value()), (std::vector<std::string>{"Docs", "src", ".env", "A.md", "b.txt", "eu.txt", "Zeta",
+                                                             "zeta2", "\xC3\x89t\xC3\xA9.txt"}));
 }
 
 TEST(ListDir, NamesOrderByTheDefaultLowerCaseMapping) {
   struct Case {
     std::vector<std::string> listed;  // in the expected order
   } cases[] = {
-      {{"\xCF\x82z", "\xCE\xA3"}},               // ςz, then Σ: a lone Σ lower-cases to σ (0xCF 0x83)
-      {{"\xE2\x85\xB0z", "\xE2\x85\xA1"}},       // ⅰz, then Ⅱ: Ⅱ lower-cases to ⅱ (U+2171)
-      {{"\xE2\x93\x90z", "\xE2\x92\xB7"}},       // ⓐz, then Ⓑ: Ⓑ lower-cases to ⓑ (U+24D1)
-      {{"\xCE\xB1\xCF\x82", "\xCE\x91\xCE\xA3" "a"}},  // ας, then ΑΣa: a final Σ is ς, one inside a word σ
+      {{"\xCF\x82z", "\xCE\xA3"}},          // ςz, then Σ: a lone Σ lower-cases to σ (0xCF 0x83)
+      {{"\xE2\x85\xB0z", "\xE2\x85\xA1"}},  // ⅰz, then Ⅱ: Ⅱ lower-cases to ⅱ (U+2171)
+      {{"\xE2\x93\x90z", "\xE2\x92\xB7"}},  // ⓐz, then Ⓑ: Ⓑ lower-cases to ⓑ (U+24D1)
+      {{"\xCE\xB1\xCF\x82",
+        "\xCE\x91\xCE\xA3"
+        "a"}},  // ας, then ΑΣa: a final Σ is ς, one inside a word σ
   };
   for (const Case& c : cases) {
     TempTree t;
@@ -77,7 +79,8 @@ TEST(ListDir, NamesEqualWhenLowerCasedKeepTheDirectorysOrder) {
 
 TEST(ListDir, SkipsExactNamesOnly) {
   TempTree t;
-  for (auto d : {".git", "dist", ".next", ".venv", "target", ".turbo", ".cache", "__pycache__", "Build", ".GIT"}) t.dir(d);
+  for (auto d : {".git", "dist", ".next", ".venv", "target", ".turbo", ".cache", "__pycache__", "Build", ".GIT"})
+    t.dir(d);
   for (auto f : {"node_modules", "build", ".DS_Store", "distx"}) t.file(f);
   auto listed = list_dir(t.str(), "");
   ASSERT_TRUE(listed) << listed.error();
@@ -105,7 +108,8 @@ TEST(ListDir, EntriesCarryPathsRelativeToTheRealRoot) {
   auto via_root_link = list_dir(t / "root_link", "src");
   ASSERT_TRUE(via_root_link) << via_root_link.error();
   ASSERT_EQ(via_root_link.value().size(), 1u);
-  EXPECT_EQ(to_json(via_root_link.value()[0]).dump(), R"({"name":"main.rs","path":"src/main.rs","is_dir":false,"size":13})");
+  EXPECT_EQ(to_json(via_root_link.value()[0]).dump(),
+            R"({"name":"main.rs","path":"src/main.rs","is_dir":false,"size":13})");
 
   auto through_link = list_dir(t / "proj", "src_link");
   ASSERT_TRUE(through_link);
@@ -171,8 +175,8 @@ TEST(ReadFile, SizeLimitAndBinaryProbe) {
 
 TEST(ReadFile, CountsLines) {
   TempTree t;
-  const std::vector<std::pair<std::string, uint64_t>> cases = {
-      {"", 0}, {"a\nb", 2}, {"a\nb\n", 2}, {"\n", 1}, {"a\r\nb\r\n", 2}, {"a\rb", 1}, {"\n\n\n", 3}};
+  const std::vector<std::pair<std::string, uint64_t>> cases = {{"", 0},           {"a\nb", 2}, {"a\nb\n", 2}, {"\n", 1},
+                                                               {"a\r\nb\r\n", 2}, {"a\rb", 1}, {"\n\n\n", 3}};
   for (const auto& [content, lines] : cases) {
     t.file("f", content);
     auto got = read_file(t.str(), "f");
@@ -184,10 +188,21 @@ TEST(ReadFile, CountsLines) {
 TEST(ReadFile, LanguageFromTheResolvedName) {
   TempTree t;
   const std::vector<std::pair<std::string, std::string>> cases = {
-      {"Makefile", "text"},       {".gitignore", "text"},    {"notes.MD", "text"},  {"archive.tar.gz", "text"},
-      {"index.mjs", "javascript"}, {"config.yml", "yaml"},   {"README.markdown", "markdown"},
-      {"main.rs", "rust"},        {"lib.RS", "text"},        {"a.cts", "typescript"}, {"App.tsx", "tsx"},
-      {"run.zsh", "shell"},       {"page.html", "html"},     {"trailing.", "text"}, {"..rs", "rust"},
+      {"Makefile", "text"},
+      {".gitignore", "text"},
+      {"notes.MD", "text"},
+      {"archive.tar.gz", "text"},
+      {"index.mjs", "javascript"},
+      {"config.yml", "yaml"},
+      {"README.markdown", "markdown"},
+      {"main.rs", "rust"},
+      {"lib.RS", "text"},
+      {"a.cts", "typescript"},
+      {"App.tsx", "tsx"},
+      {"run.zsh", "shell"},
+      {"page.html", "html"},
+      {"trailing.", "text"},
+      {"..rs", "rust"},
   };
   for (const auto& [name, language] : cases) {
     t.file(name, "x");
@@ -215,9 +230,11 @@ TEST(ReadFile, RefusesFoldersAndSpecialFiles) {
   ASSERT_EQ(bind(sock, reinterpret_cast<sockaddr*>(&addr), sizeof addr), 0);
   t.link("null_link", "/dev/null");
 
-  const std::vector<std::pair<std::string, std::string>> cases = {
-      {"sub", "that is a directory"}, {"", "that is a directory"}, {"pipe", "not a regular file"},
-      {"sock", "not a regular file"}, {"missing", "no such path: missing"}};
+  const std::vector<std::pair<std::string, std::string>> cases = {{"sub", "that is a directory"},
+                                                                  {"", "that is a directory"},
+                                                                  {"pipe", "not a regular file"},
+                                                                  {"sock", "not a regular file"},
+                                                                  {"missing", "no such path: missing"}};
   for (const auto& [rel, error] : cases) {
     auto got = read_file(t.str(), rel);
     ASSERT_FALSE(got) << rel;

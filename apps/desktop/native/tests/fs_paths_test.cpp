@@ -20,8 +20,10 @@ class HomeGuard {
     if (const char* h = std::getenv("HOME")) saved_ = h;
   }
   ~HomeGuard() {
-    if (saved_) setenv("HOME", saved_->c_str(), 1);
-    else unsetenv("HOME");
+    if (saved_)
+      setenv("HOME", saved_->c_str(), 1);
+    else
+      unsetenv("HOME");
   }
 
  private:
@@ -48,8 +50,10 @@ TEST(ExpandHome, ReplacesOnlyALeadingTildeSlash) {
       {"/home/\xff", "~/a", "/home/\xEF\xBF\xBD/a"},
   };
   for (const auto& c : cases) {
-    if (c.home) setenv("HOME", c.home, 1);
-    else unsetenv("HOME");
+    if (c.home)
+      setenv("HOME", c.home, 1);
+    else
+      unsetenv("HOME");
     EXPECT_EQ(expand_home(c.path), c.expected) << "HOME=" << (c.home ? c.home : "(unset)") << " path=" << c.path;
   }
 }
@@ -148,9 +152,10 @@ TEST_F(Confine, ResolvesOrRefusesEachCase) {
 // Random rel texts built from the names of the fixture: whatever confine admits lies inside the root,
 // and whatever it refuses as escaping really resolves outside.
 TEST_F(Confine, RandomRelNeverLeavesTheRoot) {
-  const std::vector<std::string> parts = {"src", "..", ".", "", "README.md", "main.rs", "src_link", "self",
-                                          "out_link", "secret_link", "chain_a", "chain_out_a", "fs_root",
-                                          "proj", "proj2", "outside", "link_root", "dangling", "x.txt", "~"};
+  const std::vector<std::string> parts = {"src",     "..",          ".",        "",         "README.md",
+                                          "main.rs", "src_link",    "self",     "out_link", "secret_link",
+                                          "chain_a", "chain_out_a", "fs_root",  "proj",     "proj2",
+                                          "outside", "link_root",   "dangling", "x.txt",    "~"};
   const std::filesystem::path root = t.root() / "proj";
   std::mt19937 rng(20240301);
   int admitted = 0, escaped = 0;

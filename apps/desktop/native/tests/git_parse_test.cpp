@@ -27,12 +27,11 @@ auto each_record(const std::string& text, Parse parse) {
 
 TEST(ParseStatus, CapturedChangesWithUpstream) {
   GitStatus s = parse_status(fixture("status_changes.txt"));
-  EXPECT_EQ(to_json(s).dump(),
-            R"({"branch":"main","upstream":"origin/main","ahead":2,"behind":1,"changes":[)"
-            R"({"path":"a.txt","status":"MM","staged":true,"unstaged":true},)"
-            R"({"path":"new.txt","status":"R.","staged":true,"unstaged":false},)"
-            R"({"path":"with space.txt","status":".M","staged":false,"unstaged":true},)"
-            R"({"path":"notes/todo.md","status":"??","staged":false,"unstaged":true}]})");
+  EXPECT_EQ(to_json(s).dump(), R"({"branch":"main","upstream":"origin/main","ahead":2,"behind":1,"changes":[)"
+                               R"({"path":"a.txt","status":"MM","staged":true,"unstaged":true},)"
+                               R"({"path":"new.txt","status":"R.","staged":true,"unstaged":false},)"
+                               R"({"path":"with space.txt","status":".M","staged":false,"unstaged":true},)"
+                               R"({"path":"notes/todo.md","status":"??","staged":false,"unstaged":true}]})");
 }
 
 TEST(ParseStatus, CapturedDetachedAndConflict) {
@@ -61,8 +60,9 @@ TEST(ParseStatus, EdgeLines) {
        R"({"branch":"HEAD","upstream":null,)" + zero +
            R"(,"changes":[{"path":"renamed","status":"R.","staged":true,"unstaged":false},)"
            R"({"path":"","status":"??","staged":false,"unstaged":true}]})"},
-      {"1 M N... 1 1 1 a b  lead space.txt", R"({"branch":"HEAD","upstream":null,)" + zero +
-                                                  R"(,"changes":[{"path":" lead space.txt","status":"M","staged":true,"unstaged":false}]})"},
+      {"1 M N... 1 1 1 a b  lead space.txt",
+       R"({"branch":"HEAD","upstream":null,)" + zero +
+           R"(,"changes":[{"path":" lead space.txt","status":"M","staged":true,"unstaged":false}]})"},
   };
   for (const auto& c : cases) EXPECT_EQ(to_json(parse_status(c.text)).dump(), c.expected) << c.text;
 }
@@ -84,16 +84,33 @@ TEST(ParseLog, CapturedRecords) {
 TEST(ParseLog, EdgePieces) {
   EXPECT_FALSE(parse_log_record("\n"));
   EXPECT_FALSE(parse_log_record(" \t"));
-  EXPECT_FALSE(parse_log_record("a\x1f" "b\x1f" "c\x1f" "d\x1f" "1"));  // five fields
+  EXPECT_FALSE(
+      parse_log_record("a\x1f"
+                       "b\x1f"
+                       "c\x1f"
+                       "d\x1f"
+                       "1"));  // five fields
   struct Case {
     std::string time;
     int64_t expected;
   };
-  const std::vector<Case> times = {{"1709287200", 1709287200}, {"+5", 5},  {"-7", -7}, {"", 0},
-                                   {"-", 0}, {"12a", 0}, {" 12", 0}, {"9223372036854775807", INT64_MAX},
-                                   {"9223372036854775808", 0}, {"-9223372036854775808", INT64_MIN}};
+  const std::vector<Case> times = {{"1709287200", 1709287200},
+                                   {"+5", 5},
+                                   {"-7", -7},
+                                   {"", 0},
+                                   {"-", 0},
+                                   {"12a", 0},
+                                   {" 12", 0},
+                                   {"9223372036854775807", INT64_MAX},
+                                   {"9223372036854775808", 0},
+                                   {"-9223372036854775808", INT64_MIN}};
   for (const auto& c : times) {
-    auto e = parse_log_record("\n\ns\x1fh\x1f subj \x1f" "a\x1f" + c.time + "\x1f\x1f" "extra");
+    auto e = parse_log_record(
+        "\n\ns\x1fh\x1f subj \x1f"
+        "a\x1f" +
+        c.time +
+        "\x1f\x1f"
+        "extra");
     ASSERT_TRUE(e) << c.time;
     EXPECT_EQ(e->timestamp, c.expected) << c.time;
     EXPECT_EQ(e->sha, "s");
@@ -117,11 +134,12 @@ TEST(SplitDecorations, Table) {
 TEST(ParseBranches, CapturedListSkipsRemoteHead) {
   auto all = each_record(fixture("branches.txt"), parse_branch_record);
   ASSERT_EQ(all.size(), 4u);
-  EXPECT_EQ(to_json(all).dump(),
-            R"([{"name":"feature/login","current":false,"remote":true,"upstream":null,"subject":"Local two"},)"
-            R"({"name":"main","current":true,"remote":false,"upstream":"origin/main","subject":"Local two"},)"
-            R"({"name":"plain","current":false,"remote":false,"upstream":null,"subject":"Local two"},)"
-            R"({"name":"origin/main","current":false,"remote":true,"upstream":null,"subject":"Commit from elsewhere"}])");
+  EXPECT_EQ(
+      to_json(all).dump(),
+      R"([{"name":"feature/login","current":false,"remote":true,"upstream":null,"subject":"Local two"},)"
+      R"({"name":"main","current":true,"remote":false,"upstream":"origin/main","subject":"Local two"},)"
+      R"({"name":"plain","current":false,"remote":false,"upstream":null,"subject":"Local two"},)"
+      R"({"name":"origin/main","current":false,"remote":true,"upstream":null,"subject":"Commit from elsewhere"}])");
 }
 
 TEST(ParseBranches, EdgePieces) {
@@ -130,21 +148,23 @@ TEST(ParseBranches, EdgePieces) {
   auto e = parse_branch_record("\nrefs/heads/x\x1f *\t\x1f \x1fsub\x1fmore");
   ASSERT_TRUE(e);
   EXPECT_TRUE(e->current);
-  EXPECT_FALSE(e->remote);  // contains "/" but begins with refs/heads
+  EXPECT_FALSE(e->remote);      // contains "/" but begins with refs/heads
   EXPECT_EQ(e->upstream, " ");  // not trimmed
 }
 
 TEST(ParseWorktrees, CapturedMainLinkedAndDetached) {
-  EXPECT_EQ(to_json(parse_worktrees(fixture("worktrees.txt"))).dump(),
-            R"([{"path":"/tmp/vorn-git-fixtures/repo","branch":"main","head":"aec88bcb7cd2f9b97f23af99d9cb9333a63b7c84","is_main":true},)"
-            R"({"path":"/tmp/vorn-git-fixtures/repo-detached","branch":null,"head":"7425e7f1ecaf1a01529ecd1a4c3b0cf95497360d","is_main":false},)"
-            R"({"path":"/tmp/vorn-git-fixtures/repo-linked","branch":"plain","head":"aec88bcb7cd2f9b97f23af99d9cb9333a63b7c84","is_main":false}])");
+  EXPECT_EQ(
+      to_json(parse_worktrees(fixture("worktrees.txt"))).dump(),
+      R"([{"path":"/tmp/vorn-git-fixtures/repo","branch":"main","head":"aec88bcb7cd2f9b97f23af99d9cb9333a63b7c84","is_main":true},)"
+      R"({"path":"/tmp/vorn-git-fixtures/repo-detached","branch":null,"head":"7425e7f1ecaf1a01529ecd1a4c3b0cf95497360d","is_main":false},)"
+      R"({"path":"/tmp/vorn-git-fixtures/repo-linked","branch":"plain","head":"aec88bcb7cd2f9b97f23af99d9cb9333a63b7c84","is_main":false}])");
 }
 
 TEST(ParseWorktrees, EdgeLines) {
   EXPECT_TRUE(parse_worktrees("").empty());
   EXPECT_EQ(to_json(parse_worktrees("HEAD abc\nbranch refs/heads/x\nworktree /bare\nbare\n"
-                                    "worktree /w\r\nbranch refs/heads/refs/heads/y\nlocked\n")).dump(),
+                                    "worktree /w\r\nbranch refs/heads/refs/heads/y\nlocked\n"))
+                .dump(),
             R"([{"path":"/bare","branch":null,"head":null,"is_main":true},)"
             R"({"path":"/w","branch":"y","head":null,"is_main":false}])");
 }

@@ -22,8 +22,8 @@ inline std::string git_setup(const std::string& dir, std::vector<std::string> ar
   gchar* err = nullptr;
   gint status = 0;
   GError* error = nullptr;
-  bool ran = g_spawn_sync(dir.c_str(), argv.data(), nullptr, G_SPAWN_SEARCH_PATH, nullptr, nullptr, &out, &err,
-                          &status, &error);
+  bool ran = g_spawn_sync(dir.c_str(), argv.data(), nullptr, G_SPAWN_SEARCH_PATH, nullptr, nullptr, &out, &err, &status,
+                          &error);
   std::string text = out ? out : "";
   if (!ran) {
     ADD_FAILURE() << "git did not start: " << error->message;

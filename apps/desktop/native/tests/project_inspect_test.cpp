@@ -28,9 +28,12 @@ TEST_F(InspectProject, DescribesFoldersAsNamed) {
   const std::vector<Case> cases = {
       {"~/proj", R"({"name":"proj","path":")" + home + R"(/proj","is_git":true,"branch":"feature/x"})"},
       {home + "/proj/", R"({"name":"proj","path":")" + home + R"(/proj/","is_git":true,"branch":"feature/x"})"},
-      {home + "/proj/sub/.", R"({"name":"sub","path":")" + home + R"(/proj/sub/.","is_git":true,"branch":"feature/x"})"},
-      {home + "//proj_link", R"({"name":"proj_link","path":")" + home + R"(//proj_link","is_git":true,"branch":"feature/x"})"},
-      {home + "/proj/..", R"({"name":")" + home + R"(/proj/..","path":")" + home + R"(/proj/..","is_git":false,"branch":null})"},
+      {home + "/proj/sub/.",
+       R"({"name":"sub","path":")" + home + R"(/proj/sub/.","is_git":true,"branch":"feature/x"})"},
+      {home + "//proj_link",
+       R"({"name":"proj_link","path":")" + home + R"(//proj_link","is_git":true,"branch":"feature/x"})"},
+      {home + "/proj/..",
+       R"({"name":")" + home + R"(/proj/..","path":")" + home + R"(/proj/..","is_git":false,"branch":null})"},
       {"~/plain", R"({"name":"plain","path":")" + home + R"(/plain","is_git":false,"branch":null})"},
       {"/", R"({"name":"/","path":"/","is_git":false,"branch":null})"},
   };
@@ -61,8 +64,9 @@ TEST_F(InspectProject, WithoutGitIsNoRepository) {
 
 TEST(FolderName, LastRealComponent) {
   const std::vector<std::pair<std::string, std::optional<std::string>>> cases = {
-      {"/a/b", "b"}, {"/a/b/", "b"}, {"/a/b/./", "b"}, {"a", "a"}, {"/", std::nullopt},
-      {"/a/..", std::nullopt}, {"/a/../b", "b"}, {"///", std::nullopt}, {"/x/\xff", "\xEF\xBF\xBD"}};
+      {"/a/b", "b"},    {"/a/b/", "b"},        {"/a/b/./", "b"},
+      {"a", "a"},       {"/", std::nullopt},   {"/a/..", std::nullopt},
+      {"/a/../b", "b"}, {"///", std::nullopt}, {"/x/\xff", "\xEF\xBF\xBD"}};
   for (const auto& [path, name] : cases) EXPECT_EQ(folder_name(path), name) << path;
 }
 

@@ -67,11 +67,10 @@ TEST_F(ProjectRoutes, GitArguments) {
        "invalid args `sha` for command `git_show`: command git_show missing required key sha"},
       {"git_checkout", R"({"branch":"main"})", false,
        "invalid args `path` for command `git_checkout`: command git_checkout missing required key path"},
-      {"git_status", R"({"path":"/nonexistent/x"})", false,
-       "git not runnable: No such file or directory (os error 2)"},
-      {"git_worktrees", R"({"path":"@"})", true, R"([{"path":")" + repo + R"(","branch":"main","head":")" +
-                                                      testing::git_setup(repo, {"rev-parse", "HEAD"}).substr(0, 40) +
-                                                      R"(","is_main":true}])"},
+      {"git_status", R"({"path":"/nonexistent/x"})", false, "git not runnable: No such file or directory (os error 2)"},
+      {"git_worktrees", R"({"path":"@"})", true,
+       R"([{"path":")" + repo + R"(","branch":"main","head":")" +
+           testing::git_setup(repo, {"rev-parse", "HEAD"}).substr(0, 40) + R"(","is_main":true}])"},
   });
 }
 

@@ -18,13 +18,19 @@ class Fuzzer {
 
   Json value(int depth = 0) {
     switch (pick(depth > 1 ? 7 : 9)) {
-      case 0: return nullptr;
-      case 1: return pick(2) == 0;
-      case 2: return static_cast<int64_t>(rng_()) - (1LL << 31);
-      case 3: return std::vector<uint64_t>{0, 1, 65535, 65536, 4294967295ULL, 18446744073709551615ULL}[pick(6)];
-      case 4: return std::vector<double>{0.0, 5.5, -1.0, 1e300, 80.0}[pick(5)];
+      case 0:
+        return nullptr;
+      case 1:
+        return pick(2) == 0;
+      case 2:
+        return static_cast<int64_t>(rng_()) - (1LL << 31);
+      case 3:
+        return std::vector<uint64_t>{0, 1, 65535, 65536, 4294967295ULL, 18446744073709551615ULL}[pick(6)];
+      case 4:
+        return std::vector<double>{0.0, 5.5, -1.0, 1e300, 80.0}[pick(5)];
       case 5:
-      case 6: return text();
+      case 6:
+        return text();
       case 7: {
         Json a = Json::array();
         for (size_t i = pick(4); i > 0; --i) a.push_back(pick(3) ? Json(text()) : value(depth + 1));
@@ -53,8 +59,8 @@ class Fuzzer {
       return desk::Payload(std::move(o));
     }
     // A valid call with a key or two spoiled reaches the deeper paths.
-    Json o = {{"id", "t-agent"}, {"cwd", "/"},  {"program", "/bin/true"}, {"args", Json::array()},
-              {"cols", 80},      {"rows", 24},  {"onEvent", "__CHANNEL__:1"}, {"data", "x"}};
+    Json o = {{"id", "t-agent"}, {"cwd", "/"}, {"program", "/bin/true"},     {"args", Json::array()},
+              {"cols", 80},      {"rows", 24}, {"onEvent", "__CHANNEL__:1"}, {"data", "x"}};
     for (size_t i = pick(3); i > 0; --i) {
       const char* key = keys[pick(std::size(keys))];
       if (pick(3) == 0)
@@ -69,17 +75,28 @@ class Fuzzer {
 
  private:
   std::string text() {
-    static const char* pool[] = {"",         "a",          "t-agent", "/bin/true", "vorn-no-such-program",
-                                 "/",        "/nonexistent", "__CHANNEL__:1", "__CHANNEL__:", "__CHANNEL__:-1",
-                                 "\xC3\xA9", "a\xff",      "\x1b[A",  "\r\n"};
+    static const char* pool[] = {"",
+                                 "a",
+                                 "t-agent",
+                                 "/bin/true",
+                                 "vorn-no-such-program",
+                                 "/",
+                                 "/nonexistent",
+                                 "__CHANNEL__:1",
+                                 "__CHANNEL__:",
+                                 "__CHANNEL__:-1",
+                                 "\xC3\xA9",
+                                 "a\xff",
+                                 "\x1b[A",
+                                 "\r\n"};
     return pool[pick(std::size(pool))];
   }
   std::mt19937 rng_;
 };
 
 TEST(PtyArgsFuzz, RandomPayloadsAreAlwaysAnsweredOnce) {
-  static const char* commands[] = {"pty_spawn", "pty_write",   "pty_resize", "pty_kill",
-                                   "pty_alive", "pty_tail",    "pty_running"};
+  static const char* commands[] = {"pty_spawn", "pty_write", "pty_resize", "pty_kill",
+                                   "pty_alive", "pty_tail",  "pty_running"};
   TestApp app;
   Fuzzer fuzz(20240611);
   int succeeded = 0;

@@ -11,15 +11,15 @@ namespace {
 
 using desk::Json;
 using vorn::testing::call;
-using vorn::testing::decode;
 using vorn::testing::ChannelRecorder;
+using vorn::testing::decode;
 using vorn::testing::TestApp;
 
 // The environment a real terminal child sees, as printed by env(1).
 std::map<std::string, std::string> child_environment(const std::string& id) {
   TestApp app;
   auto sink = std::make_shared<ChannelRecorder>();
-  Json payload = {{"id", id}, {"cwd", "/"}, {"program", "/usr/bin/env"}, {"args", Json::array()},
+  Json payload = {{"id", id},    {"cwd", "/"}, {"program", "/usr/bin/env"}, {"args", Json::array()},
                   {"cols", 200}, {"rows", 50}, {"onEvent", "__CHANNEL__:1"}};
   EXPECT_EQ(call(app, "pty_spawn", payload, sink).text, "null");
   EXPECT_TRUE(sink->wait_exit(1));
@@ -39,10 +39,22 @@ std::map<std::string, std::string> child_environment(const std::string& id) {
 }
 
 const char* const kRemoved[] = {
-    "CLAUDECODE",    "CLAUDE_CODE_CHILD_SESSION", "CLAUDE_CODE_ENTRYPOINT",  "CLAUDE_CODE_SSE_PORT",
-    "CLAUDE_CODE_SESSION_ID", "CLAUDE_CONFIG_DIR", "ANTHROPIC_MODEL",       "CODEX_SESSION_ID",
-    "TERM_PROGRAM",  "TERM_PROGRAM_VERSION",      "VSCODE_GIT_IPC_HANDLE",   "VSCODE_GIT_ASKPASS_MAIN",
-    "VSCODE_GIT_ASKPASS_NODE", "VSCODE_INJECTION", "GIT_ASKPASS",           "TMUX",
+    "CLAUDECODE",
+    "CLAUDE_CODE_CHILD_SESSION",
+    "CLAUDE_CODE_ENTRYPOINT",
+    "CLAUDE_CODE_SSE_PORT",
+    "CLAUDE_CODE_SESSION_ID",
+    "CLAUDE_CONFIG_DIR",
+    "ANTHROPIC_MODEL",
+    "CODEX_SESSION_ID",
+    "TERM_PROGRAM",
+    "TERM_PROGRAM_VERSION",
+    "VSCODE_GIT_IPC_HANDLE",
+    "VSCODE_GIT_ASKPASS_MAIN",
+    "VSCODE_GIT_ASKPASS_NODE",
+    "VSCODE_INJECTION",
+    "GIT_ASKPASS",
+    "TMUX",
     "TMUX_PANE",
 };
 
@@ -64,7 +76,7 @@ TEST(PtyEnvironment, CleanedSetAndWidened) {
       {"", true, "/.local/bin:/.bun/bin:/.cargo/bin:/opt/homebrew/bin:/usr/local/bin:" + inherited},
       {nullptr, true, inherited},
       {"/h\xff", true, inherited},  // not UTF-8: left as inherited
-      {nullptr, false, ""},          // neither: no PATH at all
+      {nullptr, false, ""},         // neither: no PATH at all
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.want_path);

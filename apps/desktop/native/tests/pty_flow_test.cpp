@@ -221,12 +221,15 @@ TEST(PtyFlow, CtrlCReachesAWriterBlockedBehindTheBacklogAndExitFollowsTheOutput)
   auto start = std::chrono::steady_clock::now();
   EXPECT_EQ(ask(app, page, "pty_write", {{"id", "w"}, {"data", "\x03"}}), "null");
   EXPECT_LT(std::chrono::steady_clock::now() - start, 100ms);
-  ASSERT_TRUE(eventually([&] {
-    std::ifstream stat("/proc/" + std::to_string(child) + "/stat");
-    std::string line;
-    std::getline(stat, line);
-    return line.empty() || line.find(") Z ") != std::string::npos;  // gone, or a zombie
-  }, 2s)) << "the interrupted child still runs";
+  ASSERT_TRUE(eventually(
+      [&] {
+        std::ifstream stat("/proc/" + std::to_string(child) + "/stat");
+        std::string line;
+        std::getline(stat, line);
+        return line.empty() || line.find(") Z ") != std::string::npos;  // gone, or a zombie
+      },
+      2s))
+      << "the interrupted child still runs";
 
   // The end waits behind the output the page has not taken yet, then comes after all of it.
   EXPECT_FALSE(page->exited(1));
@@ -245,12 +248,15 @@ TEST(PtyFlow, RemovingASessionWakesItsBlockedReader) {
     const char* how;
     void (*remove)(TestApp&, const std::shared_ptr<SlowPage>&);
   } cases[] = {
-      {"pty_kill", [](TestApp& app, const std::shared_ptr<SlowPage>& page) {
+      {"pty_kill",
+       [](TestApp& app, const std::shared_ptr<SlowPage>& page) {
          EXPECT_EQ(ask(app, page, "pty_kill", {{"id", "w"}}), "null");
        }},
-      {"stop_all_sessions", [](TestApp& app, const std::shared_ptr<SlowPage>&) { vorn::stop_all_sessions(app.ptys()); }},
-      {"a spawn under the same id", [](TestApp& app, const std::shared_ptr<SlowPage>& page) {
-         Json again = {{"id", "w"}, {"cwd", "/"}, {"program", "/bin/true"}, {"args", Json::array()},
+      {"stop_all_sessions",
+       [](TestApp& app, const std::shared_ptr<SlowPage>&) { vorn::stop_all_sessions(app.ptys()); }},
+      {"a spawn under the same id",
+       [](TestApp& app, const std::shared_ptr<SlowPage>& page) {
+         Json again = {{"id", "w"},  {"cwd", "/"}, {"program", "/bin/true"},    {"args", Json::array()},
                        {"cols", 80}, {"rows", 24}, {"onEvent", "__CHANNEL__:2"}};
          EXPECT_EQ(ask(app, page, "pty_spawn", again), "null");
        }},
@@ -297,7 +303,7 @@ TEST(PtyFlow, AConsumerThatKeepsUpGetsEveryByteInOrder) {
   auto page = std::make_shared<SlowPage>();
   constexpr int kLines = 2'000'000;  // about 15 MiB: the reader stops and resumes several times
   Json spawn = {{"id", "seq"}, {"cwd", "/"}, {"program", "/usr/bin/seq"}, {"args", {"1", std::to_string(kLines)}},
-                {"cols", 80}, {"rows", 24}, {"onEvent", "__CHANNEL__:1"}};
+                {"cols", 80},  {"rows", 24}, {"onEvent", "__CHANNEL__:1"}};
   ASSERT_EQ(ask(app, page, "pty_spawn", spawn), "null");
   std::string got;
   size_t peak = 0;

@@ -17,8 +17,8 @@ namespace {
 using desk::Json;
 using vorn::testing::Answer;
 using vorn::testing::call;
-using vorn::testing::decode;
 using vorn::testing::ChannelRecorder;
+using vorn::testing::decode;
 using vorn::testing::TestApp;
 using namespace std::chrono_literals;
 
@@ -43,8 +43,12 @@ struct Terminal {
 
   Answer spawn(const std::string& id, const std::string& program, std::vector<std::string> args,
                const std::string& cwd = "/", uint32_t channel = 1) {
-    Json payload = {{"id", id},          {"cwd", cwd},  {"program", program},
-                    {"args", args},      {"cols", 80},  {"rows", 24},
+    Json payload = {{"id", id},
+                    {"cwd", cwd},
+                    {"program", program},
+                    {"args", args},
+                    {"cols", 80},
+                    {"rows", 24},
                     {"onEvent", "__CHANNEL__:" + std::to_string(channel)}};
     return call(app, "pty_spawn", payload, sink);
   }

@@ -117,8 +117,13 @@ TEST_F(SpawnInputs, ProgramWithoutInterpreterLineRunsWithTheShell) {
   };
   uint32_t channel = 1;
   for (const Case& c : cases) {
-    Json payload = {{"id", "s"},     {"cwd", dir.string()}, {"program", c.program}, {"args", c.args},
-                    {"cols", 80},    {"rows", 24},          {"onEvent", "__CHANNEL__:" + std::to_string(channel)}};
+    Json payload = {{"id", "s"},
+                    {"cwd", dir.string()},
+                    {"program", c.program},
+                    {"args", c.args},
+                    {"cols", 80},
+                    {"rows", 24},
+                    {"onEvent", "__CHANNEL__:" + std::to_string(channel)}};
     Answer a = call(app, "pty_spawn", payload, sink);
     EXPECT_EQ(a.text, "null") << c.program;
     EXPECT_TRUE(sink->wait_exit(channel)) << c.program;

@@ -75,8 +75,12 @@ TEST(PtyStop, StopAllEndsBusyTerminalsLeavingNothingBehind) {
     TestApp app;
     auto sink = std::make_shared<ChannelRecorder>();
     for (int i = 0; i < kTerminals; ++i) {
-      Json payload = {{"id", "t" + std::to_string(i)}, {"cwd", "/"}, {"program", "/usr/bin/yes"},
-                      {"args", {"busy terminal"}}, {"cols", 80}, {"rows", 24},
+      Json payload = {{"id", "t" + std::to_string(i)},
+                      {"cwd", "/"},
+                      {"program", "/usr/bin/yes"},
+                      {"args", {"busy terminal"}},
+                      {"cols", 80},
+                      {"rows", 24},
                       {"onEvent", "__CHANNEL__:" + std::to_string(i)}};
       ASSERT_EQ(call(app, "pty_spawn", payload, sink).text, "null");
     }

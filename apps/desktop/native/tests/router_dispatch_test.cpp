@@ -48,8 +48,8 @@ TEST(Router, AnswersEveryRoutedCallExactlyOnce) {
        "invalid args `id` for command `pty_spawn`: command pty_spawn missing required key id"},
       {"pty_spawn", R"({"id":"a","cwd":"/","program":"true","args":[],"cols":80,"rows":24,"onEvent":"bad"})", false,
        "invalid channel value `\"bad\"`, expected a string in the `__CHANNEL__:ID` format"},
-      {"pty_spawn", R"({"id":"a","cwd":"/","program":"true","args":[""],"cols":80,"rows":70000,"onEvent":"x"})",
-       false, "invalid args `rows` for command `pty_spawn`: invalid value: integer `70000`, expected u16"},
+      {"pty_spawn", R"({"id":"a","cwd":"/","program":"true","args":[""],"cols":80,"rows":70000,"onEvent":"x"})", false,
+       "invalid args `rows` for command `pty_spawn`: invalid value: integer `70000`, expected u16"},
       {"detect_tools", std::vector<uint8_t>{9}, true, R"("name":"git")", true},
       {"detect_agents", "null", true, R"({"kind":"claude","display_name":"Claude Code","path":)", true},
   };
@@ -74,8 +74,8 @@ TEST(Router, AnswersEveryRoutedCallExactlyOnce) {
 TEST(Router, AppQuitStopsEveryTerminalBeforeItAnswers) {
   TestApp app;
   auto sink = std::make_shared<vorn::testing::ChannelRecorder>();
-  Json spawn = {{"id", "q-agent"}, {"cwd", "/"}, {"program", "/bin/sleep"}, {"args", {"30"}},
-                {"cols", 80}, {"rows", 24}, {"onEvent", "__CHANNEL__:1"}};
+  Json spawn = {{"id", "q-agent"}, {"cwd", "/"}, {"program", "/bin/sleep"},   {"args", {"30"}},
+                {"cols", 80},      {"rows", 24}, {"onEvent", "__CHANNEL__:1"}};
   ASSERT_EQ(call(app, "pty_spawn", spawn, sink).text, "null");
   pid_t pid = app.ptys().sessions.at("q-agent").child.pid();
   auto answer = call(app, "app_quit", desk::Payload(std::vector<uint8_t>{}));

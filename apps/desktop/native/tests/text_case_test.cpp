@@ -57,8 +57,8 @@ std::optional<std::string> python(const char* script, const std::vector<std::str
   argv.push_back(nullptr);
   gchar* out = nullptr;
   gint status = 0;
-  bool ran = g_spawn_sync(nullptr, argv.data(), nullptr, G_SPAWN_SEARCH_PATH, nullptr, nullptr, &out, nullptr,
-                          &status, nullptr);
+  bool ran = g_spawn_sync(nullptr, argv.data(), nullptr, G_SPAWN_SEARCH_PATH, nullptr, nullptr, &out, nullptr, &status,
+                          nullptr);
   std::optional<std::string> text;
   if (ran && g_spawn_check_wait_status(status, nullptr)) text = out ? out : "";
   g_free(out);
@@ -113,22 +113,22 @@ TEST(UnicodeLower, EveryCodePointAsPythonLowerCasesIt) {
 TEST(UnicodeLower, WholeNamesAsPythonLowerCasesThem) {
   // Names where a character's neighbours matter (the final sigma) or where a naive mapping is known to go wrong.
   const std::vector<std::string> names = {
-      "\xCE\xA3",                      // Σ alone: σ
-      "\xCE\x91\xCE\xA3",              // ΑΣ: the sigma ends a word, ς
-      "\xCE\x91\xCE\xA3.txt",          // ΑΣ.txt: "." does not end it
-      "\xCE\x91\xCE\xA3 b",            // ΑΣ b
-      "\xCE\x91\xCE\xA3\xCE\x91",      // ΑΣΑ: inside a word, σ
-      "x\xCE\xA3",                     // xΣ
-      "\xC4\xB0stanbul",               // İ becomes i and a combining dot
-      "\xE2\x85\xA0\xE2\x85\xAF",      // Ⅰ Ⅿ (U+2160, U+216F)
-      "\xE2\x92\xB6\xE2\x93\x8F.md",   // Ⓐ Ⓩ (U+24B6, U+24CF)
+      "\xCE\xA3",                     // Σ alone: σ
+      "\xCE\x91\xCE\xA3",             // ΑΣ: the sigma ends a word, ς
+      "\xCE\x91\xCE\xA3.txt",         // ΑΣ.txt: "." does not end it
+      "\xCE\x91\xCE\xA3 b",           // ΑΣ b
+      "\xCE\x91\xCE\xA3\xCE\x91",     // ΑΣΑ: inside a word, σ
+      "x\xCE\xA3",                    // xΣ
+      "\xC4\xB0stanbul",              // İ becomes i and a combining dot
+      "\xE2\x85\xA0\xE2\x85\xAF",     // Ⅰ Ⅿ (U+2160, U+216F)
+      "\xE2\x92\xB6\xE2\x93\x8F.md",  // Ⓐ Ⓩ (U+24B6, U+24CF)
       "\xC3\x89t\xC3\xA9 README",
-      "\xF0\x90\x90\x80",              // 𐐀, outside the basic plane
+      "\xF0\x90\x90\x80",  // 𐐀, outside the basic plane
   };
   std::vector<std::string> hexed;
   for (const auto& n : names) hexed.push_back(hex(n));
-  auto out = python("import sys\nfor a in sys.argv[1:]: print(bytes.fromhex(a).decode().lower().encode().hex())",
-                    hexed);
+  auto out =
+      python("import sys\nfor a in sys.argv[1:]: print(bytes.fromhex(a).decode().lower().encode().hex())", hexed);
   if (!out) GTEST_SKIP() << "python3 is not available";
   std::istringstream lines(*out);
   for (const auto& n : names) {

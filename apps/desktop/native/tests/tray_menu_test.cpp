@@ -35,8 +35,9 @@ void flatten(const std::vector<MenuItem>& items, std::vector<std::string>& out) 
         out.push_back("]");
         break;
       case MenuItem::Kind::Item:
-        out.push_back(m.id + "|" + m.text + "|" + (m.enabled ? "on" : "off") +
-                      (m.accelerator ? "|" + std::string(m.accelerator->control ? "Ctrl+" : "") + m.accelerator->key : ""));
+        out.push_back(
+            m.id + "|" + m.text + "|" + (m.enabled ? "on" : "off") +
+            (m.accelerator ? "|" + std::string(m.accelerator->control ? "Ctrl+" : "") + m.accelerator->key : ""));
         break;
     }
   }

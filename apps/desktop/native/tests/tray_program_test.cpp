@@ -25,8 +25,8 @@ std::string run_out(std::vector<std::string> argv, const std::vector<std::string
   for (auto& s : envs) e.push_back(s.data());
   e.push_back(nullptr);
   gchar* out = nullptr;
-  g_spawn_sync(nullptr, a.data(), e.data(), GSpawnFlags(G_SPAWN_SEARCH_PATH_FROM_ENVP | G_SPAWN_STDERR_TO_DEV_NULL), nullptr,
-               nullptr, &out, nullptr, nullptr, nullptr);
+  g_spawn_sync(nullptr, a.data(), e.data(), GSpawnFlags(G_SPAWN_SEARCH_PATH_FROM_ENVP | G_SPAWN_STDERR_TO_DEV_NULL),
+               nullptr, nullptr, &out, nullptr, nullptr, nullptr);
   std::string s = out ? out : "";
   g_free(out);
   return s;
@@ -37,12 +37,13 @@ class VirtualDisplay {
  public:
   VirtualDisplay() {
     // -noreset, as in xvfb.h: a program started while the server resets cannot open the display.
-    const gchar* argv[] = {"Xvfb", "-displayfd", "1", "-screen", "0", "1280x800x24", "-nolisten", "tcp", "-noreset", nullptr};
+    const gchar* argv[] = {"Xvfb",        "-displayfd", "1",   "-screen",  "0",
+                           "1280x800x24", "-nolisten",  "tcp", "-noreset", nullptr};
     gint out = -1;
-    if (!g_spawn_async_with_pipes(nullptr, const_cast<gchar**>(argv), nullptr,
-                                  GSpawnFlags(G_SPAWN_SEARCH_PATH | G_SPAWN_DO_NOT_REAP_CHILD |
-                                              G_SPAWN_STDERR_TO_DEV_NULL),
-                                  PrivateBus::die_with_parent, nullptr, &pid_, nullptr, &out, nullptr, nullptr))
+    if (!g_spawn_async_with_pipes(
+            nullptr, const_cast<gchar**>(argv), nullptr,
+            GSpawnFlags(G_SPAWN_SEARCH_PATH | G_SPAWN_DO_NOT_REAP_CHILD | G_SPAWN_STDERR_TO_DEV_NULL),
+            PrivateBus::die_with_parent, nullptr, &pid_, nullptr, &out, nullptr, nullptr))
       return;
     std::string number;
     char c;
@@ -96,8 +97,8 @@ class TrayProgram : public ::testing::Test {
     std::vector<char*> envp;
     for (auto& s : env_) envp.push_back(s.data());
     envp.push_back(nullptr);
-    ASSERT_TRUE(g_spawn_async(nullptr, argv.data(), envp.data(), G_SPAWN_DO_NOT_REAP_CHILD,
-                              PrivateBus::die_with_parent, nullptr, &pid_, nullptr));
+    ASSERT_TRUE(g_spawn_async(nullptr, argv.data(), envp.data(), G_SPAWN_DO_NOT_REAP_CHILD, PrivateBus::die_with_parent,
+                              nullptr, &pid_, nullptr));
     ASSERT_TRUE(spin_until([&] { return !watcher_.registered.empty(); }, std::chrono::seconds(20)))
         << "the tray never registered";
     item_ = watcher_.registered.back();
@@ -156,7 +157,8 @@ TEST_F(TrayProgram, ActivateTogglesThePanelUnderThePoint) {
   run_out({"xdotool", "mousemove", "1000", "700"}, env_);
   activate(700, 20);
   ASSERT_TRUE(spin_until([&] { return visible_windows() == 2; }, std::chrono::seconds(10))) << "panel shown";
-  std::string geometry = run_out({"xdotool", "search", "--onlyvisible", "--name", "^Vorn$", "getwindowgeometry", "%@"}, env_);
+  std::string geometry =
+      run_out({"xdotool", "search", "--onlyvisible", "--name", "^Vorn$", "getwindowgeometry", "%@"}, env_);
   EXPECT_NE(geometry.find("Position: 540,26"), std::string::npos) << geometry;
   EXPECT_NE(geometry.find("Geometry: 320x460"), std::string::npos) << geometry;
   activate(700, 20);

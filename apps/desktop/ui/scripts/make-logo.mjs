@@ -64,12 +64,17 @@ function gradient(t) {
 const clamp = (v) => Math.max(0, Math.min(1, v));
 // Signed distance to a rounded square centred at 0.5 (unit coordinates).
 function tile(u, v) {
-  const half = 0.42, r = 0.12;
-  const qx = Math.abs(u - 0.5) - half + r, qy = Math.abs(v - 0.5) - half + r;
+  const half = 0.42,
+    r = 0.12;
+  const qx = Math.abs(u - 0.5) - half + r,
+    qy = Math.abs(v - 0.5) - half + r;
   return Math.hypot(Math.max(qx, 0), Math.max(qy, 0)) + Math.min(Math.max(qx, qy), 0) - r;
 }
 function segment(u, v, ax, ay, bx, by) {
-  const px = u - ax, py = v - ay, dx = bx - ax, dy = by - ay;
+  const px = u - ax,
+    py = v - ay,
+    dx = bx - ax,
+    dy = by - ay;
   const h = clamp((px * dx + py * dy) / (dx * dx + dy * dy));
   return Math.hypot(px - dx * h, py - dy * h);
 }
@@ -93,13 +98,19 @@ function sample(u, v, aa) {
 
 const here = (p) => fileURLToPath(new URL(p, import.meta.url));
 
-writeFileSync(here('../src/assets/logo.png'), png(256, 4, (x, y) => {
-  const { rgb, alpha } = sample((x + 0.5) / 256, (y + 0.5) / 256, 1 / 256);
-  return [...rgb.map(Math.round), Math.round(alpha * 255)];
-}));
+writeFileSync(
+  here('../src/assets/logo.png'),
+  png(256, 4, (x, y) => {
+    const { rgb, alpha } = sample((x + 0.5) / 256, (y + 0.5) / 256, 1 / 256);
+    return [...rgb.map(Math.round), Math.round(alpha * 255)];
+  }),
+);
 
 const bg = [0x0b, 0x0c, 0x0f];
-writeFileSync(here('../public/logo.png'), png(1254, 3, (x, y) => {
-  const { rgb, alpha } = sample((x + 0.5) / 1254, (y + 0.5) / 1254, 1 / 1254);
-  return rgb.map((c, k) => Math.round(bg[k] + (c - bg[k]) * alpha));
-}));
+writeFileSync(
+  here('../public/logo.png'),
+  png(1254, 3, (x, y) => {
+    const { rgb, alpha } = sample((x + 0.5) / 1254, (y + 0.5) / 1254, 1 / 1254);
+    return rgb.map((c, k) => Math.round(bg[k] + (c - bg[k]) * alpha));
+  }),
+);

@@ -13,7 +13,12 @@ vi.mock('@xterm/addon-webgl', async () => ({ WebglAddon: (await import('./test/f
 // palette included, must still come up, and the settings page that can mend them must be reachable.
 it('the main window with strange stored preferences shows its pages and settings, writing nothing', async () => {
   const text = JSON.stringify({
-    onboarded: true, agent: 'gemini', theme: 'solarized', sessionsLayout: 'grid', worktree: 1, wrapLines: 'no',
+    onboarded: true,
+    agent: 'gemini',
+    theme: 'solarized',
+    sessionsLayout: 'grid',
+    worktree: 1,
+    wrapLines: 'no',
   });
   for (const cmd of ['pty_running', 'detect_agents', 'detect_tools']) fakeDesk.respond(cmd, () => []);
   await freshStores({ 'vorn.prefs.v1': text });

@@ -146,9 +146,10 @@ void AppImpl::start(bool listen_for_launches, const std::string& socket_path) {
   }
   if (listen_for_launches) {
     auto callback = hooks_.second_instance;
-    auto server = SingleInstanceServer::start(
-        *runtime_, socket_path,
-        [this, callback](std::vector<std::string> args, std::string cwd) { callback(*this, std::move(args), std::move(cwd)); });
+    auto server = SingleInstanceServer::start(*runtime_, socket_path,
+                                              [this, callback](std::vector<std::string> args, std::string cwd) {
+                                                callback(*this, std::move(args), std::move(cwd));
+                                              });
     if (server)
       single_instance_ = std::move(*server);
     else
@@ -253,7 +254,9 @@ void AppImpl::exit(int code) {
   }
 }
 
-void AppImpl::quit_from_menu() { post_to_main([this] { finish(0, false); }); }
+void AppImpl::quit_from_menu() {
+  post_to_main([this] { finish(0, false); });
+}
 
 void AppImpl::finish(int code, bool requested) {
   if (finishing_) return;
@@ -305,7 +308,8 @@ void AppImpl::ready() {
       fail_setup("a window labelled `" + options.label + "` cannot be built: the label is taken or empty");
   }
   if (hooks_.setup) {
-    if (auto set_up = hooks_.setup(*this); !set_up) fail_setup("error encountered during setup hook: " + set_up.error());
+    if (auto set_up = hooks_.setup(*this); !set_up)
+      fail_setup("error encountered during setup hook: " + set_up.error());
   }
   if (run_handler_) run_handler_(*this, RunEvent{RunEventKind::Ready, 0});
 }

@@ -5,8 +5,8 @@
 
 #include "app_impl.h"
 #include "desk/seams.h"
-#include "permissions.h"
 #include "main_thread.h"
+#include "permissions.h"
 #include "web_window.h"
 
 namespace desk::detail {
@@ -39,8 +39,8 @@ class WebReply final : public ReplySlot {
     bool posted = run_or_post([reply, context, envelope = std::move(envelope)] {
       ReplyPtr owned_reply(reply);
       GPtr<JSCContext> owned_context = adopt(context);
-      GPtr<JSCValue> value = adopt(jsc_value_new_string_from_bytes(
-          context, GBytesPtr(g_bytes_new(envelope.data(), envelope.size())).get()));
+      GPtr<JSCValue> value = adopt(
+          jsc_value_new_string_from_bytes(context, GBytesPtr(g_bytes_new(envelope.data(), envelope.size())).get()));
       webkit_script_message_reply_return_value(reply, value.get());
     });
     (void)posted;  // the loop is gone: the page is gone with it

@@ -174,8 +174,9 @@ void ChannelQueue::flush() {
         if (!holding_) {
           holding_ = true;
           auto self = std::make_unique<std::weak_ptr<ChannelQueue>>(weak_from_this());
-          g_timeout_add_full(G_PRIORITY_DEFAULT, kHoldMs, &ChannelQueue::hold_ended, self.release(),
-                             [](gpointer p) { std::unique_ptr<std::weak_ptr<ChannelQueue>>(static_cast<std::weak_ptr<ChannelQueue>*>(p)); });
+          g_timeout_add_full(G_PRIORITY_DEFAULT, kHoldMs, &ChannelQueue::hold_ended, self.release(), [](gpointer p) {
+            std::unique_ptr<std::weak_ptr<ChannelQueue>>(static_cast<std::weak_ptr<ChannelQueue>*>(p));
+          });
         }
         return;
       }

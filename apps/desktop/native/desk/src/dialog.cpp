@@ -35,8 +35,8 @@ void on_response(GtkNativeDialog* dialog, gint response, gpointer data) {
 void DialogService::pick_folder(FolderChosen done) {
   detail::run_or_post([done = std::move(done)]() mutable {
     auto pending = std::make_unique<PendingPicker>();
-    pending->dialog = adopt(
-        gtk_file_chooser_native_new(nullptr, nullptr, GTK_FILE_CHOOSER_ACTION_SELECT_FOLDER, nullptr, nullptr));
+    pending->dialog =
+        adopt(gtk_file_chooser_native_new(nullptr, nullptr, GTK_FILE_CHOOSER_ACTION_SELECT_FOLDER, nullptr, nullptr));
     pending->done = std::move(done);
     GtkNativeDialog* dialog = GTK_NATIVE_DIALOG(pending->dialog.get());
     g_signal_connect(dialog, "response", G_CALLBACK(on_response), pending.release());

@@ -115,7 +115,7 @@ std::vector<pid_t> wait_for_processes(const std::vector<pid_t>& pids, std::chron
     // A process descriptor turns readable when the process ends, reaped or not.
     watch->fd.reset(static_cast<int>(::syscall(SYS_pidfd_open, pid, 0)));
     if (!watch->fd) {
-      if (errno == ESRCH) continue;  // already gone
+      if (errno == ESRCH) continue;         // already gone
       watches.push_back(std::move(watch));  // cannot be watched: counted as still running
       continue;
     }

@@ -28,9 +28,8 @@ std::optional<spdlog::level::level_enum> parse_level(std::string_view s) {
 
 bool valid_target(std::string_view s) {
   if (s.empty()) return false;
-  return std::all_of(s.begin(), s.end(), [](unsigned char c) {
-    return std::isalnum(c) || c == '_' || c == ':' || c == '-' || c == '.';
-  });
+  return std::all_of(s.begin(), s.end(),
+                     [](unsigned char c) { return std::isalnum(c) || c == '_' || c == ':' || c == '-' || c == '.'; });
 }
 
 std::string_view trim(std::string_view s) {

@@ -23,7 +23,9 @@ gboolean run_once(gpointer data) {
   (*static_cast<std::function<void()>*>(data))();
   return G_SOURCE_REMOVE;
 }
-void destroy_fn(gpointer data) { std::unique_ptr<std::function<void()>> owned(static_cast<std::function<void()>*>(data)); }
+void destroy_fn(gpointer data) {
+  std::unique_ptr<std::function<void()>> owned(static_cast<std::function<void()>*>(data));
+}
 }  // namespace
 
 void set_main_thread() { main_id().store(std::this_thread::get_id()); }

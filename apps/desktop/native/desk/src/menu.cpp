@@ -37,8 +37,8 @@ bool is_key(std::string_view token) {
     return n >= 1 && n <= 24;
   }
   static constexpr std::array<std::string_view, 19> named = {
-      "Space", "Tab",  "Enter", "Return", "Escape", "Esc",   "Backspace", "Delete", "Insert", "Home",
-      "End",   "PageUp", "PageDown", "Up", "Down",  "Left", "Right",     "Plus",   "Minus"};
+      "Space", "Tab",    "Enter",    "Return", "Escape", "Esc",  "Backspace", "Delete", "Insert", "Home",
+      "End",   "PageUp", "PageDown", "Up",     "Down",   "Left", "Right",     "Plus",   "Minus"};
   return std::any_of(named.begin(), named.end(), [&](auto n) { return iequals(token, n); });
 }
 

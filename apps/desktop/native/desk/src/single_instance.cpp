@@ -13,8 +13,8 @@
 #include <cstring>
 #include <future>
 
-#include "desk/json.h"
 #include "desk/glib_ptr.h"
+#include "desk/json.h"
 #include "desk/unique_fd.h"
 
 namespace desk {
@@ -110,8 +110,8 @@ gboolean on_incoming(GSocketService*, GSocketConnection* connection, GObject*, g
     if (text.size() > kMaxMessage) return TRUE;
   }
   Json message = Json::parse(text, nullptr, false);
-  if (!message.is_object() || !message.contains("args") || !message["args"].is_array() ||
-      !message.contains("cwd") || !message["cwd"].is_string())
+  if (!message.is_object() || !message.contains("args") || !message["args"].is_array() || !message.contains("cwd") ||
+      !message["cwd"].is_string())
     return TRUE;
   std::vector<std::string> args;
   for (const auto& a : message["args"])
@@ -139,9 +139,8 @@ Result<std::unique_ptr<SingleInstanceServer>> SingleInstanceServer::start(Runtim
     auto address = adopt(g_unix_socket_address_new(state->path.c_str()));
     auto service = adopt(g_socket_service_new());
     GError* raw = nullptr;
-    gboolean ok = g_socket_listener_add_address(G_SOCKET_LISTENER(service.get()), address.get(),
-                                                G_SOCKET_TYPE_STREAM, G_SOCKET_PROTOCOL_DEFAULT, nullptr,
-                                                nullptr, &raw);
+    gboolean ok = g_socket_listener_add_address(G_SOCKET_LISTENER(service.get()), address.get(), G_SOCKET_TYPE_STREAM,
+                                                G_SOCKET_PROTOCOL_DEFAULT, nullptr, nullptr, &raw);
     GErrorPtr err(raw);
     if (!ok) {
       started.set_value(Error{std::string("cannot listen on ") + state->path + ": " + err->message});

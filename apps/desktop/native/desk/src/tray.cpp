@@ -26,9 +26,7 @@ detail::TrayStore& store(AppHandle& app) {
   return app.state<detail::TrayStore>();
 }
 
-Icon shown_icon(const Icon& icon, bool as_template) {
-  return as_template ? detail::recolour_template(icon) : icon;
-}
+Icon shown_icon(const Icon& icon, bool as_template) { return as_template ? detail::recolour_template(icon) : icon; }
 
 }  // namespace
 

@@ -2,8 +2,8 @@
 
 #include <gdk-pixbuf/gdk-pixbuf.h>
 
-#include "desk/tray.h"
 #include "desk/glib_ptr.h"
+#include "desk/tray.h"
 
 namespace desk {
 

@@ -75,10 +75,13 @@ std::string escape_mnemonics(const std::string& text) {
 // The key as a GDK key name, which is what dbusmenu hosts read.
 std::string key_name(const std::string& key) {
   static constexpr std::array<std::pair<std::string_view, std::string_view>, 19> named = {{
-      {"space", "space"}, {"tab", "Tab"}, {"enter", "Return"}, {"return", "Return"}, {"escape", "Escape"},
-      {"esc", "Escape"}, {"backspace", "BackSpace"}, {"delete", "Delete"}, {"insert", "Insert"},
-      {"home", "Home"}, {"end", "End"}, {"pageup", "Page_Up"}, {"pagedown", "Page_Down"}, {"up", "Up"},
-      {"down", "Down"}, {"left", "Left"}, {"right", "Right"}, {"plus", "plus"}, {"minus", "minus"},
+      {"space", "space"},         {"tab", "Tab"},       {"enter", "Return"},
+      {"return", "Return"},       {"escape", "Escape"}, {"esc", "Escape"},
+      {"backspace", "BackSpace"}, {"delete", "Delete"}, {"insert", "Insert"},
+      {"home", "Home"},           {"end", "End"},       {"pageup", "Page_Up"},
+      {"pagedown", "Page_Down"},  {"up", "Up"},         {"down", "Down"},
+      {"left", "Left"},           {"right", "Right"},   {"plus", "plus"},
+      {"minus", "minus"},
   }};
   if (key.size() == 1) {
     unsigned char c = static_cast<unsigned char>(key[0]);
@@ -112,8 +115,8 @@ GVariant* shortcut(const Accelerator& acc) {
 StatusNotifierItem::StatusNotifierItem(Passkey, TrayItemProperties properties, TrayItemCallbacks callbacks)
     : properties_(std::move(properties)), callbacks_(std::move(callbacks)), cancellable_(g_cancellable_new()) {}
 
-Result<std::unique_ptr<StatusNotifierItem>> StatusNotifierItem::create(
-    int sequence, TrayItemProperties properties, const Menu& menu, TrayItemCallbacks callbacks) {
+Result<std::unique_ptr<StatusNotifierItem>> StatusNotifierItem::create(int sequence, TrayItemProperties properties,
+                                                                       const Menu& menu, TrayItemCallbacks callbacks) {
   GError* raw = nullptr;
   GPtr<GDBusConnection> bus(g_bus_get_sync(G_BUS_TYPE_SESSION, nullptr, &raw));
   GErrorPtr error(raw);
@@ -132,8 +135,8 @@ Result<Done> StatusNotifierItem::export_on(GDBusConnection* connection, int sequ
   if (!node_) std::abort();  // the fixed introspection text always parses
 
   static const GDBusInterfaceVTable vtable = {on_method_call, on_get_property, nullptr, {}};
-  object_id_ = g_dbus_connection_register_object(connection, kItemPath, node_->interfaces[0], &vtable, this,
-                                                 nullptr, &raw);
+  object_id_ =
+      g_dbus_connection_register_object(connection, kItemPath, node_->interfaces[0], &vtable, this, nullptr, &raw);
   if (object_id_ == 0) {
     GErrorPtr error(raw);
     return Error{std::string("cannot export the tray icon: ") + error->message};
@@ -165,9 +168,9 @@ StatusNotifierItem::~StatusNotifierItem() {
   if (watch_id_) g_bus_unwatch_name(watch_id_);
   if (object_id_) g_dbus_connection_unregister_object(connection_.get(), object_id_);
   if (name_owned_) {
-    g_dbus_connection_call(connection_.get(), "org.freedesktop.DBus", "/org/freedesktop/DBus",
-                           "org.freedesktop.DBus", "ReleaseName", g_variant_new("(s)", bus_name_.c_str()), nullptr,
-                           G_DBUS_CALL_FLAGS_NONE, -1, nullptr, nullptr, nullptr);
+    g_dbus_connection_call(connection_.get(), "org.freedesktop.DBus", "/org/freedesktop/DBus", "org.freedesktop.DBus",
+                           "ReleaseName", g_variant_new("(s)", bus_name_.c_str()), nullptr, G_DBUS_CALL_FLAGS_NONE, -1,
+                           nullptr, nullptr, nullptr);
   }
   forget_menu(root_.get());
   forget_menu(retired_root_.get());
@@ -233,9 +236,8 @@ void StatusNotifierItem::emit(const char* signal, GVariant* args) {
   g_dbus_connection_emit_signal(connection_.get(), nullptr, kItemPath, kItemInterface, signal, args, nullptr);
 }
 
-void StatusNotifierItem::on_method_call(GDBusConnection*, const gchar*, const gchar*, const gchar*,
-                                        const gchar* method, GVariant* params, GDBusMethodInvocation* invocation,
-                                        gpointer self) {
+void StatusNotifierItem::on_method_call(GDBusConnection*, const gchar*, const gchar*, const gchar*, const gchar* method,
+                                        GVariant* params, GDBusMethodInvocation* invocation, gpointer self) {
   auto* item = static_cast<StatusNotifierItem*>(self);
   std::string name = method;
   gint x = 0, y = 0;
@@ -260,8 +262,7 @@ GVariant* StatusNotifierItem::on_get_property(GDBusConnection*, const gchar*, co
   if (name == "WindowId") return g_variant_new_int32(0);
   if (name == "IconPixmap") return pixmaps(&p.icon);
   if (name == "OverlayIconPixmap" || name == "AttentionIconPixmap") return pixmaps(nullptr);
-  if (name == "ToolTip")
-    return g_variant_new("(s@a(iiay)ss)", "", pixmaps(nullptr), p.tooltip.c_str(), "");
+  if (name == "ToolTip") return g_variant_new("(s@a(iiay)ss)", "", pixmaps(nullptr), p.tooltip.c_str(), "");
   if (name == "ItemIsMenu") return g_variant_new_boolean(p.item_is_menu);
   if (name == "Menu") return g_variant_new_object_path(kMenuPath);
   if (name == "IconName" || name == "IconThemePath" || name == "OverlayIconName" || name == "AttentionIconName" ||

@@ -8,8 +8,8 @@
 #include <string>
 
 #include "desk/app.h"
-#include "desk/menu.h"
 #include "desk/glib_ptr.h"
+#include "desk/menu.h"
 #include "desk/result.h"
 
 typedef struct _DbusmenuServer DbusmenuServer;
@@ -46,7 +46,7 @@ class StatusNotifierItem {
   // Owns org.kde.StatusNotifierItem-<pid>-<sequence>, exports the item and its menu, and registers
   // with every StatusNotifierWatcher that appears on the bus. Main thread only.
   static Result<std::unique_ptr<StatusNotifierItem>> create(int sequence, TrayItemProperties properties,
-                                                             const Menu& menu, TrayItemCallbacks callbacks);
+                                                            const Menu& menu, TrayItemCallbacks callbacks);
   ~StatusNotifierItem();
   StatusNotifierItem(const StatusNotifierItem&) = delete;
   StatusNotifierItem& operator=(const StatusNotifierItem&) = delete;
@@ -68,8 +68,7 @@ class StatusNotifierItem {
   DbusmenuMenuitem* build_entry(const MenuItem& item);
 
   static void on_method_call(GDBusConnection*, const gchar* sender, const gchar* path, const gchar* iface,
-                             const gchar* method, GVariant* params, GDBusMethodInvocation* invocation,
-                             gpointer self);
+                             const gchar* method, GVariant* params, GDBusMethodInvocation* invocation, gpointer self);
   static GVariant* on_get_property(GDBusConnection*, const gchar* sender, const gchar* path, const gchar* iface,
                                    const gchar* property, GError** error, gpointer self);
   static void on_watcher_appeared(GDBusConnection*, const gchar* name, const gchar* owner, gpointer self);

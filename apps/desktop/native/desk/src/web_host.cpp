@@ -22,7 +22,8 @@ void respond(WebKitURISchemeRequest* request, std::vector<unsigned char> bytes, 
   const void* data = owned->data();
   size_t size = owned->size();
   GBytesPtr gbytes(g_bytes_new_with_free_func(
-      data, size, [](gpointer p) { std::unique_ptr<std::vector<unsigned char>>(static_cast<std::vector<unsigned char>*>(p)); },
+      data, size,
+      [](gpointer p) { std::unique_ptr<std::vector<unsigned char>>(static_cast<std::vector<unsigned char>*>(p)); },
       owned.release()));
   auto stream = adopt(g_memory_input_stream_new_from_bytes(gbytes.get()));
   auto response = adopt(webkit_uri_scheme_response_new(stream.get(), static_cast<gint64>(size)));
@@ -60,11 +61,11 @@ WebHost::WebHost(const Context& context, bool automation, std::function<WebKitWe
     : context_(context), automation_(automation), automation_view_(std::move(automation_view)) {
   std::string data_dir = website_data_dir(context.config.identifier);
   const char* xdg_cache = std::getenv("XDG_CACHE_HOME");
-  std::string cache_dir = (xdg_cache && *xdg_cache == '/' ? std::string(xdg_cache)
-                                                          : std::string(g_get_home_dir()) + "/.cache") +
-                          "/" + context.config.identifier;
-  data_manager_ = adopt(webkit_website_data_manager_new("base-data-directory", data_dir.c_str(),
-                                                        "base-cache-directory", cache_dir.c_str(), nullptr));
+  std::string cache_dir =
+      (xdg_cache && *xdg_cache == '/' ? std::string(xdg_cache) : std::string(g_get_home_dir()) + "/.cache") + "/" +
+      context.config.identifier;
+  data_manager_ = adopt(webkit_website_data_manager_new("base-data-directory", data_dir.c_str(), "base-cache-directory",
+                                                        cache_dir.c_str(), nullptr));
   web_context_ = adopt(webkit_web_context_new_with_website_data_manager(data_manager_.get()));
   // The pages are served from memory and never navigate away: no back-forward or resource caches.
   webkit_web_context_set_cache_model(web_context_.get(), WEBKIT_CACHE_MODEL_DOCUMENT_VIEWER);
@@ -80,7 +81,8 @@ WebHost::WebHost(const Context& context, bool automation, std::function<WebKitWe
 }
 
 WebHost::~WebHost() {
-  if (first_view_) g_signal_handlers_disconnect_by_func(first_view_, reinterpret_cast<gpointer>(&WebHost::on_first_load), this);
+  if (first_view_)
+    g_signal_handlers_disconnect_by_func(first_view_, reinterpret_cast<gpointer>(&WebHost::on_first_load), this);
   if (first_view_) g_object_remove_weak_pointer(G_OBJECT(first_view_), reinterpret_cast<gpointer*>(&first_view_));
   if (web_context_) g_signal_handlers_disconnect_by_data(web_context_.get(), this);
 }
@@ -114,8 +116,7 @@ WebKitWebView* WebHost::create_view(bool controlled_by_automation) {
   // Later views join the first one's web process: one process for all pages instead of one each.
   GtkWidget* view = GTK_WIDGET(g_object_new(WEBKIT_TYPE_WEB_VIEW, "web-context", web_context_.get(), "settings",
                                             settings.get(), "related-view", first_view_, "user-content-manager",
-                                            content.get(),
-                                            "is-controlled-by-automation",
+                                            content.get(), "is-controlled-by-automation",
                                             controlled_by_automation && automation_ ? TRUE : FALSE, nullptr));
   if (!first_view_) {
     // WebKit starts the web process when the first page loads; the terminals and other children

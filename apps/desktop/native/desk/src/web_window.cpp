@@ -72,8 +72,8 @@ void WebWindow::open(const WindowOptions& options, const Icon& icon) {
   if (icon.width > 0 && icon.height > 0 &&
       icon.rgba.size() == static_cast<size_t>(icon.width) * static_cast<size_t>(icon.height) * 4) {
     GBytesPtr bytes(g_bytes_new(icon.rgba.data(), icon.rgba.size()));
-    auto pixbuf = adopt(gdk_pixbuf_new_from_bytes(bytes.get(), GDK_COLORSPACE_RGB, TRUE, 8, icon.width, icon.height,
-                                                  icon.width * 4));
+    auto pixbuf = adopt(
+        gdk_pixbuf_new_from_bytes(bytes.get(), GDK_COLORSPACE_RGB, TRUE, 8, icon.width, icon.height, icon.width * 4));
     gtk_window_set_icon(w, pixbuf.get());
   }
 
@@ -318,8 +318,10 @@ gboolean WebWindow::on_call(WebKitUserContentManager*, JSCValue* message, WebKit
   auto* self = static_cast<WebWindow*>(data);
   if (ChannelQueue::is_pull(message)) {
     // Channels are the application's own pages' too; another page's pull gets no batch.
-    if (WebHost::is_own_page(webkit_web_view_get_uri(self->view_))) self->channels_->pull(message, reply);
-    else PullReply(reply, jsc_value_get_context(message)).answer("[]");
+    if (WebHost::is_own_page(webkit_web_view_get_uri(self->view_)))
+      self->channels_->pull(message, reply);
+    else
+      PullReply(reply, jsc_value_get_context(message)).answer("[]");
     return TRUE;
   }
   self->app_.handle_call(*self, message, reply);

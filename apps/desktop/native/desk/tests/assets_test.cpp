@@ -30,12 +30,9 @@ TEST(Assets, LookupFallsBackInOrder) {
     const char* served;
     const char* text;
   } cases[] = {
-      {"/assets/app.js", "/assets/app.js", "console.log(1)"},
-      {"/docs", "/docs.html", "docs page"},
-      {"/guide", "/guide/index.html", "guide index"},
-      {"/guide/", "/guide/index.html", "guide index"},
-      {"/sessions", "/index.html", "<html>page</html>"},
-      {"/", "/index.html", "<html>page</html>"},
+      {"/assets/app.js", "/assets/app.js", "console.log(1)"}, {"/docs", "/docs.html", "docs page"},
+      {"/guide", "/guide/index.html", "guide index"},         {"/guide/", "/guide/index.html", "guide index"},
+      {"/sessions", "/index.html", "<html>page</html>"},      {"/", "/index.html", "<html>page</html>"},
   };
   for (const auto& c : cases) {
     auto found = assets.find(c.request);

@@ -3,8 +3,8 @@
 #include <gtest/gtest.h>
 #include <stdlib.h>
 
-#include <cstdio>
 #include <atomic>
+#include <cstdio>
 #include <filesystem>
 #include <mutex>
 #include <optional>
@@ -151,8 +151,10 @@ bool handle(desk::AppHandle& app, desk::Invoke& call) {
   } else if (cmd == "bytes") {
     int sum = 0;
     for (auto b : call.payload().bytes()) sum += b;
-    if (call.payload().is_bytes()) r.resolve(sum);
-    else r.reject("not bytes");
+    if (call.payload().is_bytes())
+      r.resolve(sum);
+    else
+      r.reject("not bytes");
   } else if (cmd == "later") {
     app.spawn_task([r, value = args.value("value", "")] { r.resolve(value); });
   } else if (cmd == "stream") {
@@ -231,10 +233,14 @@ TEST(DeskBridge, OnlyTheApplicationsOwnPagesAreServed) {
     const char* uri;
     bool own;
   } cases[] = {
-      {"desk://localhost/index.html", true}, {"desk://localhost/", true},
-      {"desk://localhost", false},           {"desk://localhost.evil/", false},
-      {"desk://other/index.html", false},    {"http://localhost/index.html", false},
-      {"about:blank", false},                {nullptr, false},
+      {"desk://localhost/index.html", true},
+      {"desk://localhost/", true},
+      {"desk://localhost", false},
+      {"desk://localhost.evil/", false},
+      {"desk://other/index.html", false},
+      {"http://localhost/index.html", false},
+      {"about:blank", false},
+      {nullptr, false},
   };
   for (const auto& c : cases) EXPECT_EQ(desk::detail::WebHost::is_own_page(c.uri), c.own) << (c.uri ? c.uri : "null");
 }

@@ -32,7 +32,10 @@ TEST(Resolver, InvalidUtf8BecomesTheReplacementCharacter) {
     Json value;
     std::string text;
   } cases[] = {
-      {Json("a\xFF" "b"), "\"a\xEF\xBF\xBD" "b\""},
+      {Json("a\xFF"
+            "b"),
+       "\"a\xEF\xBF\xBD"
+       "b\""},
       {Json("cut \xE2\x82"), "\"cut \xEF\xBF\xBD\""},
       {Json::array({"ok", Json{{"t", "\xC0\xAF"}}}), "[\"ok\",{\"t\":\"\xEF\xBF\xBD\xEF\xBF\xBD\"}]"},
       {Json{{"k\xFE", 1}}, "{\"k\xEF\xBF\xBD\":1}"},
@@ -57,7 +60,8 @@ TEST(Invoke, ChannelHandles) {
   EXPECT_EQ(sink->messages[0].first, 42u);
   EXPECT_EQ(sink->messages[0].second, R"({"type":"Exit","code":null})");
 
-  for (const char* bad : {"", "__CHANNEL__:", "__CHANNEL__:x", "__CHANNEL__:1x", "CHANNEL:1", "__CHANNEL__:99999999999"}) {
+  for (const char* bad :
+       {"", "__CHANNEL__:", "__CHANNEL__:x", "__CHANNEL__:1x", "CHANNEL:1", "__CHANNEL__:99999999999"}) {
     auto r = call.channel(desk::Json(bad));
     ASSERT_FALSE(r) << bad;
     EXPECT_NE(r.error().find("__CHANNEL__:ID"), std::string::npos);

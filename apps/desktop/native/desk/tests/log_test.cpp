@@ -38,8 +38,8 @@ TEST(LogFilter, DirectivesDecideByMostSpecificTarget) {
 }
 
 TEST(LogFilter, AnyBadDirectiveFailsTheWholeText) {
-  for (const char* bad : {"loud", "vorn=loud", "vorn=", "=info", "vorn info", "vorn=info,bogus", "vorn[span]=info",
-                          "vorn=info=debug"})
+  for (const char* bad :
+       {"loud", "vorn=loud", "vorn=", "=info", "vorn info", "vorn=info,bogus", "vorn[span]=info", "vorn=info=debug"})
     EXPECT_FALSE(desk::parse_log_filter(bad)) << bad;
 }
 
@@ -50,11 +50,11 @@ TEST(LogFilter, EnvironmentFallsBackToTheDefaultOnlyWhenUnsetOrBad) {
     bool vorn_info;
     bool desk_error;
   } cases[] = {
-      {nullptr, true, false},         // unset: the default
+      {nullptr, true, false},           // unset: the default
       {"vorn=info,what", true, false},  // one bad directive: the default
-      {"\xff\xfe", true, false},      // not UTF-8: the default
-      {"", false, false},             // empty: nothing
-      {"desk=error", false, true},    // a good value replaces the default
+      {"\xff\xfe", true, false},        // not UTF-8: the default
+      {"", false, false},               // empty: nothing
+      {"desk=error", false, true},      // a good value replaces the default
   };
   desk_test::ScopedEnv env;
   for (const auto& c : cases) {

@@ -63,7 +63,8 @@ struct PageApp {
     std::_Exit(101);
   }
   g_timeout_add_seconds(
-      90, [](gpointer code) -> gboolean {
+      90,
+      [](gpointer code) -> gboolean {
         std::fprintf(stderr, "the page did not finish\n");
         std::_Exit(GPOINTER_TO_INT(code));
       },

@@ -5,8 +5,8 @@
 #include <string>
 #include <vector>
 
-#include "tray_item.h"
 #include "tray_bus.h"
+#include "tray_item.h"
 
 namespace {
 
@@ -23,7 +23,9 @@ struct Recorded {
 desk::detail::TrayItemCallbacks recording(Recorded& r) {
   desk::detail::TrayItemCallbacks cb;
   auto note = [&r](const char* what) {
-    return [&r, what](int x, int y) { r.clicks.push_back(std::string(what) + " " + std::to_string(x) + " " + std::to_string(y)); };
+    return [&r, what](int x, int y) {
+      r.clicks.push_back(std::string(what) + " " + std::to_string(x) + " " + std::to_string(y));
+    };
   };
   cb.activate = note("Activate");
   cb.secondary_activate = note("SecondaryActivate");
@@ -118,8 +120,12 @@ TEST(DeskTrayItem, PropertiesAndTheirChangeSignals) {
     const char* property;
     const char* value;
   } cases[] = {
-      {"Id", "test-tray"},     {"Category", "ApplicationStatus"}, {"Title", "Test"},
-      {"Status", "Active"},    {"ItemIsMenu", "false"},          {"Menu", "/MenuBar"},
+      {"Id", "test-tray"},
+      {"Category", "ApplicationStatus"},
+      {"Title", "Test"},
+      {"Status", "Active"},
+      {"ItemIsMenu", "false"},
+      {"Menu", "/MenuBar"},
       {"ToolTip", "Hello"},
       // ARGB in network order: the opaque black pixel and the transparent one, as given.
       {"IconPixmap", "[(2, 1, [0xff, 0x00, 0x00, 0x00, 0x00, 0x00, 0x00, 0x00])]"},
@@ -128,8 +134,7 @@ TEST(DeskTrayItem, PropertiesAndTheirChangeSignals) {
 
   std::vector<std::string> signals;
   guint sub = g_dbus_connection_signal_subscribe(
-      c, name.c_str(), "org.kde.StatusNotifierItem", nullptr, "/StatusNotifierItem", nullptr,
-      G_DBUS_SIGNAL_FLAGS_NONE,
+      c, name.c_str(), "org.kde.StatusNotifierItem", nullptr, "/StatusNotifierItem", nullptr, G_DBUS_SIGNAL_FLAGS_NONE,
       [](GDBusConnection*, const gchar*, const gchar*, const gchar*, const gchar* signal, GVariant*, gpointer data) {
         static_cast<std::vector<std::string>*>(data)->emplace_back(signal);
       },
@@ -161,7 +166,8 @@ TEST(DeskTrayItem, IconMethodsReachTheirHandlers) {
   call(host.connection(), item->bus_name(), "/StatusNotifierItem", "org.kde.StatusNotifierItem", "Scroll",
        g_variant_new("(is)", 1, "vertical"), scroll);
   EXPECT_EQ(scroll.error, "");
-  EXPECT_EQ(rec.clicks, (std::vector<std::string>{"Activate 640 12", "SecondaryActivate 640 12", "ContextMenu 640 12"}));
+  EXPECT_EQ(rec.clicks,
+            (std::vector<std::string>{"Activate 640 12", "SecondaryActivate 640 12", "ContextMenu 640 12"}));
 }
 
 TEST(DeskTrayItem, MenuLayoutAndClicksReportTheGivenIds) {

@@ -21,10 +21,10 @@ TEST(DeskAccelerator, ParsesModifiersAndOneKey) {
       {"Q", Accelerator{false, false, false, false, "Q"}},
       {"Shift+,", Accelerator{false, true, false, false, ","}},
       {"", std::nullopt},
-      {"CmdOrCtrl+", std::nullopt},          // no key
-      {"CmdOrCtrl", std::nullopt},           // a modifier is not a key
-      {"Hyper+N", std::nullopt},             // unknown modifier
-      {"CmdOrCtrl+N+M", std::nullopt},       // two keys
+      {"CmdOrCtrl+", std::nullopt},     // no key
+      {"CmdOrCtrl", std::nullopt},      // a modifier is not a key
+      {"Hyper+N", std::nullopt},        // unknown modifier
+      {"CmdOrCtrl+N+M", std::nullopt},  // two keys
       {"CmdOrCtrl++", std::nullopt},
       {"F25", std::nullopt},
       {"Ctrl+Banana", std::nullopt},

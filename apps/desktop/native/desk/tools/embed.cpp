@@ -80,8 +80,8 @@ int main(int argc, char** argv) {
     write_if_changed(blob, compress(read_all(files[i])));
     std::string sym = "desk_asset_" + std::to_string(i);
     src << "extern \"C\" const unsigned char " << sym << "[];\nextern \"C\" const unsigned char " << sym
-        << "_end[];\n__asm__(\".section .rodata\\n.balign 16\\n.global " << sym << "\\n" << sym
-        << ":\\n.incbin \\\"" << escape(fs::absolute(blob).string()) << "\\\"\\n.global " << sym << "_end\\n"
+        << "_end[];\n__asm__(\".section .rodata\\n.balign 16\\n.global " << sym << "\\n"
+        << sym << ":\\n.incbin \\\"" << escape(fs::absolute(blob).string()) << "\\\"\\n.global " << sym << "_end\\n"
         << sym << "_end:\\n.previous\\n\");\n";
     table << "    {\"" << escape(rel) << "\", {" << sym << ", static_cast<std::size_t>(" << sym << "_end - " << sym
           << ")}},\n";

@@ -13,7 +13,11 @@ interface Look {
   chosen: (kind: AgentKindInfo) => CSSProperties;
 }
 
-const segmentChosen = (kind: AgentKindInfo): CSSProperties => ({ color: kind.color, background: kind.soft, fontWeight: 600 });
+const segmentChosen = (kind: AgentKindInfo): CSSProperties => ({
+  color: kind.color,
+  background: kind.soft,
+  fontWeight: 600,
+});
 
 const looks: Record<AgentPickerProps['look'], Look> = {
   segment: {

@@ -12,8 +12,16 @@ const onboarded = { 'vorn.prefs.v1': '{"onboarded":true}' };
 
 function session(id: string, extra: Partial<Session> = {}): Session {
   return {
-    id, projectId: 'p', projectName: 'app', goal: `goal ${id}`, agent: 'claude',
-    worktree: false, branch: 'main', state: 'queued', createdAt: 1, ...extra,
+    id,
+    projectId: 'p',
+    projectName: 'app',
+    goal: `goal ${id}`,
+    agent: 'claude',
+    worktree: false,
+    branch: 'main',
+    state: 'queued',
+    createdAt: 1,
+    ...extra,
   };
 }
 
@@ -91,7 +99,11 @@ describe('tray sync loop', () => {
 
 describe('title bar', () => {
   it('counts waiting and failed sessions in the badge', async () => {
-    const stored = [session('a', { state: 'waiting' }), session('b', { state: 'failed' }), session('c', { state: 'running' })];
+    const stored = [
+      session('a', { state: 'waiting' }),
+      session('b', { state: 'failed' }),
+      session('c', { state: 'running' }),
+    ];
     await mountFrame('/projects', { ...onboarded, 'vorn.sessions.v1': JSON.stringify(stored) });
     expect(screen.getByRole('link', { name: /Sessions/ })).toHaveTextContent('Sessions2');
     expect(screen.getByRole('link', { name: 'Projects' })).toHaveClass('nav-pill', 'active');

@@ -51,7 +51,17 @@ const textStyle = (wrap: boolean): CSSProperties => ({
   inset: 0,
 });
 
-function Colouring({ lines, lang, highlighted, buffer }: { lines: string[]; lang: string; highlighted: boolean; buffer: string }) {
+function Colouring({
+  lines,
+  lang,
+  highlighted,
+  buffer,
+}: {
+  lines: string[];
+  lang: string;
+  highlighted: boolean;
+  buffer: string;
+}) {
   if (!highlighted) return <>{buffer}</>;
   return (
     <>

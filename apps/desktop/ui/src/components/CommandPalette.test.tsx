@@ -11,16 +11,41 @@ import { fakeDesk } from '../test/fakeDesk';
 import { freshStores } from '../test/fresh';
 import { paletteItems, type PaletteActions } from './palette/paletteItems';
 
-const project = (id: string, name: string): Project => ({ name, path: `/work/${name}`, is_git: true, branch: 'main', id, addedAt: 1 });
+const project = (id: string, name: string): Project => ({
+  name,
+  path: `/work/${name}`,
+  is_git: true,
+  branch: 'main',
+  id,
+  addedAt: 1,
+});
 const session = (id: string, goal = `goal ${id}`): Session => ({
-  id, projectId: 'a', projectName: 'alpha', goal, agent: 'claude', worktree: false, branch: 'main', state: 'queued', createdAt: 1,
+  id,
+  projectId: 'a',
+  projectName: 'alpha',
+  goal,
+  agent: 'claude',
+  worktree: false,
+  branch: 'main',
+  state: 'queued',
+  createdAt: 1,
 });
 
 const noActions: PaletteActions = {
-  goTo: () => {}, addProject: () => {}, setTheme: () => {}, toggleAgent: () => {}, toggleWorktree: () => {}, stopAll: () => {},
+  goTo: () => {},
+  addProject: () => {},
+  setTheme: () => {},
+  toggleAgent: () => {},
+  toggleWorktree: () => {},
+  stopAll: () => {},
 };
 const items = paletteItems(
-  { projects: [project('a', 'alpha')], sessions: [session('s1', 'fix the login page')], running: [], prefs: { ...defaultPrefs } },
+  {
+    projects: [project('a', 'alpha')],
+    sessions: [session('s1', 'fix the login page')],
+    running: [],
+    prefs: { ...defaultPrefs },
+  },
   noActions,
 );
 const labels = (query: string) => filterPalette(items, query).map((i) => i.label);
@@ -28,12 +53,20 @@ const labels = (query: string) => filterPalette(items, query).map((i) => i.label
 describe('palette filter', () => {
   it.each<[string, string, string[]]>([
     ['spaces only keep everything in order', '   ', items.map((i) => i.label)],
-    ['"go to" lists the group by earliest match, ties in table order', 'go to', ['Home', 'Sessions', 'Projects', 'Settings']],
+    [
+      '"go to" lists the group by earliest match, ties in table order',
+      'go to',
+      ['Home', 'Sessions', 'Projects', 'Settings'],
+    ],
     ['matching ignores case', 'HOME', ['Home']],
     // "login page" holds " page" after a space; "Projects" and the rest do not.
     ['a leading space must match a space', ' page', ['fix the login page']],
     ['the detail is searched too', '/work/alpha', ['alpha']],
-    ['earlier matches come first', 'ses', ['Sessions', 'New session', 'fix the login page', 'Disable worktree isolation for new sessions']],
+    [
+      'earlier matches come first',
+      'ses',
+      ['Sessions', 'New session', 'fix the login page', 'Disable worktree isolation for new sessions'],
+    ],
     ['nothing', 'zzz', []],
   ])('%s', (_, query, expected) => {
     expect(labels(query)).toEqual(expected);
@@ -44,7 +77,9 @@ function Harness() {
   const [open, setOpen] = useState(true);
   return (
     <>
-      <button type="button" onClick={() => setOpen(true)}>reopen</button>
+      <button type="button" onClick={() => setOpen(true)}>
+        reopen
+      </button>
       {/* Loaded after freshStores so it shares their fresh module copies. */}
       <PaletteUnderTest open={open} onClose={() => setOpen(false)} />
     </>
@@ -56,10 +91,7 @@ async function openPalette(storage: Record<string, string> = {}, running: string
   fakeDesk.respond('pty_running', () => running);
   const stores = await freshStores(storage);
   ({ CommandPalette: PaletteUnderTest } = await import('./CommandPalette'));
-  const router = createMemoryRouter(
-    [{ path: '*', element: <Harness /> }],
-    { initialEntries: ['/'] },
-  );
+  const router = createMemoryRouter([{ path: '*', element: <Harness /> }], { initialEntries: ['/'] });
   render(<RouterProvider router={router} />);
   return { ...stores, router, user: userEvent.setup() };
 }
@@ -116,7 +148,9 @@ describe('command palette', () => {
   });
 
   it('switches preferences from their rows', async () => {
-    const { user, getPrefs } = await openPalette({ 'vorn.prefs.v1': '{"theme":"light","agent":"codex","worktree":false}' });
+    const { user, getPrefs } = await openPalette({
+      'vorn.prefs.v1': '{"theme":"light","agent":"codex","worktree":false}',
+    });
     await user.click(screen.getByRole('button', { name: 'Switch to dark theme' }));
     expect(getPrefs().theme).toBe('dark');
     expect(document.documentElement.dataset.theme).toBe('dark');

@@ -168,7 +168,14 @@ export function CommandPalette({ open, onClose }: CommandPaletteProps) {
               setQuery(event.target.value);
               setSelected(0);
             }}
-            style={{ flex: 1, background: 'transparent', border: 'none', outline: 'none', fontSize: 15, color: 'var(--fg)' }}
+            style={{
+              flex: 1,
+              background: 'transparent',
+              border: 'none',
+              outline: 'none',
+              fontSize: 15,
+              color: 'var(--fg)',
+            }}
           />
           <kbd>esc</kbd>
         </div>
@@ -185,11 +192,7 @@ export function CommandPalette({ open, onClose }: CommandPaletteProps) {
                     {item.group}
                   </div>
                 )}
-                <PaletteRow
-                  item={item}
-                  selected={index === selected}
-                  onHover={() => setSelected(index)}
-                />
+                <PaletteRow item={item} selected={index === selected} onHover={() => setSelected(index)} />
               </Fragment>
             ))
           )}

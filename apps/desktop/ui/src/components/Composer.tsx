@@ -256,7 +256,9 @@ export function Composer({
           </button>
         </div>
       </div>
-      {menuOpen && picker && anchor &&
+      {menuOpen &&
+        picker &&
+        anchor &&
         createPortal(
           <>
             <div

@@ -61,7 +61,16 @@ describe('context menu', () => {
     await mountMenu();
     fireEvent.contextMenu(screen.getByText('Some page text'), { clientX: 10, clientY: 20 });
     expect(entries()).toEqual([
-      'New session⌘N', 'Add project…', '—', 'Home', 'Sessions', 'Projects', 'Settings⌘,', '—', 'Light theme', 'Reload window',
+      'New session⌘N',
+      'Add project…',
+      '—',
+      'Home',
+      'Sessions',
+      'Projects',
+      'Settings⌘,',
+      '—',
+      'Light theme',
+      'Reload window',
     ]);
     expect(screen.getByRole('menu')).toHaveStyle({ left: '10px', top: '20px' });
     fireEvent.keyDown(window, { key: 'Escape' });

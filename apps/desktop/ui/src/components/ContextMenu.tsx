@@ -115,23 +115,23 @@ export function ContextMenu() {
         entry === 'separator' ? (
           <div key={index} role="separator" style={{ height: 1, background: 'var(--border)', margin: '5px 6px' }} />
         ) : (
-            <button
-              key={index}
-              type="button"
-              role="menuitem"
-              className="srow"
-              onClick={() => {
-                entry.run();
-                setAt(null);
-              }}
-              style={{ alignItems: 'center', padding: '6px 9px', gap: 9 }}
-            >
-              <span style={{ display: 'flex', color: entry.danger ? 'var(--err)' : 'var(--fg-3)' }}>{entry.icon}</span>
-              <span style={{ flex: 1, fontSize: 13, color: entry.danger ? 'var(--err)' : 'var(--fg)' }}>
-                {entry.label}
-              </span>
-              {entry.hint !== undefined && <kbd style={{ fontSize: 10 }}>{entry.hint}</kbd>}
-            </button>
+          <button
+            key={index}
+            type="button"
+            role="menuitem"
+            className="srow"
+            onClick={() => {
+              entry.run();
+              setAt(null);
+            }}
+            style={{ alignItems: 'center', padding: '6px 9px', gap: 9 }}
+          >
+            <span style={{ display: 'flex', color: entry.danger ? 'var(--err)' : 'var(--fg-3)' }}>{entry.icon}</span>
+            <span style={{ flex: 1, fontSize: 13, color: entry.danger ? 'var(--err)' : 'var(--fg)' }}>
+              {entry.label}
+            </span>
+            {entry.hint !== undefined && <kbd style={{ fontSize: 10 }}>{entry.hint}</kbd>}
+          </button>
         ),
       )}
     </div>

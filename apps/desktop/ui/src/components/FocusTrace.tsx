@@ -27,7 +27,9 @@ export function FocusTrace({ radius, color, active, duration = 2.6 }: FocusTrace
     if (!layer) return;
     const measure = () => {
       const box = layer.getBoundingClientRect();
-      setSize((old) => (old.width === box.width && old.height === box.height ? old : { width: box.width, height: box.height }));
+      setSize((old) =>
+        old.width === box.width && old.height === box.height ? old : { width: box.width, height: box.height },
+      );
     };
     measure();
     if (typeof ResizeObserver === 'undefined') return;
@@ -76,7 +78,14 @@ export function FocusTrace({ radius, color, active, duration = 2.6 }: FocusTrace
         <svg
           key={band.name}
           viewBox={`${band.x} ${band.y} ${band.width} ${band.height}`}
-          style={{ position: 'absolute', left: band.x, top: band.y, width: band.width, height: band.height, overflow: 'hidden' }}
+          style={{
+            position: 'absolute',
+            left: band.x,
+            top: band.y,
+            width: band.width,
+            height: band.height,
+            overflow: 'hidden',
+          }}
         >
           {outline(band.name)}
         </svg>

@@ -136,7 +136,9 @@ export function RulesBrowser({ root, kind }: { root: string; kind: RulesKind }) 
                 {kind === 'rules' ? 'No instruction files' : 'No skills'}
               </div>
               <div style={{ fontSize: 11.5, lineHeight: 1.6, marginTop: 6 }}>
-                {kind === 'rules' ? 'Add a CLAUDE.md or AGENTS.md at the repo root.' : 'Add .claude/skills/<name>/SKILL.md'}
+                {kind === 'rules'
+                  ? 'Add a CLAUDE.md or AGENTS.md at the repo root.'
+                  : 'Add .claude/skills/<name>/SKILL.md'}
               </div>
             </div>
           ) : (

@@ -42,7 +42,8 @@ function useAgentPreview(agentId: string) {
         if (gone || !tail) return;
         const next = tailLines(decodeBase64Text(tail));
         // An unchanged tail keeps the lines shown: no render and nothing repainted.
-        if (next.length > 0) setLines((old) => (old.length === next.length && old.every((l, i) => l === next[i]) ? old : next));
+        if (next.length > 0)
+          setLines((old) => (old.length === next.length && old.every((l, i) => l === next[i]) ? old : next));
       } catch {
         // The tile keeps what it showed.
       }
@@ -110,10 +111,7 @@ export function SessionTile({ session, onOpen, onRemove }: SessionTileProps) {
     >
       <div style={{ height: 2, background: agent.color, opacity: live ? 1 : 0.5, flexShrink: 0 }} />
       <div style={{ display: 'flex', alignItems: 'center', gap: 7, padding: '11px 13px 8px' }}>
-        <span
-          className={state.pulse || live ? 'dot pulse' : 'dot'}
-          style={{ background: status, marginTop: 0 }}
-        />
+        <span className={state.pulse || live ? 'dot pulse' : 'dot'} style={{ background: status, marginTop: 0 }} />
         <span className="mono" style={{ fontSize: 11, color: status }}>
           {live ? 'live' : state.label.toLowerCase()}
         </span>
@@ -173,7 +171,14 @@ export function SessionTile({ session, onOpen, onRemove }: SessionTileProps) {
       <div style={{ display: 'flex', alignItems: 'center', gap: 9, padding: '9px 13px', fontSize: 11.5 }}>
         <span
           className="mono"
-          style={{ display: 'inline-flex', alignItems: 'center', gap: 4, color: 'var(--git)', minWidth: 0, overflow: 'hidden' }}
+          style={{
+            display: 'inline-flex',
+            alignItems: 'center',
+            gap: 4,
+            color: 'var(--git)',
+            minWidth: 0,
+            overflow: 'hidden',
+          }}
         >
           <GitBranch size={10.5} style={{ flexShrink: 0 }} />
           <span style={{ overflow: 'hidden', textOverflow: 'ellipsis', whiteSpace: 'nowrap' }}>{session.branch}</span>
@@ -224,7 +229,15 @@ export function SessionTile({ session, onOpen, onRemove }: SessionTileProps) {
 
 const meta: CSSProperties = { display: 'inline-flex', alignItems: 'center', gap: 4, whiteSpace: 'nowrap' };
 
-function TileAction({ title, onClick, children }: { title: string; onClick: (e: MouseEvent) => void; children: ReactNode }) {
+function TileAction({
+  title,
+  onClick,
+  children,
+}: {
+  title: string;
+  onClick: (e: MouseEvent) => void;
+  children: ReactNode;
+}) {
   return (
     <button
       type="button"

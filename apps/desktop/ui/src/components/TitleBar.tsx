@@ -9,7 +9,10 @@ interface TitleBarProps {
   onSearch: () => void;
 }
 
-const navClass = (base: string) => ({ isActive }: { isActive: boolean }) => (isActive ? `${base} active` : base);
+const navClass =
+  (base: string) =>
+  ({ isActive }: { isActive: boolean }) =>
+    isActive ? `${base} active` : base;
 
 export function TitleBar({ badge, live, onSearch }: TitleBarProps) {
   const navigate = useNavigate();
@@ -81,7 +84,13 @@ export function TitleBar({ badge, live, onSearch }: TitleBarProps) {
         <kbd>⌘K</kbd>
       </button>
       {live > 0 && (
-        <button type="button" className="livepod" data-on="" title="Running agents" onClick={() => navigate('/sessions')}>
+        <button
+          type="button"
+          className="livepod"
+          data-on=""
+          title="Running agents"
+          onClick={() => navigate('/sessions')}
+        >
           <span className="pulse" />
           {live} live
         </button>

@@ -25,7 +25,10 @@ describe('traceBands', () => {
   ])('covers the border and its glow exactly once: %s', (_, width, height, radius) => {
     const bands = traceBands(width, height, radius);
     for (const [x, y] of ringPoints(width, height, radius)) {
-      expect(bands.filter((b) => inside(b, x, y)).map((b) => b.name), `point ${x},${y}`).toHaveLength(1);
+      expect(
+        bands.filter((b) => inside(b, x, y)).map((b) => b.name),
+        `point ${x},${y}`,
+      ).toHaveLength(1);
     }
   });
 
@@ -44,9 +47,11 @@ describe('traceBands', () => {
 // The dash offset a band's keyframes give at cycle fraction f: linear runs are interpolated, holds
 // keep the value of the keyframe that starts them.
 function offsetAt(keyframes: string, f: number): number {
-  const frames = [...keyframes.matchAll(/([\d.]+)%\s*\{\s*stroke-dashoffset:\s*([\d.]+);(?:\s*animation-timing-function:\s*([\w-]+);)?/g)].map(
-    (m) => ({ at: Number(m[1]) / 100, value: Number(m[2]), timing: m[3] ?? 'linear' }),
-  );
+  const frames = [
+    ...keyframes.matchAll(
+      /([\d.]+)%\s*\{\s*stroke-dashoffset:\s*([\d.]+);(?:\s*animation-timing-function:\s*([\w-]+);)?/g,
+    ),
+  ].map((m) => ({ at: Number(m[1]) / 100, value: Number(m[2]), timing: m[3] ?? 'linear' }));
   if (frames.length === 0) return 100 * (1 - f); // from/to: the whole cycle
   for (let i = 0; i + 1 < frames.length; i++) {
     const a = frames[i]!;

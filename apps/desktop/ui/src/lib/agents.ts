@@ -11,21 +11,19 @@ export interface AgentKindInfo {
 }
 
 export const agentKinds: Readonly<Record<AgentKind, AgentKindInfo>> = {
-  claude: { kind: 'claude', label: 'Claude', color: 'var(--claude)', soft: 'var(--claude-soft)', glow: 'var(--claude-glow)' },
+  claude: {
+    kind: 'claude',
+    label: 'Claude',
+    color: 'var(--claude)',
+    soft: 'var(--claude-soft)',
+    glow: 'var(--claude-glow)',
+  },
   codex: { kind: 'codex', label: 'Codex', color: 'var(--codex)', soft: 'var(--codex-soft)', glow: 'var(--codex-glow)' },
 };
 
 export const agentList: readonly AgentKindInfo[] = [agentKinds.claude, agentKinds.codex];
 
-export type SessionState =
-  | 'queued'
-  | 'blocked'
-  | 'running'
-  | 'waiting'
-  | 'idle'
-  | 'completed'
-  | 'failed'
-  | 'cancelled';
+export type SessionState = 'queued' | 'blocked' | 'running' | 'waiting' | 'idle' | 'completed' | 'failed' | 'cancelled';
 
 export interface SessionStateInfo {
   label: string;

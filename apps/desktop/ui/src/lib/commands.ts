@@ -32,8 +32,7 @@ export const api = {
   inspectProject: (path: string) => invokeCommand<ProjectInfo>('inspect_project', { path }),
   gitStatus: (path: string) => invokeCommand<GitStatus>('git_status', { path }),
   gitLog: (path: string, limit?: number) => invokeCommand<LogEntry[]>('git_log', { path, limit }),
-  gitDiff: (path: string, file?: string, staged?: boolean) =>
-    invokeCommand<string>('git_diff', { path, file, staged }),
+  gitDiff: (path: string, file?: string, staged?: boolean) => invokeCommand<string>('git_diff', { path, file, staged }),
   gitShow: (path: string, sha: string) => invokeCommand<string>('git_show', { path, sha }),
   gitWorktrees: (path: string) => invokeCommand<WorktreeEntry[]>('git_worktrees', { path }),
   gitBranches: (path: string) => invokeCommand<BranchEntry[]>('git_branches', { path }),

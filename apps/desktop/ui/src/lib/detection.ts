@@ -22,7 +22,7 @@ export function useDetection(): Detection {
     const mine = ++round.current;
     setAgents(null);
     setTools(null);
-    const settle = <T,>(call: Promise<T[]>, set: (list: T[]) => void) =>
+    const settle = <T>(call: Promise<T[]>, set: (list: T[]) => void) =>
       call.then(
         (list) => mine === round.current && set(list),
         () => mine === round.current && set([]),

@@ -82,7 +82,21 @@ function random(seed: number) {
 
 const alphabet = [
   ...'abcXYZ_$09 \t"\'`\\/*#<>!-=:;,.{}[]()+%&|?^~eE\r',
-  'if', 'fn', 'Self', 'None', 'nil', 'true', '0x', '<!--', '-->', '/*', '*/', '//', 'é', '😀', '\u2028',
+  'if',
+  'fn',
+  'Self',
+  'None',
+  'nil',
+  'true',
+  '0x',
+  '<!--',
+  '-->',
+  '/*',
+  '*/',
+  '//',
+  'é',
+  '😀',
+  '\u2028',
 ];
 
 describe('every token list rebuilds its line', () => {

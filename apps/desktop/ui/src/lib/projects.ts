@@ -9,7 +9,10 @@ export interface Project extends ProjectInfo {
 export const PROJECTS_KEY = 'vorn.projects.v1';
 
 // Insertion order; `path` identifies a project (exact text).
-const projectsStore = createStore<Project[]>(PROJECTS_KEY, readKey(PROJECTS_KEY, asArray<Project>, () => []));
+const projectsStore = createStore<Project[]>(
+  PROJECTS_KEY,
+  readKey(PROJECTS_KEY, asArray<Project>, () => []),
+);
 
 export const useProjects = (): Project[] => projectsStore.use();
 export const getProjects = (): Project[] => projectsStore.get();

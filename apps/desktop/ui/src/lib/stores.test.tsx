@@ -134,7 +134,15 @@ describe('sessions', () => {
     expect(isolated.branch).toMatch(/^session\/[a-z]+-[a-z]+-[0-9a-z]{0,4}$/);
     expect(plain).toMatchObject({ state: 'queued', goal: 'fix it' });
     expect(Object.keys(plain)).toEqual([
-      'id', 'projectId', 'projectName', 'goal', 'agent', 'worktree', 'branch', 'state', 'createdAt',
+      'id',
+      'projectId',
+      'projectName',
+      'goal',
+      'agent',
+      'worktree',
+      'branch',
+      'state',
+      'createdAt',
     ]);
     expect(s.loadSessions().map((x) => x.id)).toEqual([isolated.id, plain.id]);
     expect(s.sessionsOfProject('p1')).toHaveLength(2);

@@ -57,8 +57,16 @@ describe('decodeBase64Text', () => {
 });
 
 const at = (id: string, state: Session['state'], createdAt: number, extra: Partial<Session> = {}): Session => ({
-  id, projectId: 'p1', projectName: 'app', goal: `goal ${id}`, agent: 'claude', worktree: false,
-  branch: 'main', state, createdAt, ...extra,
+  id,
+  projectId: 'p1',
+  projectName: 'app',
+  goal: `goal ${id}`,
+  agent: 'claude',
+  worktree: false,
+  branch: 'main',
+  state,
+  createdAt,
+  ...extra,
 });
 
 describe('visible sessions', () => {
@@ -67,9 +75,17 @@ describe('visible sessions', () => {
     stored.push(at('late-wait', 'waiting', 20), at('tie-a', 'queued', 5), at('tie-b', 'queued', 5));
     const order = visibleSessions(stored, null, '').map((s) => `${s.state}:${s.id}`);
     expect(order).toEqual([
-      'waiting:late-wait', 'waiting:s7', 'failed:s6', 'running:s5',
-      'queued:s4', 'queued:tie-a', 'queued:tie-b',
-      'blocked:s3', 'idle:s2', 'completed:s1', 'cancelled:s0',
+      'waiting:late-wait',
+      'waiting:s7',
+      'failed:s6',
+      'running:s5',
+      'queued:s4',
+      'queued:tie-a',
+      'queued:tie-b',
+      'blocked:s3',
+      'idle:s2',
+      'completed:s1',
+      'cancelled:s0',
     ]);
   });
 

@@ -5,7 +5,14 @@ import { describe, expect, it } from 'vitest';
 import { fakeDesk } from '../test/fakeDesk';
 import { freshStores } from '../test/fresh';
 
-const stored = (id: string, name: string) => ({ name, path: `/work/${name}`, is_git: true, branch: 'main', id, addedAt: 1 });
+const stored = (id: string, name: string) => ({
+  name,
+  path: `/work/${name}`,
+  is_git: true,
+  branch: 'main',
+  id,
+  addedAt: 1,
+});
 
 async function openHome(storage: Record<string, string> = {}) {
   const stores = await freshStores(storage);
@@ -78,8 +85,15 @@ describe('home page', () => {
 
   it('a chip selects and remembers the project; recent sessions list the newest four', async () => {
     const sessions = Array.from({ length: 5 }, (_, i) => ({
-      id: `s${i}`, projectId: 'a', projectName: 'alpha', goal: `goal ${i}`, agent: 'claude', worktree: false,
-      branch: 'main', state: 'queued', createdAt: Date.now(),
+      id: `s${i}`,
+      projectId: 'a',
+      projectName: 'alpha',
+      goal: `goal ${i}`,
+      agent: 'claude',
+      worktree: false,
+      branch: 'main',
+      state: 'queued',
+      createdAt: Date.now(),
     }));
     const { user, getPrefs, router } = await openHome({
       'vorn.projects.v1': JSON.stringify([stored('a', 'alpha'), stored('b', 'beta')]),

@@ -104,7 +104,14 @@ export function HomePage() {
                 <button key={s.id} type="button" className="srow" onClick={() => void navigate(`/session/${s.id}`)}>
                   <span className={state.pulse ? 'dot pulse' : 'dot'} style={{ background: state.color }} />
                   <span
-                    style={{ flex: 1, minWidth: 0, fontSize: 13, overflow: 'hidden', textOverflow: 'ellipsis', whiteSpace: 'nowrap' }}
+                    style={{
+                      flex: 1,
+                      minWidth: 0,
+                      fontSize: 13,
+                      overflow: 'hidden',
+                      textOverflow: 'ellipsis',
+                      whiteSpace: 'nowrap',
+                    }}
                   >
                     {s.goal}
                   </span>
@@ -131,7 +138,11 @@ export function HomePage() {
                   className="chip"
                   aria-pressed={on}
                   onClick={() => select(p)}
-                  style={on ? { color: 'var(--brand)', background: 'var(--brand-soft)', borderColor: 'transparent' } : undefined}
+                  style={
+                    on
+                      ? { color: 'var(--brand)', background: 'var(--brand-soft)', borderColor: 'transparent' }
+                      : undefined
+                  }
                 >
                   <FolderGit2 size={12} color={on ? 'var(--brand)' : 'var(--fg-3)'} />
                   {p.name}

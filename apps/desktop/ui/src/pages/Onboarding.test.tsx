@@ -6,7 +6,13 @@ import type { AgentInfo, ToolInfo } from '../lib/types';
 import { fakeDesk } from '../test/fakeDesk';
 import { freshStores } from '../test/fresh';
 
-const claude: AgentInfo = { kind: 'claude', display_name: 'Claude Code', path: '/bin/claude', version: '2.0 (Claude Code)', installed: true };
+const claude: AgentInfo = {
+  kind: 'claude',
+  display_name: 'Claude Code',
+  path: '/bin/claude',
+  version: '2.0 (Claude Code)',
+  installed: true,
+};
 const codexMissing: AgentInfo = { kind: 'codex', display_name: 'Codex', path: null, version: null, installed: false };
 const git: ToolInfo = { name: 'git', path: '/usr/bin/git', version: 'git version 2.39.5', required: true };
 const gh: ToolInfo = { name: 'gh', path: null, version: null, required: false };
@@ -16,7 +22,10 @@ beforeEach(() => {
   vi.spyOn(HTMLCanvasElement.prototype, 'getContext').mockReturnValue(null);
 });
 
-async function startFlow({ agents = [claude, codexMissing], tools = [git, gh] }: { agents?: AgentInfo[]; tools?: ToolInfo[] } = {}) {
+async function startFlow({
+  agents = [claude, codexMissing],
+  tools = [git, gh],
+}: { agents?: AgentInfo[]; tools?: ToolInfo[] } = {}) {
   fakeDesk.respond('detect_agents', () => agents);
   fakeDesk.respond('detect_tools', () => tools);
   const stores = await freshStores();
@@ -148,7 +157,13 @@ describe('onboarding', () => {
     await user.click(screen.getByRole('button', { name: 'Light' }));
     await user.click(screen.getByRole('switch', { name: /Isolate in a worktree/ }));
     await user.click(screen.getByRole('switch', { name: /Run the agent on open/ }));
-    expect(getPrefs()).toMatchObject({ agent: 'codex', theme: 'light', worktree: false, autoStart: false, onboarded: false });
+    expect(getPrefs()).toMatchObject({
+      agent: 'codex',
+      theme: 'light',
+      worktree: false,
+      autoStart: false,
+      onboarded: false,
+    });
     expect(document.documentElement.dataset.theme).toBe('light');
     await user.click(screen.getByRole('button', { name: /Start working/ }));
     expect(getPrefs().onboarded).toBe(true);

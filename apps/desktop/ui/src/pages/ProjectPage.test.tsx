@@ -126,7 +126,11 @@ describe('ProjectPage files', () => {
     await user.type(editor, '\n// done');
     await user.click(screen.getByRole('button', { name: /Save ⌘S/ }));
     await waitFor(() => expect(screen.queryByTitle('Unsaved changes')).toBeNull());
-    expect(fakeDesk.callsOf('write_file')[0]!.args).toEqual({ path: '/w/app', rel: 'main.rs', text: 'fn main() {}\n// done' });
+    expect(fakeDesk.callsOf('write_file')[0]!.args).toEqual({
+      path: '/w/app',
+      rel: 'main.rs',
+      text: 'fn main() {}\n// done',
+    });
     expect(screen.getByText('2 lines')).toBeInTheDocument();
 
     await user.click(screen.getByText('blob.bin'));
@@ -149,7 +153,9 @@ describe('ProjectPage files', () => {
     const { user } = await openPage();
     await user.click(screen.getByRole('tab', { name: 'Rules' }));
     expect(await screen.findByRole('textbox', { name: 'AGENTS.md' })).toHaveValue('# agents');
-    const rows = screen.getAllByRole('button').filter((b) => b.classList.contains('srow') && b.closest('aside') === null);
+    const rows = screen
+      .getAllByRole('button')
+      .filter((b) => b.classList.contains('srow') && b.closest('aside') === null);
     expect(rows.map((r) => r.textContent)).toEqual(['AGENTS.md0.0 KB', '.cursorrules1.5 KB']);
     await user.click(screen.getByRole('button', { name: 'global' }));
     expect(screen.getByText('No instruction files')).toBeInTheDocument();

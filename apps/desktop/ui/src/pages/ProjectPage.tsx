@@ -1,4 +1,13 @@
-import { ArrowLeft, FileCodeCorner, FolderGit2, FolderOpen, GitBranch, Plus, RefreshCw, SquareTerminal } from 'lucide-react';
+import {
+  ArrowLeft,
+  FileCodeCorner,
+  FolderGit2,
+  FolderOpen,
+  GitBranch,
+  Plus,
+  RefreshCw,
+  SquareTerminal,
+} from 'lucide-react';
 import { useCallback, useEffect, useState, type CSSProperties } from 'react';
 import { Link, useNavigate, useParams } from 'react-router';
 import { Centred } from '../components/Centred';
@@ -134,7 +143,9 @@ function Workspace({ project }: { project: Project }) {
   const openSession = (s: Session) => void navigate(`/session/${s.id}`);
 
   const onSaved = (savedPath: string) => (text: string) =>
-    setLoaded((l) => (l && !l.readError && l.content.path === savedPath ? { ...l, content: { ...l.content, text } } : l));
+    setLoaded((l) =>
+      l && !l.readError && l.content.path === savedPath ? { ...l, content: { ...l.content, text } } : l,
+    );
 
   return (
     <div className="split">
@@ -191,7 +202,8 @@ function Workspace({ project }: { project: Project }) {
                   <GitBranch size={12.5} style={{ flexShrink: 0 }} /> <span style={ellipsis}>{status.branch}</span>
                   {(status.ahead > 0 || status.behind > 0) && (
                     <span className="faint">
-                      {' '}↑{status.ahead} ↓{status.behind}
+                      {' '}
+                      ↑{status.ahead} ↓{status.behind}
                     </span>
                   )}
                 </div>
@@ -243,7 +255,12 @@ function Workspace({ project }: { project: Project }) {
                       </span>
                     </div>
                     {worktrees.map((w) => (
-                      <div key={w.path} className="srow" title={w.path} style={{ alignItems: 'center', padding: '4px 10px' }}>
+                      <div
+                        key={w.path}
+                        className="srow"
+                        title={w.path}
+                        style={{ alignItems: 'center', padding: '4px 10px' }}
+                      >
                         <span
                           className="dot"
                           style={{ marginTop: 0, background: w.is_main ? 'var(--fg-3)' : 'var(--tree)' }}

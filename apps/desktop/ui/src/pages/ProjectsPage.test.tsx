@@ -10,8 +10,17 @@ const stored = [
   { name: 'Alpha', path: '/c/alpha', is_git: false, branch: null, id: 'p2', addedAt: 3 },
   { name: 'émile', path: '/a/emile', is_git: true, branch: 'dev', id: 'p3', addedAt: 2 },
 ];
-const session = { id: 's1', projectId: 'p1', projectName: 'zeta', goal: 'g', agent: 'claude', worktree: false,
-  branch: 'main', state: 'queued', createdAt: 1 };
+const session = {
+  id: 's1',
+  projectId: 'p1',
+  projectName: 'zeta',
+  goal: 'g',
+  agent: 'claude',
+  worktree: false,
+  branch: 'main',
+  state: 'queued',
+  createdAt: 1,
+};
 
 async function openPage(projects: unknown[] = stored, sessions: unknown[] = [session]) {
   const stores = await freshStores({
@@ -30,8 +39,7 @@ async function openPage(projects: unknown[] = stored, sessions: unknown[] = [ses
   return { ...stores, router, user: userEvent.setup() };
 }
 
-const names = () =>
-  screen.getAllByRole('link').map((row) => row.querySelector('span span')?.textContent);
+const names = () => screen.getAllByRole('link').map((row) => row.querySelector('span span')?.textContent);
 
 describe('ProjectsPage', () => {
   it.each([

@@ -107,7 +107,12 @@ export function ProjectsPage() {
               <span className="meta faint">Sort by</span>
               <div className="seg">
                 {projectSortModes.map((m) => (
-                  <button key={m} type="button" className={m === mode ? 'active' : undefined} onClick={() => setMode(m)}>
+                  <button
+                    key={m}
+                    type="button"
+                    className={m === mode ? 'active' : undefined}
+                    onClick={() => setMode(m)}
+                  >
                     {m}
                   </button>
                 ))}
@@ -167,7 +172,12 @@ export function ProjectsPage() {
                   {p.branch ? (
                     <span
                       className="mono meta"
-                      style={{ color: 'var(--git)', overflow: 'hidden', textOverflow: 'ellipsis', whiteSpace: 'nowrap' }}
+                      style={{
+                        color: 'var(--git)',
+                        overflow: 'hidden',
+                        textOverflow: 'ellipsis',
+                        whiteSpace: 'nowrap',
+                      }}
                     >
                       {p.branch}
                     </span>

@@ -13,8 +13,16 @@ const project = { name: 'app', path: '/work/app', is_git: true, branch: 'main', 
 
 function session(id: string, goal: string, extra: Record<string, unknown> = {}) {
   return {
-    id, projectId: 'p1', projectName: 'app', goal, agent: 'claude', worktree: false,
-    branch: 'main', state: 'queued', createdAt: Date.now(), ...extra,
+    id,
+    projectId: 'p1',
+    projectName: 'app',
+    goal,
+    agent: 'claude',
+    worktree: false,
+    branch: 'main',
+    state: 'queued',
+    createdAt: Date.now(),
+    ...extra,
   };
 }
 
@@ -23,7 +31,10 @@ async function openPage(sessions: unknown[], path = '/session/s1', projects: unk
     'vorn.sessions.v1': JSON.stringify(sessions),
     'vorn.projects.v1': JSON.stringify(projects),
   });
-  const [{ SessionPage }, { fakeTerminals }] = await Promise.all([import('./SessionPage'), import('../test/fakeXterm')]);
+  const [{ SessionPage }, { fakeTerminals }] = await Promise.all([
+    import('./SessionPage'),
+    import('../test/fakeXterm'),
+  ]);
   fakeTerminals.length = 0;
   const router = createMemoryRouter(
     [
@@ -67,7 +78,12 @@ describe('what the agent is started with', () => {
     await openPage([session('s1', '  fix the build \n')]);
     await spawned(1);
     expect(spawns()[0]).toMatchObject({
-      id: 's1-agent', cwd: '/work/app', program: 'claude', args: ['fix the build'], cols: 100, rows: 30,
+      id: 's1-agent',
+      cwd: '/work/app',
+      program: 'claude',
+      args: ['fix the build'],
+      cols: 100,
+      rows: 30,
     });
   });
 

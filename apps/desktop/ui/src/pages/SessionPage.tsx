@@ -148,7 +148,12 @@ function SessionView({ session, project, rail, shell }: SessionViewProps) {
     <div className="split">
       <aside className="rail">
         <div className="rail-head">
-          <button type="button" className="icon-btn" title="Back to project" onClick={() => void navigate(projectRoute)}>
+          <button
+            type="button"
+            className="icon-btn"
+            title="Back to project"
+            onClick={() => void navigate(projectRoute)}
+          >
             <ArrowLeft size={16} />
           </button>
           <FolderGit2 size={13} color="var(--brand)" style={{ flexShrink: 0 }} />
@@ -165,7 +170,9 @@ function SessionView({ session, project, rail, shell }: SessionViewProps) {
           </button>
         </div>
         <div className="rail-body">
-          <div style={{ display: 'flex', alignItems: 'center', justifyContent: 'space-between', padding: '0 10px 8px' }}>
+          <div
+            style={{ display: 'flex', alignItems: 'center', justifyContent: 'space-between', padding: '0 10px 8px' }}
+          >
             <span className="label">Sessions</span>
             <span className="faint" style={{ fontSize: 11 }}>
               {rail.length}
@@ -189,7 +196,10 @@ function SessionView({ session, project, rail, shell }: SessionViewProps) {
             style={{ background: running ? 'var(--live)' : state.color, marginTop: 0 }}
           />
           <span style={ellipsis({ fontWeight: 600, fontSize: 13.5, maxWidth: 300 })}>{session.goal}</span>
-          <span className="mono" style={{ display: 'inline-flex', alignItems: 'center', gap: 5, color: 'var(--git)', fontSize: 12 }}>
+          <span
+            className="mono"
+            style={{ display: 'inline-flex', alignItems: 'center', gap: 5, color: 'var(--git)', fontSize: 12 }}
+          >
             <GitBranch size={12.5} />
             {session.branch}
           </span>
@@ -203,7 +213,11 @@ function SessionView({ session, project, rail, shell }: SessionViewProps) {
             >
               {agent.label}
             </button>
-            <button type="button" className={mode === 'shell' ? 'active' : undefined} onClick={() => restartIn('shell')}>
+            <button
+              type="button"
+              className={mode === 'shell' ? 'active' : undefined}
+              onClick={() => restartIn('shell')}
+            >
               Shell
             </button>
           </div>

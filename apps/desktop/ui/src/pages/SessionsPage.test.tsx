@@ -5,12 +5,27 @@ import { beforeEach, describe, expect, it, vi } from 'vitest';
 import { fakeDesk } from '../test/fakeDesk';
 import { freshStores } from '../test/fresh';
 
-const project = (id: string, name: string) => ({ name, path: `/work/${name}`, is_git: true, branch: 'main', id, addedAt: 1 });
+const project = (id: string, name: string) => ({
+  name,
+  path: `/work/${name}`,
+  is_git: true,
+  branch: 'main',
+  id,
+  addedAt: 1,
+});
 
 function session(id: string, extra: Record<string, unknown> = {}) {
   return {
-    id, projectId: 'p1', projectName: 'app', goal: `goal ${id}`, agent: 'claude', worktree: false,
-    branch: 'main', state: 'queued', createdAt: Date.now(), ...extra,
+    id,
+    projectId: 'p1',
+    projectName: 'app',
+    goal: `goal ${id}`,
+    agent: 'claude',
+    worktree: false,
+    branch: 'main',
+    state: 'queued',
+    createdAt: Date.now(),
+    ...extra,
   };
 }
 

@@ -6,15 +6,26 @@ import { fakeDesk } from '../test/fakeDesk';
 import { freshStores } from '../test/fresh';
 
 const agent = (kind: string, extra: Partial<AgentInfo> = {}): AgentInfo => ({
-  kind, display_name: kind, path: `/usr/bin/${kind}`, version: null, installed: true, ...extra,
+  kind,
+  display_name: kind,
+  path: `/usr/bin/${kind}`,
+  version: null,
+  installed: true,
+  ...extra,
 });
 const tool = (name: string, extra: Partial<ToolInfo> = {}): ToolInfo => ({
-  name, path: `/usr/bin/${name}`, version: null, required: true, ...extra,
+  name,
+  path: `/usr/bin/${name}`,
+  version: null,
+  required: true,
+  ...extra,
 });
 
-async function openSettings(
-  { agents = [], tools = [], storage = {} }: { agents?: AgentInfo[]; tools?: ToolInfo[]; storage?: Record<string, string> } = {},
-) {
+async function openSettings({
+  agents = [],
+  tools = [],
+  storage = {},
+}: { agents?: AgentInfo[]; tools?: ToolInfo[]; storage?: Record<string, string> } = {}) {
   fakeDesk.respond('detect_agents', () => agents);
   fakeDesk.respond('detect_tools', () => tools);
   const stores = await freshStores(storage);
@@ -31,10 +42,30 @@ const row = (title: string) => screen.getByRole('group', { name: title });
 
 describe('settings rows for detected agents and tools', () => {
   it.each<[string, AgentInfo, string, string]>([
-    ['a version followed by a name shows the number', agent('claude', { version: '2.1.348 (Claude Code)' }), '/usr/bin/claude', '2.1.348'],
-    ['a name followed by a version shows the number', agent('codex', { version: 'codex-cli 0.177.3' }), '/usr/bin/codex', '0.177.3'],
-    ['a version without a digit shows its last word', agent('codex', { version: 'codex nightly' }), '/usr/bin/codex', 'nightly'],
-    ['a version without a space shows whole', agent('codex', { version: 'codex-cli-0.46' }), '/usr/bin/codex', 'codex-cli-0.46'],
+    [
+      'a version followed by a name shows the number',
+      agent('claude', { version: '2.1.348 (Claude Code)' }),
+      '/usr/bin/claude',
+      '2.1.348',
+    ],
+    [
+      'a name followed by a version shows the number',
+      agent('codex', { version: 'codex-cli 0.177.3' }),
+      '/usr/bin/codex',
+      '0.177.3',
+    ],
+    [
+      'a version without a digit shows its last word',
+      agent('codex', { version: 'codex nightly' }),
+      '/usr/bin/codex',
+      'nightly',
+    ],
+    [
+      'a version without a space shows whole',
+      agent('codex', { version: 'codex-cli-0.46' }),
+      '/usr/bin/codex',
+      'codex-cli-0.46',
+    ],
     ['no version shows installed', agent('gemini'), '/usr/bin/gemini', 'installed'],
     ['not installed', agent('codex', { path: null, installed: false }), 'not on PATH', 'missing'],
   ])('agent: %s', async (_, info, description, tag) => {
@@ -48,7 +79,13 @@ describe('settings rows for detected agents and tools', () => {
     ['found with a version', tool('git', { version: 'git version 2.39.5' }), 'git version 2.39.5', 'ok', '--live'],
     ['found without a version', tool('tmux'), 'found', 'ok', '--live'],
     ['required and missing', tool('tmux', { path: null }), 'not installed — required', 'missing', '--err'],
-    ['optional and missing', tool('gh', { path: null, required: false }), 'not installed — optional', 'optional', '--fg-3'],
+    [
+      'optional and missing',
+      tool('gh', { path: null, required: false }),
+      'not installed — optional',
+      'optional',
+      '--fg-3',
+    ],
   ])('tool: %s', async (_, info, description, tag, colour) => {
     await openSettings({ tools: [info] });
     const r = within(row(info.name));
@@ -77,7 +114,9 @@ describe('settings preferences and data', () => {
   it('counts the stored data, plural whatever the number', async () => {
     await openSettings({
       storage: {
-        'vorn.projects.v1': JSON.stringify([{ name: 'a', path: '/a', is_git: false, branch: null, id: 'p', addedAt: 1 }]),
+        'vorn.projects.v1': JSON.stringify([
+          { name: 'a', path: '/a', is_git: false, branch: null, id: 'p', addedAt: 1 },
+        ]),
       },
     });
     expect(within(row('Sessions')).getByText('0 recorded')).toBeInTheDocument();
@@ -92,8 +131,14 @@ describe('settings preferences and data', () => {
     await user.click(within(row('Default agent')).getByRole('button', { name: 'Codex' }));
     await user.click(within(row('Theme')).getByRole('button', { name: 'Light' }));
     expect(getPrefs()).toMatchObject({
-      worktree: false, background: true, autoStart: false, lineNumbers: false, wrapLines: true,
-      keepRunningOnClose: false, agent: 'codex', theme: 'light',
+      worktree: false,
+      background: true,
+      autoStart: false,
+      lineNumbers: false,
+      wrapLines: true,
+      keepRunningOnClose: false,
+      agent: 'codex',
+      theme: 'light',
     });
     expect(document.documentElement.dataset.theme).toBe('light');
     expect(screen.getByRole('switch', { name: 'Background' })).toHaveAttribute('aria-checked', 'true');
@@ -102,14 +147,28 @@ describe('settings preferences and data', () => {
   it('Reset restores the defaults at once but keeps onboarding done and the stored data', async () => {
     const { user, getPrefs, getProjects } = await openSettings({
       storage: {
-        'vorn.prefs.v1': JSON.stringify({ theme: 'light', onboarded: true, agent: 'codex', sessionsLayout: 'list', lastProjectId: 'p' }),
-        'vorn.projects.v1': JSON.stringify([{ name: 'a', path: '/a', is_git: false, branch: null, id: 'p', addedAt: 1 }]),
+        'vorn.prefs.v1': JSON.stringify({
+          theme: 'light',
+          onboarded: true,
+          agent: 'codex',
+          sessionsLayout: 'list',
+          lastProjectId: 'p',
+        }),
+        'vorn.projects.v1': JSON.stringify([
+          { name: 'a', path: '/a', is_git: false, branch: null, id: 'p', addedAt: 1 },
+        ]),
       },
     });
     document.documentElement.dataset.theme = 'light';
     await user.click(screen.getByRole('button', { name: 'Reset' }));
     expect(document.documentElement).not.toHaveAttribute('data-theme');
-    expect(getPrefs()).toMatchObject({ theme: 'system', onboarded: true, agent: 'claude', sessionsLayout: 'board', lastProjectId: null });
+    expect(getPrefs()).toMatchObject({
+      theme: 'system',
+      onboarded: true,
+      agent: 'claude',
+      sessionsLayout: 'board',
+      lastProjectId: null,
+    });
     expect(getProjects()).toHaveLength(1);
     expect(within(row('Theme')).getByRole('button', { name: 'System' })).toHaveClass('active');
   });

@@ -108,9 +108,7 @@ export function SettingsPage() {
               icon={<Sun size={15} />}
               title="Theme"
               description="Light and dark are designed as equals."
-              control={
-                <ThemeSegment current={prefs.theme} />
-              }
+              control={<ThemeSegment current={prefs.theme} />}
             />
           </SettingsSection>
 

@@ -5,8 +5,16 @@ import { fakeDesk } from '../test/fakeDesk';
 import { freshStores } from '../test/fresh';
 
 const session = (id: string, extra: Partial<Session> = {}): Session => ({
-  id, projectId: 'p', projectName: 'app', goal: `goal ${id}`, agent: 'claude', worktree: true,
-  branch: `session/keen-otter-${id}`, state: 'queued', createdAt: 1, ...extra,
+  id,
+  projectId: 'p',
+  projectName: 'app',
+  goal: `goal ${id}`,
+  agent: 'claude',
+  worktree: true,
+  branch: `session/keen-otter-${id}`,
+  state: 'queued',
+  createdAt: 1,
+  ...extra,
 });
 
 let running: string[] = [];

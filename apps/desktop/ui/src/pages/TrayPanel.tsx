@@ -155,7 +155,9 @@ function SessionRow({ session, live, onStop }: SessionRowProps) {
       />
       <div>
         <div className="tray-goal">{session.goal}</div>
-        <div className="tray-meta mono">{live ? `${session.projectName} · ${session.branch}` : session.projectName}</div>
+        <div className="tray-meta mono">
+          {live ? `${session.projectName} · ${session.branch}` : session.projectName}
+        </div>
       </div>
       {onStop && (
         <span

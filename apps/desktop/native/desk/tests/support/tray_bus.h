@@ -62,11 +62,11 @@ class PrivateBus {
 
   // A separate connection, standing for the panel (watcher and host).
   GDBusConnection* open_client() const {
-    GDBusConnection* c = g_dbus_connection_new_for_address_sync(
-        address_.c_str(),
-        GDBusConnectionFlags(G_DBUS_CONNECTION_FLAGS_AUTHENTICATION_CLIENT |
-                             G_DBUS_CONNECTION_FLAGS_MESSAGE_BUS_CONNECTION),
-        nullptr, nullptr, nullptr);
+    GDBusConnection* c =
+        g_dbus_connection_new_for_address_sync(address_.c_str(),
+                                               GDBusConnectionFlags(G_DBUS_CONNECTION_FLAGS_AUTHENTICATION_CLIENT |
+                                                                    G_DBUS_CONNECTION_FLAGS_MESSAGE_BUS_CONNECTION),
+                                               nullptr, nullptr, nullptr);
     if (!c) std::abort();
     g_dbus_connection_set_exit_on_close(c, FALSE);
     return c;
@@ -146,7 +146,9 @@ class TestWatcher {
           static_cast<TestWatcher*>(self)->registered.emplace_back(service);
           g_dbus_method_invocation_return_value(inv, nullptr);
         },
-        nullptr, nullptr, {}};
+        nullptr,
+        nullptr,
+        {}};
     object_ = g_dbus_connection_register_object(conn_, "/StatusNotifierWatcher", node_->interfaces[0], &vtable, this,
                                                 nullptr, nullptr);
     Reply r;
@@ -173,7 +175,7 @@ class TestWatcher {
 // One entry of a dbusmenu layout, as a panel reads it.
 struct LayoutEntry {
   int id = 0;
-  std::string type;   // "separator" or empty
+  std::string type;  // "separator" or empty
   std::string label;
   bool enabled = true;
   std::string children_display;
@@ -226,8 +228,8 @@ inline LayoutEntry parse_layout(GVariant* node) {
 
 inline LayoutEntry get_layout(GDBusConnection* c, const std::string& dest, const char* path) {
   Reply r;
-  call(c, dest, path, "com.canonical.dbusmenu", "GetLayout", g_variant_new("(ii@as)", 0, -1, g_variant_new_strv(nullptr, 0)),
-       r);
+  call(c, dest, path, "com.canonical.dbusmenu", "GetLayout",
+       g_variant_new("(ii@as)", 0, -1, g_variant_new_strv(nullptr, 0)), r);
   if (!r.value) return {};
   GVariant* layout = nullptr;
   guint32 revision = 0;

@@ -55,7 +55,9 @@ describe('DiffView', () => {
   });
 
   it('numbers rows, marks their sign and colours their text', () => {
-    const { container } = render(<DiffView text={'diff --git a/a.ts b/a.ts\n@@ -10,2 +10,2 @@\n const a = 1;\n-let b\n+\n'} />);
+    const { container } = render(
+      <DiffView text={'diff --git a/a.ts b/a.ts\n@@ -10,2 +10,2 @@\n const a = 1;\n-let b\n+\n'} />,
+    );
     const rows = [...container.querySelectorAll('[data-kind]')].map((r) => [...r.children].map((c) => c.textContent));
     expect(rows).toEqual([
       ['10', '10', '', '', 'const a = 1;'],

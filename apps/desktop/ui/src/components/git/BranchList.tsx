@@ -35,7 +35,9 @@ export function BranchList({ branches, busy, onCheckout }: BranchListProps) {
             onClick={() => {
               if (!b.current) onCheckout(b.name);
             }}
-            style={b.current ? { color: 'var(--git)', background: 'var(--git-soft)', borderColor: 'transparent' } : undefined}
+            style={
+              b.current ? { color: 'var(--git)', background: 'var(--git-soft)', borderColor: 'transparent' } : undefined
+            }
           >
             {b.name}
             {b.current && <Check size={11} />}

@@ -40,7 +40,14 @@ export function ChangeRow({ change, side, selected, onSelect, onToggle }: Change
       />
       <span
         className="mono"
-        style={{ flex: 1, minWidth: 0, fontSize: 11.5, overflow: 'hidden', textOverflow: 'ellipsis', whiteSpace: 'nowrap' }}
+        style={{
+          flex: 1,
+          minWidth: 0,
+          fontSize: 11.5,
+          overflow: 'hidden',
+          textOverflow: 'ellipsis',
+          whiteSpace: 'nowrap',
+        }}
       >
         <span className="faint">{change.path.slice(0, cut)}</span>
         <span style={{ color: 'var(--fg-2)' }}>{name}</span>

@@ -18,10 +18,7 @@ export function CommitList({ log, selectedSha, onSelect }: CommitListProps) {
             className={selected ? 'srow sel' : 'srow'}
             onClick={() => onSelect(entry.sha)}
           >
-            <span
-              className="dot"
-              style={{ background: selected ? 'var(--git)' : 'var(--border-strong)' }}
-            />
+            <span className="dot" style={{ background: selected ? 'var(--git)' : 'var(--border-strong)' }} />
             <span style={{ flex: 1, minWidth: 0 }}>
               <span
                 style={{

@@ -19,7 +19,12 @@ const baseStatus: GitStatus = {
   upstream: 'origin/main',
   ahead: 2,
   behind: 0,
-  changes: [change('src/both.ts', 'MM'), change('src/app.ts', '.M'), change('docs/notes.md', 'A.'), change('new.txt', '??')],
+  changes: [
+    change('src/both.ts', 'MM'),
+    change('src/app.ts', '.M'),
+    change('docs/notes.md', 'A.'),
+    change('new.txt', '??'),
+  ],
 };
 
 const entry = (n: number, refs: string[] = []): LogEntry => ({
@@ -122,12 +127,36 @@ describe('GitPanel loading', () => {
 
 describe('GitPanel actions', () => {
   it.each<[string, string, (user: ReturnType<typeof userEvent.setup>) => Promise<void>, string, string[]]>([
-    ['a row stage button', '', (u) => u.click(within(rowOf('src/app.ts')).getByTitle('Stage')), 'git_stage', ['src/app.ts']],
-    ['a row unstage button', '', (u) => u.click(within(rowOf('src/both.ts')).getByTitle('Unstage')), 'git_unstage', ['src/both.ts']],
+    [
+      'a row stage button',
+      '',
+      (u) => u.click(within(rowOf('src/app.ts')).getByTitle('Stage')),
+      'git_stage',
+      ['src/app.ts'],
+    ],
+    [
+      'a row unstage button',
+      '',
+      (u) => u.click(within(rowOf('src/both.ts')).getByTitle('Unstage')),
+      'git_unstage',
+      ['src/both.ts'],
+    ],
     ['Stage all', '', (u) => u.click(screen.getByText('Stage all')), 'git_stage', ['src/app.ts', 'new.txt']],
-    ['Unstage all', '', (u) => u.click(screen.getByText('Unstage all')), 'git_unstage', ['src/both.ts', 'docs/notes.md']],
+    [
+      'Unstage all',
+      '',
+      (u) => u.click(screen.getByText('Unstage all')),
+      'git_unstage',
+      ['src/both.ts', 'docs/notes.md'],
+    ],
     ['Stage all under a filter', 'SRC', (u) => u.click(screen.getByText('Stage all')), 'git_stage', ['src/app.ts']],
-    ['Unstage all under a filter', 'docs', (u) => u.click(screen.getByText('Unstage all')), 'git_unstage', ['docs/notes.md']],
+    [
+      'Unstage all under a filter',
+      'docs',
+      (u) => u.click(screen.getByText('Unstage all')),
+      'git_unstage',
+      ['docs/notes.md'],
+    ],
   ])('%s sends its paths and reloads', async (_, filter, press, cmd, files) => {
     serve();
     const { onRefresh } = await mount();

@@ -18,7 +18,14 @@ interface GitPanelProps {
 
 const failureText = (error: unknown) => String(error);
 
-function ListHeader(props: { title: string; color: string; count: number; action: string; onAction: () => void; top: number }) {
+function ListHeader(props: {
+  title: string;
+  color: string;
+  count: number;
+  action: string;
+  onAction: () => void;
+  top: number;
+}) {
   return (
     <div style={{ display: 'flex', alignItems: 'center', gap: 7, padding: `${props.top}px 8px 4px` }}>
       <span className="label" style={{ color: props.color }}>
@@ -108,7 +115,9 @@ export function GitPanel({ root, onRefresh }: GitPanelProps) {
       selected={isSelectedFile(selection, change.path, side === 'staged')}
       onSelect={() => setSelection({ file: change.path, staged: side === 'staged' })}
       onToggle={() =>
-        runGitAction(() => (side === 'staged' ? api.gitUnstage(root, [change.path]) : api.gitStage(root, [change.path])))
+        runGitAction(() =>
+          side === 'staged' ? api.gitUnstage(root, [change.path]) : api.gitStage(root, [change.path]),
+        )
       }
     />
   );
@@ -191,7 +200,14 @@ export function GitPanel({ root, onRefresh }: GitPanelProps) {
                       count={staged.length}
                       action="Unstage all"
                       top={8}
-                      onAction={() => runGitAction(() => api.gitUnstage(root, staged.map((c) => c.path)))}
+                      onAction={() =>
+                        runGitAction(() =>
+                          api.gitUnstage(
+                            root,
+                            staged.map((c) => c.path),
+                          ),
+                        )
+                      }
                     />
                     {staged.map((c) => row(c, 'staged'))}
                   </>
@@ -204,7 +220,14 @@ export function GitPanel({ root, onRefresh }: GitPanelProps) {
                       count={unstaged.length}
                       action="Stage all"
                       top={12}
-                      onAction={() => runGitAction(() => api.gitStage(root, unstaged.map((c) => c.path)))}
+                      onAction={() =>
+                        runGitAction(() =>
+                          api.gitStage(
+                            root,
+                            unstaged.map((c) => c.path),
+                          ),
+                        )
+                      }
                     />
                     {unstaged.map((c) => row(c, 'unstaged'))}
                   </>

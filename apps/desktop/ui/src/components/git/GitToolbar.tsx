@@ -13,7 +13,15 @@ interface GitToolbarProps {
   onRefresh: () => void;
 }
 
-export function GitToolbar({ mode, status, commits, branchesOpen, onMode, onToggleBranches, onRefresh }: GitToolbarProps) {
+export function GitToolbar({
+  mode,
+  status,
+  commits,
+  branchesOpen,
+  onMode,
+  onToggleBranches,
+  onRefresh,
+}: GitToolbarProps) {
   const drift = status !== null && (status.ahead > 0 || status.behind > 0);
   return (
     <div

@@ -7,7 +7,12 @@ import { ThemeSegment } from '../ThemeSegment';
 type Toggle = 'worktree' | 'autoStart' | 'keepRunningOnClose';
 
 const toggles: { icon: LucideIcon; title: string; text: string; pref: Toggle }[] = [
-  { icon: GitBranchPlus, title: 'Isolate in a worktree', text: 'Each session gets its own branch and checkout.', pref: 'worktree' },
+  {
+    icon: GitBranchPlus,
+    title: 'Isolate in a worktree',
+    text: 'Each session gets its own branch and checkout.',
+    pref: 'worktree',
+  },
   { icon: Zap, title: 'Run the agent on open', text: 'The goal you type is its first prompt.', pref: 'autoStart' },
   {
     icon: Terminal,

@@ -20,7 +20,8 @@ export function MachineStep({ agents, tools, onCheckAgain }: MachineStepProps) {
     <div className="onb-body">
       <h2 className="onb-h">What's on this machine</h2>
       <p className="onb-p">
-        Vorn drives the tools you already have. Here's what it found on your<code style={{ whiteSpace: 'pre' }}> PATH</code> just now.
+        Vorn drives the tools you already have. Here's what it found on your
+        <code style={{ whiteSpace: 'pre' }}> PATH</code> just now.
       </p>
       <div className="onb-list">
         {agents === null ? (
@@ -31,27 +32,27 @@ export function MachineStep({ agents, tools, onCheckAgain }: MachineStepProps) {
           agents.map((agent) => <AgentLine key={agent.kind} agent={agent} />)
         )}
         {tools
-            ?.filter((t) => t.required)
-            .map((tool) => (
-              <div className="onb-row" key={tool.name}>
-                <div className="onb-icon" style={{ color: 'var(--git)', background: 'var(--git-soft)' }}>
-                  <FolderGit2 size={16} />
-                </div>
-                <div className="onb-row-t">
-                  <b>{tool.name}</b>
-                  <i>{tool.version ?? tool.path ?? 'not installed'}</i>
-                </div>
-                {tool.path ? (
-                  <span className="tag" style={good}>
-                    <Check size={11} /> ok
-                  </span>
-                ) : (
-                  <span className="tag" style={bad}>
-                    <CircleX size={11} /> required
-                  </span>
-                )}
+          ?.filter((t) => t.required)
+          .map((tool) => (
+            <div className="onb-row" key={tool.name}>
+              <div className="onb-icon" style={{ color: 'var(--git)', background: 'var(--git-soft)' }}>
+                <FolderGit2 size={16} />
               </div>
-            ))}
+              <div className="onb-row-t">
+                <b>{tool.name}</b>
+                <i>{tool.version ?? tool.path ?? 'not installed'}</i>
+              </div>
+              {tool.path ? (
+                <span className="tag" style={good}>
+                  <Check size={11} /> ok
+                </span>
+              ) : (
+                <span className="tag" style={bad}>
+                  <CircleX size={11} /> required
+                </span>
+              )}
+            </div>
+          ))}
       </div>
       {agents !== null && !agents.some((a) => a.installed) && (
         <div className="onb-note">
@@ -75,8 +76,7 @@ export function MachineStep({ agents, tools, onCheckAgain }: MachineStepProps) {
 
 function AgentLine({ agent }: { agent: AgentInfo }) {
   const kind = agentKindOf(agent.kind);
-  const colours =
-    agent.installed && kind ? { color: kind.color, background: kind.soft } : neutral;
+  const colours = agent.installed && kind ? { color: kind.color, background: kind.soft } : neutral;
   return (
     <div className="onb-row">
       <div className="onb-icon" style={colours}>

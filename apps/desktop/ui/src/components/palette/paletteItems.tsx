@@ -34,17 +34,46 @@ export interface PaletteSource {
 
 const RECENT_SESSIONS = 30;
 
-export function paletteItems({ projects, sessions, running, prefs }: PaletteSource, act: PaletteActions): PaletteItem[] {
+export function paletteItems(
+  { projects, sessions, running, prefs }: PaletteSource,
+  act: PaletteActions,
+): PaletteItem[] {
   const light = prefs.theme === 'light';
   const agent = agentKinds[prefs.agent];
   const runningSet = new Set(running);
   const items: PaletteItem[] = [
-    { id: 'new', group: 'Actions', label: 'New session', icon: <Terminal size={15} />, hint: '⌘N', run: () => act.goTo('/') },
+    {
+      id: 'new',
+      group: 'Actions',
+      label: 'New session',
+      icon: <Terminal size={15} />,
+      hint: '⌘N',
+      run: () => act.goTo('/'),
+    },
     { id: 'add', group: 'Actions', label: 'Add project…', icon: <FolderPlus size={15} />, run: act.addProject },
     { id: 'home', group: 'Go to', label: 'Home', icon: <House size={15} />, run: () => act.goTo('/') },
-    { id: 'sessions', group: 'Go to', label: 'Sessions', icon: <LayoutGrid size={15} />, run: () => act.goTo('/sessions') },
-    { id: 'projects', group: 'Go to', label: 'Projects', icon: <FolderGit2 size={15} />, run: () => act.goTo('/projects') },
-    { id: 'settings', group: 'Go to', label: 'Settings', icon: <Settings size={15} />, hint: '⌘,', run: () => act.goTo('/settings') },
+    {
+      id: 'sessions',
+      group: 'Go to',
+      label: 'Sessions',
+      icon: <LayoutGrid size={15} />,
+      run: () => act.goTo('/sessions'),
+    },
+    {
+      id: 'projects',
+      group: 'Go to',
+      label: 'Projects',
+      icon: <FolderGit2 size={15} />,
+      run: () => act.goTo('/projects'),
+    },
+    {
+      id: 'settings',
+      group: 'Go to',
+      label: 'Settings',
+      icon: <Settings size={15} />,
+      hint: '⌘,',
+      run: () => act.goTo('/settings'),
+    },
     {
       id: 'theme',
       group: 'Preferences',
