@@ -23,7 +23,7 @@ it('the light palette replaces every colour and shadow variable and nothing else
 
 // An @import anywhere but first is ignored, which would drop the terminal's own rules.
 it('begins with the terminal library stylesheet', () => {
-  expect(css.startsWith("@import '@xterm/xterm/css/xterm.css';")).toBe(true);
+  expect(css).toMatch(/^@import (['"])@xterm\/xterm\/css\/xterm\.css\1;/);
 });
 
 // A centred flex item taller than its scrolling box overflows at both ends, and the top end cannot
