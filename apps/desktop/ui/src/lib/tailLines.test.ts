@@ -1,7 +1,7 @@
 import { describe, expect, it } from 'vitest';
 import { decodeBase64Text } from './base64';
 import { sessionStateOrder, visibleSessions } from './sessionOrder';
-import type { Session } from './sessions';
+import { storedSession } from '../test/records';
 import { tailLines } from './tailLines';
 
 const b64 = (bytes: number[]) => btoa(String.fromCharCode(...bytes));
@@ -56,18 +56,7 @@ describe('decodeBase64Text', () => {
   });
 });
 
-const at = (id: string, state: Session['state'], createdAt: number, extra: Partial<Session> = {}): Session => ({
-  id,
-  projectId: 'p1',
-  projectName: 'app',
-  goal: `goal ${id}`,
-  agent: 'claude',
-  worktree: false,
-  branch: 'main',
-  state,
-  createdAt,
-  ...extra,
-});
+const at = storedSession;
 
 describe('visible sessions', () => {
   it('sort by state, newest first within a state, equal times in store order', () => {

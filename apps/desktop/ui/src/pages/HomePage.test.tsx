@@ -4,15 +4,9 @@ import { createMemoryRouter, RouterProvider } from 'react-router';
 import { describe, expect, it } from 'vitest';
 import { fakeDesk } from '../test/fakeDesk';
 import { freshStores } from '../test/fresh';
+import { storedProject } from '../test/records';
 
-const stored = (id: string, name: string) => ({
-  name,
-  path: `/work/${name}`,
-  is_git: true,
-  branch: 'main',
-  id,
-  addedAt: 1,
-});
+const stored = storedProject;
 
 async function openHome(storage: Record<string, string> = {}) {
   const stores = await freshStores(storage);

@@ -4,30 +4,12 @@ import { createMemoryRouter, RouterProvider } from 'react-router';
 import { beforeEach, describe, expect, it, vi } from 'vitest';
 import { fakeDesk } from '../test/fakeDesk';
 import { freshStores } from '../test/fresh';
+import { storedProject, storedSession } from '../test/records';
+import type { Session } from '../lib/sessions';
 
-const project = (id: string, name: string) => ({
-  name,
-  path: `/work/${name}`,
-  is_git: true,
-  branch: 'main',
-  id,
-  addedAt: 1,
-});
+const project = storedProject;
 
-function session(id: string, extra: Record<string, unknown> = {}) {
-  return {
-    id,
-    projectId: 'p1',
-    projectName: 'app',
-    goal: `goal ${id}`,
-    agent: 'claude',
-    worktree: false,
-    branch: 'main',
-    state: 'queued',
-    createdAt: Date.now(),
-    ...extra,
-  };
-}
+const session = (id: string, extra: Partial<Session> = {}) => storedSession(id, 'queued', Date.now(), extra);
 
 beforeEach(() => {
   // jsdom draws no canvas; the backdrop then stays blank.
