@@ -28,7 +28,8 @@ exec yes 'the quick brown fox jumps over the lazy dog 0123456789'
 
 // Stores one project and one session whose agent is `agentScript` (as the sandbox's claude), then
 // opens the session page inside the running page, so the probes see the terminal from its start.
-export async function openScriptedSession(sandbox, agentScript, { launch = {} } = {}) {
+// `logWrites` keeps a record of every write for `streamDivergence`.
+export async function openScriptedSession(sandbox, agentScript, { launch = {}, logWrites = false } = {}) {
   sandbox.writeProgram('claude', agentScript);
   const folder = path.join(sandbox.home, 'work', 'flood');
   mkdirSync(folder, { recursive: true });
@@ -54,69 +55,108 @@ export async function openScriptedSession(sandbox, agentScript, { launch = {} } 
     },
   );
   await app.reload();
-  await installProbes(app);
+  await installProbes(app, logWrites);
   const route = '/session/flood';
   await app.navigate(route);
   return { app, id: 'flood-agent', route };
 }
 
-function installProbes(app) {
-  return app.execute((host) => {
-    const f = (window.__flood = {
-      bytes: 0,
-      writes: 0,
-      hash: 0x811c9dc5,
-      strings: [],
-      bytesAfterString: 0,
-      ctrlC: null,
-      exitShown: null,
-      trips: [],
-      tripsOn: false,
-    });
-    const probe = () => {
-      const term = document.querySelector(host)?.terminal;
-      if (term && !term.__probed) {
-        term.__probed = true;
-        const write = term.write.bind(term);
-        term.write = (data, callback) => {
-          if (typeof data === 'string') {
-            f.strings.push(data);
-          } else {
-            if (f.strings.length) f.bytesAfterString += data.length;
-            let h = f.hash;
-            for (let i = 0; i < data.length; i++) h = Math.imul(h ^ data[i], 16777619) >>> 0;
-            f.hash = h;
-            f.bytes += data.length;
-            f.writes++;
-          }
-          return write(data, callback);
-        };
-      }
-      if (
-        f.ctrlC !== null &&
-        f.exitShown === null &&
-        /Process exited · /.test(document.querySelector('main')?.textContent ?? '')
-      ) {
-        f.exitShown = performance.now();
-      }
-    };
-    new MutationObserver(probe).observe(document.body, { childList: true, subtree: true });
-    document.addEventListener(
-      'keydown',
-      (e) => {
-        if (e.ctrlKey && e.key.toLowerCase() === 'c' && f.ctrlC === null) f.ctrlC = performance.now();
-      },
-      true,
-    );
-    probe();
-  }, HOST);
+function installProbes(app, logWrites) {
+  return app.execute(
+    (host, logWrites) => {
+      const f = (window.__flood = {
+        bytes: 0,
+        writes: 0,
+        hash: 0x811c9dc5,
+        strings: [],
+        bytesAfterString: 0,
+        ctrlC: null,
+        exitShown: null,
+        trips: [],
+        tripsOn: false,
+        // Per write: its length, the running hash after it, and its first bytes, so that a stream
+        // that does not match shows where it went wrong.
+        log: logWrites ? [] : null,
+        errors: [],
+      });
+      // The terminal view reports output it drops on the console.
+      const error = console.error.bind(console);
+      console.error = (...args) => {
+        if (f.errors.length < 20) f.errors.push(args.map(String).join(' '));
+        error(...args);
+      };
+      const probe = () => {
+        const term = document.querySelector(host)?.terminal;
+        if (term && !term.__probed) {
+          term.__probed = true;
+          const write = term.write.bind(term);
+          term.write = (data, callback) => {
+            if (typeof data === 'string') {
+              f.strings.push(data);
+            } else {
+              if (f.strings.length) f.bytesAfterString += data.length;
+              let h = f.hash;
+              for (let i = 0; i < data.length; i++) h = Math.imul(h ^ data[i], 16777619) >>> 0;
+              f.hash = h;
+              f.bytes += data.length;
+              f.writes++;
+              f.log?.push([data.length, h, String.fromCharCode(...data.subarray(0, 24))]);
+            }
+            return write(data, callback);
+          };
+        }
+        if (
+          f.ctrlC !== null &&
+          f.exitShown === null &&
+          /Process exited · /.test(document.querySelector('main')?.textContent ?? '')
+        ) {
+          f.exitShown = performance.now();
+        }
+      };
+      new MutationObserver(probe).observe(document.body, { childList: true, subtree: true });
+      document.addEventListener(
+        'keydown',
+        (e) => {
+          if (e.ctrlKey && e.key.toLowerCase() === 'c' && f.ctrlC === null) f.ctrlC = performance.now();
+        },
+        true,
+      );
+      probe();
+    },
+    HOST,
+    logWrites,
+  );
 }
 
 export function probes(app) {
   return app.execute(() => {
-    const { trips, ...rest } = window.__flood;
+    const { trips, log, ...rest } = window.__flood;
     return { ...rest, tripCount: trips.length, tripMax: trips.length ? Math.max(...trips) : null };
   });
+}
+
+// Where the writes the page logged part from `expected`: the first write whose running hash differs,
+// and where in `expected` its first bytes are found.
+export async function streamDivergence(app, expected) {
+  const { log, errors } = await app.execute(() => ({ log: window.__flood.log, errors: window.__flood.errors }));
+  const logged = errors.length ? `; console errors: ${errors.join(' | ')}` : '';
+  let offset = 0;
+  let h = FNV_START;
+  for (let i = 0; i < log.length; i++) {
+    const [length, hash, head] = log[i];
+    const next = fnv1a(expected.subarray(offset, offset + length), h);
+    if (next !== hash) {
+      const found = expected.indexOf(Buffer.from(head, 'latin1'), Math.max(0, offset - (1 << 20)));
+      return (
+        `write ${i} of ${log.length} (${length} bytes) at byte ${offset} differs; ` +
+        `its first bytes ${JSON.stringify(head)} are at byte ${found} of the stream (${found - offset} from where expected)` +
+        logged
+      );
+    }
+    h = next;
+    offset += length;
+  }
+  return `the ${log.length} writes match the first ${offset} bytes of the stream${logged}`;
 }
 
 const mean = (xs) => xs.reduce((a, b) => a + b, 0) / xs.length;

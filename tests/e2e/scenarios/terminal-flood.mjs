@@ -9,6 +9,7 @@ import {
   FLOOD_AGENT,
   floodAndInterrupt,
   fnv1a,
+  streamDivergence,
   memoryTrendMib,
   openScriptedSession,
   probes,
@@ -48,7 +49,7 @@ export const tests = [
         if (raw[i] === 0x0a) expected[o++] = 0x0d;
         expected[o++] = raw[i];
       }
-      const { app } = await openScriptedSession(sandbox, `#!/bin/sh\n${SEQ}\n`);
+      const { app } = await openScriptedSession(sandbox, `#!/bin/sh\n${SEQ}\n`, { logWrites: true });
       const end = await waitFor(() => probes(app), {
         accept: (p) => p.strings.length > 0,
         timeout: 150000,
@@ -56,11 +57,10 @@ export const tests = [
         what: 'the exit line after the stream',
         expected: 'the exit line handed to xterm.js',
       });
-      expectEqual(
-        { bytes: end.bytes, hash: end.hash, strings: end.strings, bytesAfterExit: end.bytesAfterString },
-        { bytes: expected.length, hash: fnv1a(expected), strings: [EXIT_LINE], bytesAfterExit: 0 },
-        'what xterm.js was handed: every byte in order, then the exit line',
-      );
+      const wanted = { bytes: expected.length, hash: fnv1a(expected), strings: [EXIT_LINE], bytesAfterExit: 0 };
+      const got = { bytes: end.bytes, hash: end.hash, strings: end.strings, bytesAfterExit: end.bytesAfterString };
+      if (got.bytes !== wanted.bytes || got.hash !== wanted.hash) got.where = await streamDivergence(app, expected);
+      expectEqual(got, wanted, 'what xterm.js was handed: every byte in order, then the exit line');
       await waitFor(() => app.text('main'), {
         accept: (text) => /Process exited · /.test(text ?? ''),
         what: 'the exited panel',
