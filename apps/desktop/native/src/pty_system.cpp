@@ -1,6 +1,7 @@
 #include "pty_system.h"
 
 #include <fcntl.h>
+#include <poll.h>
 #include <stdlib.h>
 #include <sys/ioctl.h>
 #include <termios.h>
@@ -29,11 +30,28 @@ desk::Result<UniqueFd> dup_cloexec(int fd) {
 
 }  // namespace
 
-ssize_t PtyReader::read(std::span<unsigned char> into) {
+namespace {
+ssize_t read_some(int fd, std::span<unsigned char> into) {
   for (;;) {
-    ssize_t n = ::read(fd_.get(), into.data(), into.size());
+    ssize_t n = ::read(fd, into.data(), into.size());
     if (n >= 0 || errno != EINTR) return n;
   }
+}
+}  // namespace
+
+ssize_t PtyReader::read(std::span<unsigned char> into) {
+  ssize_t first = read_some(fd_.get(), into);
+  if (first <= 0) return first;
+  size_t total = static_cast<size_t>(first);
+  // The end or an error after some bytes waits for the next call, which meets it again.
+  while (total < into.size()) {
+    pollfd ready{fd_.get(), POLLIN, 0};
+    if (::poll(&ready, 1, 0) != 1 || !(ready.revents & POLLIN)) break;
+    ssize_t n = read_some(fd_.get(), into.subspan(total));
+    if (n <= 0) break;
+    total += static_cast<size_t>(n);
+  }
+  return static_cast<ssize_t>(total);
 }
 
 desk::Result<desk::Done> PtyWriter::write_all(std::string_view bytes) {

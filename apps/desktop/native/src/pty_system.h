@@ -21,7 +21,10 @@ using desk::UniqueFd;
 class PtyReader {
  public:
   explicit PtyReader(UniqueFd fd) : fd_(std::move(fd)) {}
-  // Bytes read; 0 at the end of output; -1 on an error (the end too, for the caller).
+  // Bytes read: waits for some, then takes whatever more is ready at once, up to the size of `into`
+  // (the terminal hands over at most 4095 bytes per read, so a fast program's output would otherwise
+  // travel in pieces of a few hundred bytes). 0 at the end of output; -1 on an error (the end too,
+  // for the caller).
   ssize_t read(std::span<unsigned char> into);
 
  private:
