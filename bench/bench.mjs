@@ -9,10 +9,18 @@ import { Sandbox } from '../tests/e2e/lib/sandbox.mjs';
 import { sleep } from '../tests/e2e/lib/processes.mjs';
 import { benchData } from './lib/data.mjs';
 import { runJson, rate, mib, median } from './lib/figures.mjs';
-import { loadXterm, stream, activateTray } from './lib/page.mjs';
+import { loadXterm, stream, activateTray, startFeed, stopFeed } from './lib/page.mjs';
 import { programFootprint, programPss } from '../tests/e2e/lib/usage.mjs';
 import { idleCost } from './lib/idle.mjs';
-import { FLOOD_AGENT, floodAndInterrupt, memoryTrendMib, openScriptedSession } from '../tests/e2e/lib/flood.mjs';
+import {
+  FLOOD_AGENT,
+  FLOOD_LINE,
+  floodAndInterrupt,
+  memoryTrendMib,
+  openScriptedSession,
+  sampleMemory,
+} from '../tests/e2e/lib/flood.mjs';
+import { HOST, waitForTerminal } from '../tests/e2e/lib/terminal.mjs';
 
 const here = path.dirname(new URL(import.meta.url).pathname);
 const root = path.resolve(here, '..');
@@ -397,50 +405,70 @@ async function idle(sandbox) {
   );
 }
 
-// A stand-in agent floods its session page for 30 s, then Ctrl+C is pressed in the terminal.
+// A stand-in agent floods its session page for 30 s, then Ctrl+C is pressed in the terminal. The
+// reference is the same page's xterm.js fed the same text from memory for as long, in another launch.
 async function flood(sandbox) {
   const seconds = 30;
   log(`flood on the session page (${seconds} s)`);
-  const { app, id } = await openScriptedSession(sandbox, FLOOD_AGENT, { launch: { env: launchEnv } });
-  try {
-    const run = await floodAndInterrupt(app, id, seconds);
-    const growth = (run.peak - run.baseline) / 1024;
-    const shown = run.during.bytes / 2 ** 20;
-    row(
-      '8 flood',
-      `peak memory growth, program and web processes as if alone, ${seconds} s flood (${fmt(shown, 0)} MiB shown, idle ${fmt(run.baseline / 1024, 0)} MiB)`,
-      `${fmt(growth, 0)} MiB`,
-      'growth from the first to the last 3 s of the flood',
-      `${fmt(memoryTrendMib(run.samples), 0)} MiB`,
-      null,
-      '≤ 64 MiB',
-      growth <= 64,
-    );
-    row(
-      '8 flood',
-      'Ctrl+C in the terminal to the exited panel',
-      `${fmt(run.ctrlCToExitMs, 0)} ms`,
-      '—',
-      '—',
-      null,
-      '≤ 1000 ms',
-      run.ctrlCToExitMs <= 1000,
-    );
-    const slowest = Math.max(...run.trips);
-    const over = run.trips.filter((t) => t > 250).length;
-    row(
-      '8 flood',
-      `pty_running from the page during the flood, slowest of ${run.trips.length} (${over} over 250 ms)`,
-      `${fmt(slowest, 0)} ms`,
-      '—',
-      '—',
-      null,
-      '≤ 250 ms',
-      slowest <= 250,
-    );
-  } finally {
-    await app.close();
+  let run;
+  {
+    const { app, id } = await openScriptedSession(sandbox, FLOOD_AGENT, { launch: { env: launchEnv } });
+    try {
+      run = await floodAndInterrupt(app, id, seconds);
+    } finally {
+      await app.close();
+    }
   }
+  log(`xterm.js on the session page fed from memory (${seconds} s)`);
+  let alone;
+  {
+    const { app } = await openScriptedSession(sandbox, FLOOD_AGENT, { launch: { env: launchEnv } });
+    try {
+      await waitForTerminal(app, /flood agent ready/, 'the flood agent starts', 15000);
+      await sleep(1000);
+      const baseline = programFootprint(app.pid());
+      await startFeed(app, HOST, `${FLOOD_LINE}\r\n`, 16384);
+      const samples = await sampleMemory(app.pid(), seconds);
+      const bytes = await stopFeed(app);
+      alone = { growth: (Math.max(baseline, ...samples) - baseline) / 1024, bytes };
+    } finally {
+      await app.close();
+    }
+  }
+  const growth = (run.peak - run.baseline) / 1024;
+  const shown = run.during.bytes / 2 ** 20;
+  row(
+    '8 flood',
+    `peak memory growth, program and web processes as if alone, ${seconds} s flood (${fmt(shown, 0)} MiB shown, idle ${fmt(run.baseline / 1024, 0)} MiB, last 3 s over the first ${fmt(memoryTrendMib(run.samples), 0)} MiB)`,
+    `${fmt(growth, 0)} MiB`,
+    `xterm.js of the same page fed the same text from memory (${fmt(alone.bytes / 2 ** 20, 0)} MiB)`,
+    `${fmt(alone.growth, 0)} MiB`,
+    growth / alone.growth,
+    '≤ 64 MiB',
+    growth <= 64,
+  );
+  row(
+    '8 flood',
+    'Ctrl+C in the terminal to the exited panel',
+    `${fmt(run.ctrlCToExitMs, 0)} ms`,
+    '—',
+    '—',
+    null,
+    '≤ 1000 ms',
+    run.ctrlCToExitMs <= 1000,
+  );
+  const slowest = Math.max(...run.trips);
+  const over = run.trips.filter((t) => t > 250).length;
+  row(
+    '8 flood',
+    `pty_running from the page during the flood, slowest of ${run.trips.length} (${over} over 250 ms)`,
+    `${fmt(slowest, 0)} ms`,
+    '—',
+    '—',
+    null,
+    '≤ 250 ms',
+    slowest <= 250,
+  );
 }
 
 function table() {

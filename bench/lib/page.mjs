@@ -198,3 +198,39 @@ export function activateTray(sandbox) {
     { env, encoding: 'utf8' },
   );
 }
+
+// Feeds the terminal of the open session page the text `line` repeated, from memory, as fast as
+// xterm.js parses it (at most 4 MiB ahead), in fresh pieces the size of a terminal output message:
+// what the page would do with a flood if nothing had to carry it there. `stopFeed` answers the bytes.
+export function startFeed(app, host, line, pieceBytes) {
+  return app.execute(
+    (host, line, pieceBytes) => {
+      const term = document.querySelector(host).terminal;
+      const piece = new TextEncoder().encode(line.repeat(Math.ceil(pieceBytes / line.length))).subarray(0, pieceBytes);
+      const feed = (window.__benchFeed = { bytes: 0, on: true });
+      let ahead = 0;
+      const pump = () => {
+        while (feed.on && ahead < 4 << 20) {
+          const chunk = piece.slice();
+          ahead += chunk.length;
+          term.write(chunk, () => {
+            ahead -= chunk.length;
+            feed.bytes += chunk.length;
+            pump();
+          });
+        }
+      };
+      pump();
+    },
+    host,
+    line,
+    pieceBytes,
+  );
+}
+
+export function stopFeed(app) {
+  return app.execute(() => {
+    window.__benchFeed.on = false;
+    return window.__benchFeed.bytes;
+  });
+}

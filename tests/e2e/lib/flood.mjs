@@ -19,11 +19,12 @@ export function fnv1a(bytes, hash = FNV_START) {
   return h;
 }
 
+export const FLOOD_LINE = 'the quick brown fox jumps over the lazy dog 0123456789';
 // An agent that says it is ready, waits for one line, then writes the same line for ever.
 export const FLOOD_AGENT = `#!/bin/sh
 echo "flood agent ready"
 read line
-exec yes 'the quick brown fox jumps over the lazy dog 0123456789'
+exec yes '${FLOOD_LINE}'
 `;
 
 // Stores one project and one session whose agent is `agentScript` (as the sandbox's claude), then
