@@ -17,8 +17,8 @@ inline constexpr std::size_t kReadBytes = 16384;
 // the high mark, so the terminal's own buffer fills and the program blocks on its writes, and reads
 // again once the page is back at the low mark. What is above the low mark is what a Ctrl+C waits
 // behind before the page shows the end.
-inline constexpr std::size_t kHighWaterBytes = 2u << 20;
-inline constexpr std::size_t kLowWaterBytes = 1u << 20;
+inline constexpr std::size_t kHighWaterBytes = 4u << 20;
+inline constexpr std::size_t kLowWaterBytes = 2u << 20;
 
 struct OutputBuffer {
   OutputBuffer() { bytes.reserve(kTailBytes); }

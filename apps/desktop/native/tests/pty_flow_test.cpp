@@ -63,10 +63,14 @@ class SlowPage : public desk::detail::ChannelSink {
     std::string out;
     for (const std::string& m : taken) {
       if (m == kExit) continue;
-      out += decode(Json::parse(m)["b64"].get<std::string>());
+      std::string bytes = decode(Json::parse(m)["b64"].get<std::string>());
+      largest_ = std::max(largest_, bytes.size());
+      out += bytes;
     }
     return out;
   }
+  // The most output one consumed message carried.
+  size_t largest() const { return largest_; }
   void drop(uint32_t channel) {
     {
       std::lock_guard lock(mutex_);
@@ -92,6 +96,7 @@ class SlowPage : public desk::detail::ChannelSink {
   std::map<uint32_t, size_t> backlog_;
   std::set<uint32_t> dropped_;
   std::set<uint32_t> exited_;
+  size_t largest_ = 0;  // the consuming thread's own
 };
 
 std::string ask(TestApp& app, const std::shared_ptr<SlowPage>& page, const std::string& command, const Json& args) {
@@ -310,7 +315,7 @@ TEST(PtyFlow, AConsumerThatKeepsUpGetsEveryByteInOrder) {
   auto end = std::chrono::steady_clock::now() + 60s;
   while (!page->exited(1) && std::chrono::steady_clock::now() < end) {
     // Slower than the terminal: the reader reaches its high mark between two visits.
-    std::this_thread::sleep_for(150ms);
+    std::this_thread::sleep_for(300ms);
     peak = std::max(peak, page->backlog(1));
     got += page->consume(1);
   }
@@ -318,6 +323,9 @@ TEST(PtyFlow, AConsumerThatKeepsUpGetsEveryByteInOrder) {
   ASSERT_TRUE(page->exited(1));
   EXPECT_GT(peak, vorn::kHighWaterBytes);
   EXPECT_LE(peak, vorn::kHighWaterBytes + 2 * vorn::kReadBytes);
+  // The terminal hands over at most 4095 bytes per read; a message takes what is ready after it.
+  EXPECT_GT(page->largest(), 4095u);
+  EXPECT_LE(page->largest(), vorn::kReadBytes);
   std::string want;
   want.reserve(got.size());
   for (int i = 1; i <= kLines; ++i) want.append(std::to_string(i)).append("\r\n");
