@@ -270,13 +270,21 @@ async function streams(app, data, floors) {
   await loadXterm(app);
   // Printable lines: random bytes are mostly control sequences, which xterm.js takes at under
   // 1 MiB/s here, too slow for a run of ten minutes.
+  // A round's ratio moves by several hundredths from one round to the next on this machine: the
+  // figure is the round with the median ratio of three, each ratio from its own round.
+  const ROUNDS = 3;
   for (const renderer of ['webgl', 'dom']) {
-    const x = await stream(app, { file: data.textStream, xterm: true, renderer, timeoutMs: 400000 });
-    const into = rate(x.bytes, x.xtermMs);
-    const fromMemory = rate(x.bytes, x.memoryMs);
+    const rounds = [];
+    for (let i = 0; i < ROUNDS; i++) {
+      const x = await stream(app, { file: data.textStream, xterm: true, renderer, timeoutMs: 400000 });
+      rounds.push({ x, into: rate(x.bytes, x.xtermMs), fromMemory: rate(x.bytes, x.memoryMs) });
+    }
+    rounds.sort((a, b) => a.into / a.fromMemory - b.into / b.fromMemory);
+    const { x, into, fromMemory } = rounds[Math.floor(ROUNDS / 2)];
+    const ratios = rounds.map((r) => fmt(r.into / r.fromMemory, 2)).join(', ');
     row(
       '1 stream',
-      `64 MiB text into xterm.js (${x.renderer} renderer), each message done once parsed`,
+      `64 MiB text into xterm.js (${x.renderer} renderer), each message done once parsed; median of ${ROUNDS} rounds (ratios ${ratios})`,
       `${fmt(into, 2)} MiB/s`,
       'xterm.js fed the same bytes from memory',
       `${fmt(fromMemory, 2)} MiB/s`,
