@@ -271,9 +271,11 @@ async function streams(app, data, floors) {
   // Printable lines: random bytes are mostly control sequences, which xterm.js takes at under
   // 1 MiB/s here, too slow for a run of ten minutes.
   // A round's ratio moves by several hundredths from one round to the next on this machine: the
-  // figure is the round with the median ratio of three, each ratio from its own round.
+  // figure is the round with the median ratio of three, each ratio from its own round. A first round
+  // is not counted: it compiles the page's code for both sides, the stream's side first.
   const ROUNDS = 3;
   for (const renderer of ['webgl', 'dom']) {
+    await stream(app, { file: data.textStream, xterm: true, renderer, timeoutMs: 400000 });
     const rounds = [];
     for (let i = 0; i < ROUNDS; i++) {
       const x = await stream(app, { file: data.textStream, xterm: true, renderer, timeoutMs: 400000 });

@@ -133,11 +133,12 @@ std::string_view bridge_script() {
     // Replies may overtake each other: batches are handed on in the order they were made.
     arrived.set(batch[0], batch);
     while (arrived.has(nextBatch)) {
-      const next = arrived.get(nextBatch);
-      arrived.delete(nextBatch++);
-      const done = deliver(next);
-      if (done) done.then(() => finished(next[0]));
-      else finished(next[0]);
+      const number = nextBatch++;
+      const done = deliver(arrived.get(number));
+      arrived.delete(number);
+      // Only the number waits for the handlers: the messages themselves are free once handed on.
+      if (done) done.then(() => finished(number));
+      else finished(number);
     }
   }
   let pulling = false;
