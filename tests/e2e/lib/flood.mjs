@@ -75,8 +75,8 @@ function installProbes(app, logWrites) {
         exitShown: null,
         trips: [],
         tripsOn: false,
-        // Per write: its length, the running hash after it, and its first bytes, so that a stream
-        // that does not match shows where it went wrong.
+        // Per write: its length, the running hash after it, and its first bytes (a text: -1, the
+        // bytes before it, the text), so that a stream that does not match shows where it went wrong.
         log: logWrites ? [] : null,
         errors: [],
       });
@@ -94,6 +94,7 @@ function installProbes(app, logWrites) {
           term.write = (data, callback) => {
             if (typeof data === 'string') {
               f.strings.push(data);
+              f.log?.push([-1, f.bytes, data]);
             } else {
               if (f.strings.length) f.bytesAfterString += data.length;
               let h = f.hash;
@@ -129,10 +130,19 @@ function installProbes(app, logWrites) {
   );
 }
 
+// Arrays are copied here: the driver may read the answer after the page has run on, and a live array
+// would then show a later state than the numbers beside it (an exit line beside a byte count taken
+// before the last writes).
 export function probes(app) {
   return app.execute(() => {
-    const { trips, log, ...rest } = window.__flood;
-    return { ...rest, tripCount: trips.length, tripMax: trips.length ? Math.max(...trips) : null };
+    const { trips, log, strings, errors, ...rest } = window.__flood;
+    return {
+      ...rest,
+      strings: strings.slice(),
+      errors: errors.slice(),
+      tripCount: trips.length,
+      tripMax: trips.length ? Math.max(...trips) : null,
+    };
   });
 }
 
@@ -143,21 +153,25 @@ export async function streamDivergence(app, expected) {
   const logged = errors.length ? `; console errors: ${errors.join(' | ')}` : '';
   let offset = 0;
   let h = FNV_START;
+  const strings = log.flatMap(([length, bytes], i) => (length < 0 ? [`a text after ${bytes} bytes (entry ${i})`] : []));
+  const texts = strings.length ? `; ${strings.join(', ')}` : '';
   for (let i = 0; i < log.length; i++) {
     const [length, hash, head] = log[i];
+    if (length < 0) continue;
     const next = fnv1a(expected.subarray(offset, offset + length), h);
     if (next !== hash) {
       const found = expected.indexOf(Buffer.from(head, 'latin1'), Math.max(0, offset - (1 << 20)));
       return (
         `write ${i} of ${log.length} (${length} bytes) at byte ${offset} differs; ` +
         `its first bytes ${JSON.stringify(head)} are at byte ${found} of the stream (${found - offset} from where expected)` +
+        texts +
         logged
       );
     }
     h = next;
     offset += length;
   }
-  return `the ${log.length} writes match the first ${offset} bytes of the stream${logged}`;
+  return `the ${log.length} writes match the first ${offset} bytes of the stream${texts}${logged}`;
 }
 
 const mean = (xs) => xs.reduce((a, b) => a + b, 0) / xs.length;
