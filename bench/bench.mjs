@@ -9,7 +9,8 @@ import { Sandbox } from '../tests/e2e/lib/sandbox.mjs';
 import { sleep } from '../tests/e2e/lib/processes.mjs';
 import { benchData } from './lib/data.mjs';
 import { runJson, rate, mib, median } from './lib/figures.mjs';
-import { loadXterm, stream, activateTray, startFeed, stopFeed } from './lib/page.mjs';
+import { loadXterm, stream, startFeed, stopFeed } from './lib/page.mjs';
+import { activateTrayIcon } from '../tests/e2e/lib/tray.mjs';
 import { programFootprint, programPss } from '../tests/e2e/lib/usage.mjs';
 import { idleCost } from './lib/idle.mjs';
 import {
@@ -353,7 +354,7 @@ async function memory(sandbox) {
       const spawned = await app.spawnTerminal({ id: `bench-mem-${i}`, cwd: '/', program: '/bin/sh' });
       if (!spawned.ok) throw new Error(`pty_spawn failed: ${JSON.stringify(spawned.error)}`);
     }
-    activateTray(sandbox);
+    activateTrayIcon(sandbox, 100, 5);
     await sleep(3000); // both pages loaded and settled
     const pss = await settledMemory(app.pid());
     row(

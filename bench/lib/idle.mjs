@@ -5,23 +5,12 @@ import { execFileSync } from 'node:child_process';
 import path from 'node:path';
 import { sleep } from '../../tests/e2e/lib/processes.mjs';
 import { waitFor } from '../../tests/e2e/lib/expect.mjs';
-import { activateTray } from './page.mjs';
+import { activateTrayIcon } from '../../tests/e2e/lib/tray.mjs';
+import { storedSession } from '../../tests/e2e/lib/records.mjs';
 import { programCpu, programPss } from '../../tests/e2e/lib/usage.mjs';
 
 // Screens settle (page load, transitions, the first tile poll) before the clock starts.
 const SETTLE_MS = 2500;
-
-const session = (id, projectId, goal) => ({
-  id,
-  projectId,
-  projectName: 'shop',
-  goal,
-  agent: 'claude',
-  worktree: false,
-  branch: 'main',
-  state: 'queued',
-  createdAt: Date.now(),
-});
 
 const terminalText = (app) =>
   app.execute(() => {
@@ -111,7 +100,7 @@ export async function idleCost(sandbox, { seconds = 10, env = {}, log = () => {}
     const ids = ['bench-1', 'bench-2', 'bench-3', 'bench-4'];
     await app.execute(
       (list) => localStorage.setItem('vorn.sessions.v1', JSON.stringify(list)),
-      ids.map((id, i) => session(id, projectId, `idle agent ${i + 1}`)),
+      ids.map((id, i) => storedSession(id, projectId, 'shop', `idle agent ${i + 1}`)),
     );
     for (const id of ids.slice(1)) {
       await app.open(`/session/${id}`);
@@ -139,7 +128,7 @@ export async function idleCost(sandbox, { seconds = 10, env = {}, log = () => {}
     await app.requestClose(main);
     await hold('main window hidden, four idle agents', 0.5);
 
-    activateTray(sandbox);
+    activateTrayIcon(sandbox, 100, 5);
     await hold('tray panel shown, main window hidden', 2);
 
     await sleep(1000);

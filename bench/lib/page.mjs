@@ -1,7 +1,6 @@
 // Measurements taken inside the real program's page, through its WebDriver session: the terminal
-// stream into the channel handler and into xterm.js, and the tray icon's click.
+// stream into the channel handler and into xterm.js, and the session page's terminal fed from memory.
 import { readFileSync } from 'node:fs';
-import { execFileSync } from 'node:child_process';
 import path from 'node:path';
 
 const UI = path.resolve(path.dirname(new URL(import.meta.url).pathname), '../../apps/desktop/ui');
@@ -160,43 +159,6 @@ export async function stream(app, { file, xterm, renderer = 'webgl', timeoutMs =
     }
     await new Promise((r) => setTimeout(r, 250));
   }
-}
-
-// Clicks the tray icon the way a StatusNotifierItem host does, which opens the tray panel window.
-export function activateTray(sandbox) {
-  const env = sandbox.env();
-  const names = execFileSync(
-    'gdbus',
-    [
-      'call',
-      '--session',
-      '--dest',
-      'org.freedesktop.DBus',
-      '--object-path',
-      '/org/freedesktop/DBus',
-      '--method',
-      'org.freedesktop.DBus.ListNames',
-    ],
-    { env, encoding: 'utf8' },
-  );
-  const item = /'(org\.kde\.StatusNotifierItem-[^']+)'/.exec(names)?.[1];
-  if (!item) throw new Error('no tray icon on the session bus');
-  execFileSync(
-    'gdbus',
-    [
-      'call',
-      '--session',
-      '--dest',
-      item,
-      '--object-path',
-      '/StatusNotifierItem',
-      '--method',
-      'org.kde.StatusNotifierItem.Activate',
-      '100',
-      '5',
-    ],
-    { env, encoding: 'utf8' },
-  );
 }
 
 // Feeds the terminal of the open session page the text `line` repeated, from memory, as fast as

@@ -6,6 +6,7 @@ import { mkdirSync } from 'node:fs';
 import path from 'node:path';
 import { waitFor } from './expect.mjs';
 import { programFootprint } from './usage.mjs';
+import { storedSession } from './records.mjs';
 import { sleep } from './processes.mjs';
 import { HOST, terminalText, waitForTerminal } from './terminal.mjs';
 
@@ -43,17 +44,7 @@ export async function openScriptedSession(sandbox, agentScript, { launch = {}, l
       localStorage.setItem('vorn.sessions.v1', JSON.stringify([session]));
     },
     { ...info, id: 'p1', addedAt: Date.now() },
-    {
-      id: 'flood',
-      projectId: 'p1',
-      projectName: info.name,
-      goal: 'flood',
-      agent: 'claude',
-      worktree: false,
-      branch: 'main',
-      state: 'queued',
-      createdAt: Date.now(),
-    },
+    storedSession('flood', 'p1', info.name, 'flood'),
   );
   await app.reload();
   await installProbes(app, logWrites);

@@ -1,7 +1,8 @@
 // The panel's side of the tray on the sandbox's private bus: a StatusNotifierWatcher that records
 // the items registering with it, and readers for an item's properties and its exported menu.
+import { execFileSync } from 'node:child_process';
 import dbus from 'dbus-next';
-import { Failure, waitFor } from './expect.mjs';
+import { Failure, expectTrue, waitFor } from './expect.mjs';
 
 const { Message, Variant } = dbus;
 
@@ -162,4 +163,33 @@ export function findEntry(root, test) {
     if (inner) return inner;
   }
   return null;
+}
+
+function gdbus(sandbox, args) {
+  return execFileSync('gdbus', ['call', '--session', ...args], { env: sandbox.env(), encoding: 'utf8' });
+}
+
+// Clicks the program's tray icon at (x, y) the way a StatusNotifierItem host does, through the bus's own
+// tool rather than this file's connection, so it works without a TrayHost.
+export function activateTrayIcon(sandbox, x, y) {
+  const names = gdbus(sandbox, [
+    '--dest',
+    'org.freedesktop.DBus',
+    '--object-path',
+    '/org/freedesktop/DBus',
+    '--method',
+    'org.freedesktop.DBus.ListNames',
+  ]);
+  const item = /org\.kde\.StatusNotifierItem-\d+-\d+/.exec(names)?.[0];
+  expectTrue(item, 'the tray icon is on the bus', 'a StatusNotifierItem name', names);
+  gdbus(sandbox, [
+    '--dest',
+    item,
+    '--object-path',
+    '/StatusNotifierItem',
+    '--method',
+    'org.kde.StatusNotifierItem.Activate',
+    String(x),
+    String(y),
+  ]);
 }

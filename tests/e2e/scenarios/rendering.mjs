@@ -8,6 +8,7 @@ import { xwininfo } from '../lib/app.mjs';
 import { coverScreen, windowImage } from '../lib/x11.mjs';
 import { expectEqual, expectTrue, waitFor } from '../lib/expect.mjs';
 import { programCpu } from '../lib/usage.mjs';
+import { storedSession } from '../lib/records.mjs';
 
 // A page that still renders costs several percent of a core here (a pulsing dot alone about 3); a
 // hidden one next to nothing. The endless animations are checked directly as well: their times stand
@@ -145,26 +146,12 @@ export const tests = [
       execFileSync('git', ['init', '-q', '-b', 'main', folder]);
       const info = await app.invoke('inspect_project', { path: folder });
       await app.execute(
-        (project) => {
+        (project, session) => {
           localStorage.setItem('vorn.projects.v1', JSON.stringify([project]));
-          localStorage.setItem(
-            'vorn.sessions.v1',
-            JSON.stringify([
-              {
-                id: 's1',
-                projectId: project.id,
-                projectName: project.name,
-                goal: 'idle',
-                agent: 'claude',
-                worktree: false,
-                branch: 'main',
-                state: 'queued',
-                createdAt: Date.now(),
-              },
-            ]),
-          );
+          localStorage.setItem('vorn.sessions.v1', JSON.stringify([session]));
         },
         { ...info, id: 'p1', addedAt: Date.now() },
+        storedSession('s1', 'p1', info.name, 'idle'),
       );
       await app.open('/session/s1');
       await waitFor(() => app.invoke('pty_running'), {

@@ -1,11 +1,12 @@
 // The tray panel window, opened by the tray icon's Activate on the session bus: its lists, a stop
 // control that ends both terminals of a session, and Quit, which ends every agent and the program.
-import { execFileSync } from 'node:child_process';
 import path from 'node:path';
 import { xdotool } from '../lib/app.mjs';
 import { expectEqual, expectTrue, waitFor } from '../lib/expect.mjs';
 import { commandLine, markedPids } from '../lib/processes.mjs';
 import { grabScreen, windowImage } from '../lib/x11.mjs';
+import { activateTrayIcon } from '../lib/tray.mjs';
+import { storedSession } from '../lib/records.mjs';
 
 // Panel geometry in CSS pixels (320 × 460): the first session row's stop control and the footer's
 // theme and quit buttons.
@@ -39,33 +40,6 @@ const drawsLiveBars = (sandbox, panel, theme, count, what) =>
     expected: `${count} in the ${theme} theme`,
   });
 
-function gdbus(sandbox, args) {
-  return execFileSync('gdbus', ['call', '--session', ...args], { env: sandbox.env(), encoding: 'utf8' });
-}
-
-function activateTrayIcon(sandbox, x, y) {
-  const names = gdbus(sandbox, [
-    '--dest',
-    'org.freedesktop.DBus',
-    '--object-path',
-    '/org/freedesktop/DBus',
-    '--method',
-    'org.freedesktop.DBus.ListNames',
-  ]);
-  const item = /org\.kde\.StatusNotifierItem-\d+-\d+/.exec(names)?.[0];
-  expectTrue(item, 'the tray icon is on the bus', 'a StatusNotifierItem name', names);
-  gdbus(sandbox, [
-    '--dest',
-    item,
-    '--object-path',
-    '/StatusNotifierItem',
-    '--method',
-    'org.kde.StatusNotifierItem.Activate',
-    String(x),
-    String(y),
-  ]);
-}
-
 const visibleWindows = (app) =>
   xdotool(app.sandbox, ['search', '--onlyvisible', '--pid', String(app.pid()), '--name', ''])
     .split('\n')
@@ -77,17 +51,7 @@ function clickIn(app, windowId, { x, y }) {
   xdotool(app.sandbox, ['click', '1']);
 }
 
-const session = (id, goal) => ({
-  id,
-  projectId: 'p1',
-  projectName: 'shop',
-  goal,
-  agent: 'claude',
-  worktree: false,
-  branch: 'main',
-  state: 'queued',
-  createdAt: Date.now(),
-});
+const session = (id, goal) => storedSession(id, 'p1', 'shop', goal);
 
 // Live stand-in agents of this sandbox (the stand-ins are shell scripts, so match the script path).
 const liveAgents = (sandbox) =>

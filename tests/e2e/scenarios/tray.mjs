@@ -6,6 +6,7 @@ import path from 'node:path';
 import { randomUUID } from 'node:crypto';
 import { expectEqual, expectMatch, expectTrue, waitFor } from '../lib/expect.mjs';
 import { TrayHost, findEntry, menuRows } from '../lib/tray.mjs';
+import { storedSession } from '../lib/records.mjs';
 import { xdotool, xwininfo } from '../lib/app.mjs';
 import { isAlive, markedPids, parentOf, commandLine, waitUntil } from '../lib/processes.mjs';
 
@@ -46,17 +47,13 @@ async function storeSessions(sandbox, app, specs) {
   execFileSync('git', ['init', '-q', '-b', 'main', folder]);
   const info = await app.invoke('inspect_project', { path: folder });
   const projectId = randomUUID();
-  const sessions = specs.map((spec, i) => ({
-    id: randomUUID(),
-    projectId,
-    projectName: info.name,
-    goal: spec.goal,
-    agent: spec.agent ?? 'claude',
-    worktree: false,
-    branch: 'main',
-    state: spec.terminals?.length ? 'running' : 'completed',
-    createdAt: Date.now() - i * 1000,
-  }));
+  const sessions = specs.map((spec, i) =>
+    storedSession(randomUUID(), projectId, info.name, spec.goal, {
+      agent: spec.agent ?? 'claude',
+      state: spec.terminals?.length ? 'running' : 'completed',
+      createdAt: Date.now() - i * 1000,
+    }),
+  );
   await app.execute(
     (project, list) => {
       localStorage.setItem('vorn.projects.v1', JSON.stringify([project]));

@@ -28,15 +28,13 @@ desk::Result<UniqueFd> dup_cloexec(int fd) {
   return UniqueFd(copy);
 }
 
-}  // namespace
-
-namespace {
 ssize_t read_some(int fd, std::span<unsigned char> into) {
   for (;;) {
     ssize_t n = ::read(fd, into.data(), into.size());
     if (n >= 0 || errno != EINTR) return n;
   }
 }
+
 }  // namespace
 
 ssize_t PtyReader::read(std::span<unsigned char> into) {
