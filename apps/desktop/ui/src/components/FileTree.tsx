@@ -1,10 +1,12 @@
 import { Search, X } from 'lucide-react';
-import { Fragment, useEffect, useState } from 'react';
+import { useEffect, useMemo, useRef, useState } from 'react';
 import { api } from '../lib/commands';
 import { errorText } from '../lib/errorText';
 import type { TreeEntry } from '../lib/types';
 import './FileTree.css';
-import { matchesFilter, TreeRow } from './TreeRow';
+import { isInside, matchesFilter, shownRows } from './treeRows';
+import { TreeRow } from './TreeRow';
+import { WindowedList } from './windowed/WindowedList';
 
 export interface FileTreeProps {
   root: string;
@@ -17,13 +19,28 @@ export function FileTree({ root, selected, onSelect }: FileTreeProps) {
   const [entries, setEntries] = useState<TreeEntry[] | null>(null);
   const [error, setError] = useState<string | null>(null);
   const [filter, setFilter] = useState('');
+  // Open directories and the listings they got, by path; a listing is asked for once per opening.
+  const [open, setOpen] = useState<ReadonlySet<string>>(new Set());
+  const [children, setChildren] = useState<ReadonlyMap<string, readonly TreeEntry[]>>(new Map());
+  const requested = useRef(new Set<string>());
+  const filterRef = useRef(filter);
+  filterRef.current = filter;
 
   useEffect(() => {
     let current = true;
     setEntries(null);
     setError(null);
+    // Another root must not keep this one's open folders.
+    setOpen(new Set());
+    setChildren(new Map());
+    requested.current = new Set();
     api.listDir(root).then(
-      (list) => current && setEntries(list),
+      (list) => {
+        if (!current) return;
+        setEntries(list);
+        // A listing that arrives while a filter is set shows its top-level folders open.
+        if (filterRef.current !== '') setOpen(new Set(list.filter((e) => e.is_dir).map((e) => e.path)));
+      },
       (e: unknown) => current && setError(errorText(e)),
     );
     return () => {
@@ -31,7 +48,33 @@ export function FileTree({ root, selected, onSelect }: FileTreeProps) {
     };
   }, [root]);
 
-  const shown = entries?.filter((e) => e.is_dir || matchesFilter(e.name, filter)) ?? [];
+  useEffect(() => {
+    for (const dir of open) {
+      if (requested.current.has(dir)) continue;
+      const asked = requested.current;
+      asked.add(dir);
+      // An answer for a folder since closed, or of another root, is dropped.
+      const settle = (list: readonly TreeEntry[]) =>
+        requested.current === asked && asked.has(dir) && setChildren((m) => new Map(m).set(dir, list));
+      api.listDir(root, dir).then(settle, () => settle([]));
+    }
+  }, [open, root]);
+
+  const toggle = (dir: string) => {
+    if (!open.has(dir)) {
+      setOpen(new Set(open).add(dir));
+      return;
+    }
+    // Closing keeps this folder's listing but forgets what was open and listed inside it, as its
+    // rows would be made afresh.
+    const outside = (path: string) => !isInside(path, dir);
+    setOpen(new Set([...open].filter((path) => path !== dir && outside(path))));
+    setChildren(new Map([...children].filter(([path]) => outside(path))));
+    for (const path of [...requested.current]) if (!outside(path)) requested.current.delete(path);
+  };
+
+  const rows = useMemo(() => shownRows(entries ?? [], open, children, filter), [entries, open, children, filter]);
+  const topShown = entries?.some((e) => e.is_dir || matchesFilter(e.name, filter)) ?? false;
 
   return (
     <div style={{ height: '100%', display: 'flex', flexDirection: 'column', minHeight: 0 }}>
@@ -72,21 +115,24 @@ export function FileTree({ root, selected, onSelect }: FileTreeProps) {
             Reading…
           </div>
         )}
-        {/* Rows of another root must not keep this one's open folders. */}
-        <Fragment key={root}>
-          {shown.map((entry) => (
-            <TreeRow
-              key={entry.path}
-              root={root}
-              entry={entry}
-              depth={0}
-              selected={selected}
-              onSelect={onSelect}
-              filter={filter}
-            />
-          ))}
-        </Fragment>
-        {entries !== null && shown.length === 0 && (
+        <WindowedList
+          count={rows.length}
+          getKey={(i) => rows[i]!.entry.path}
+          estimate={28}
+          renderRow={(i) => {
+            const { entry, depth } = rows[i]!;
+            return (
+              <TreeRow
+                entry={entry}
+                depth={depth}
+                open={open.has(entry.path)}
+                selected={entry.path === selected}
+                onClick={() => (entry.is_dir ? toggle(entry.path) : onSelect(entry.path))}
+              />
+            );
+          }}
+        />
+        {entries !== null && !topShown && (
           <div className="meta faint" style={{ padding: 10 }}>
             Nothing matches “{filter}”.
           </div>

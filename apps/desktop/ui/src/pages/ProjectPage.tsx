@@ -16,6 +16,7 @@ import { Composer } from '../components/Composer';
 import { FileTree } from '../components/FileTree';
 import { GitPanel } from '../components/git/GitPanel';
 import { RulesBrowser } from '../components/RulesBrowser';
+import { WindowedList } from '../components/windowed/WindowedList';
 import { agentKinds, sessionStates } from '../lib/agents';
 import { api } from '../lib/commands';
 import { errorText } from '../lib/errorText';
@@ -218,34 +219,48 @@ function Workspace({ project }: { project: Project }) {
                     Working tree clean
                   </div>
                 )}
-                {changes.map((c) => (
-                  <button
-                    key={`${c.staged ? 's' : 'u'}:${c.path}`}
-                    type="button"
-                    className="srow"
-                    style={{ alignItems: 'center', padding: '4px 10px' }}
-                    onClick={() => setTab('Git')}
-                  >
-                    <span
-                      className="mono"
-                      style={{
-                        fontSize: 10.5,
-                        width: 18,
-                        flexShrink: 0,
-                        color: c.staged ? 'var(--live)' : 'var(--wait)',
-                      }}
-                    >
-                      {changeCode(c.status)}
-                    </span>
-                    <span
-                      className="mono"
-                      title={c.path}
-                      style={{ ...ellipsis, fontSize: 11.5, color: 'var(--fg-2)', direction: 'rtl', textAlign: 'left' }}
-                    >
-                      {`\u200e${c.path}\u200e`}
-                    </span>
-                  </button>
-                ))}
+                <WindowedList
+                  count={changes.length}
+                  getKey={(i) => `${changes[i]!.staged ? 's' : 'u'}:${changes[i]!.path}`}
+                  estimate={27}
+                  renderRow={(i) => {
+                    const c = changes[i]!;
+                    return (
+                      <button
+                        key={`${c.staged ? 's' : 'u'}:${c.path}`}
+                        type="button"
+                        className="srow"
+                        style={{ alignItems: 'center', padding: '4px 10px' }}
+                        onClick={() => setTab('Git')}
+                      >
+                        <span
+                          className="mono"
+                          style={{
+                            fontSize: 10.5,
+                            width: 18,
+                            flexShrink: 0,
+                            color: c.staged ? 'var(--live)' : 'var(--wait)',
+                          }}
+                        >
+                          {changeCode(c.status)}
+                        </span>
+                        <span
+                          className="mono"
+                          title={c.path}
+                          style={{
+                            ...ellipsis,
+                            fontSize: 11.5,
+                            color: 'var(--fg-2)',
+                            direction: 'rtl',
+                            textAlign: 'left',
+                          }}
+                        >
+                          {`\u200e${c.path}\u200e`}
+                        </span>
+                      </button>
+                    );
+                  }}
+                />
                 {worktrees.length > 1 && (
                   <>
                     <div style={{ display: 'flex', alignItems: 'center', gap: 6, padding: '14px 10px 6px' }}>

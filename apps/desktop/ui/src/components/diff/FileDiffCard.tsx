@@ -1,10 +1,13 @@
 import { ChevronDown, ChevronRight } from 'lucide-react';
-import { useState, type CSSProperties } from 'react';
+import { useMemo, useState, type CSSProperties } from 'react';
 import { fileTypeOf } from '../../lib/fileTypes';
 import type { DiffFile, DiffRow } from '../../lib/parseDiff';
 import { diffStatusBadges } from './diffStatusBadges';
 import { FileTypeBadge } from './FileTypeBadge';
 import { HighlightedText } from './HighlightedText';
+import { isLargeDiff, LargeDiffNote } from './LargeDiffNote';
+import { widestRow } from './widestRow';
+import { WindowedList } from '../windowed/WindowedList';
 
 const lineNumber: CSSProperties = {
   width: 46,
@@ -76,6 +79,8 @@ function Row({ row, lang, wrap }: { row: DiffRow; lang: string; wrap: boolean })
 
 export function FileDiffCard({ f, wrap }: { f: DiffFile; wrap: boolean }) {
   const [open, setOpen] = useState(true);
+  const large = useMemo(() => isLargeDiff(f.rows), [f.rows]);
+  const [showLarge, setShowLarge] = useState(false);
   const type = fileTypeOf(f.path);
   const cut = f.path.lastIndexOf('/') + 1;
   const badge = diffStatusBadges[f.status];
@@ -145,13 +150,24 @@ export function FileDiffCard({ f, wrap }: { f: DiffFile; wrap: boolean }) {
             <div className="faint meta" style={{ padding: '14px 16px' }}>
               Binary file — no textual diff.
             </div>
+          ) : large && !showLarge ? (
+            <LargeDiffNote rows={f.rows.length} onShow={() => setShowLarge(true)} />
           ) : (
             // Rows share the width of the longest one, so every background reaches across when scrolled.
-            <div style={{ width: wrap ? undefined : 'max-content', minWidth: '100%' }}>
-              {f.rows.map((row, i) => (
-                <Row key={i} row={row} lang={type.lang} wrap={wrap} />
-              ))}
-            </div>
+            <WindowedList
+              count={f.rows.length}
+              getKey={(i) => i}
+              estimate={20}
+              kindOf={(i) => (f.rows[i]!.kind === 'hunk' ? 'hunk' : 'line')}
+              renderRow={(i) => <Row row={f.rows[i]!} lang={type.lang} wrap={wrap} />}
+              style={{
+                width: wrap ? undefined : 'max-content',
+                minWidth: wrap ? '100%' : widestRow(f.rows),
+                // the unit of the shared width above
+                fontFamily: 'var(--font-mono)',
+                fontSize: 12.5,
+              }}
+            />
           )}
         </div>
       )}

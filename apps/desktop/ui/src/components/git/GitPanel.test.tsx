@@ -68,11 +68,9 @@ const loads = () => fakeDesk.callsOf('git_status').length;
 const callsAfterLoad = () => fakeDesk.calls.map((c) => [c.cmd, c.args]);
 const section = (title: string) => {
   const header = screen.getByText(title).parentElement!;
-  const rows: HTMLElement[] = [];
-  for (let el = header.nextElementSibling; el && el.getAttribute('role') === 'button'; el = el.nextElementSibling) {
-    rows.push(el as HTMLElement);
-  }
-  return rows.map((r) => r.textContent);
+  // The header is followed by the list that holds its rows.
+  const rows = header.nextElementSibling?.querySelectorAll('[role="button"]') ?? [];
+  return [...rows].map((r) => r.textContent);
 };
 
 describe('GitPanel loading', () => {

@@ -3,6 +3,7 @@ import { useEffect, useState } from 'react';
 import { api } from '../../lib/commands';
 import type { BranchEntry, FileChange, GitStatus, LogEntry } from '../../lib/types';
 import { Centred } from '../Centred';
+import { WindowedList } from '../windowed/WindowedList';
 import { DiffView } from '../diff/DiffView';
 import { BranchList } from './BranchList';
 import { ChangeRow } from './ChangeRow';
@@ -209,7 +210,12 @@ export function GitPanel({ root, onRefresh }: GitPanelProps) {
                         )
                       }
                     />
-                    {staged.map((c) => row(c, 'staged'))}
+                    <WindowedList
+                      count={staged.length}
+                      getKey={(i) => staged[i]!.path}
+                      estimate={34}
+                      renderRow={(i) => row(staged[i]!, 'staged')}
+                    />
                   </>
                 )}
                 {unstaged.length > 0 && (
@@ -229,7 +235,12 @@ export function GitPanel({ root, onRefresh }: GitPanelProps) {
                         )
                       }
                     />
-                    {unstaged.map((c) => row(c, 'unstaged'))}
+                    <WindowedList
+                      count={unstaged.length}
+                      getKey={(i) => unstaged[i]!.path}
+                      estimate={34}
+                      renderRow={(i) => row(unstaged[i]!, 'unstaged')}
+                    />
                   </>
                 )}
               </div>

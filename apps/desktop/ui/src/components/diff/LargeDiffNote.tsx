@@ -1,0 +1,26 @@
+import type { DiffRow } from '../../lib/parseDiff';
+
+// Beyond these a file's rows wait for the user to ask for them.
+export const largeDiffRows = 20_000;
+export const largeDiffChars = 1 << 20;
+
+export function isLargeDiff(rows: readonly DiffRow[]): boolean {
+  if (rows.length > largeDiffRows) return true;
+  let chars = 0;
+  for (const row of rows) {
+    chars += row.text.length + 1;
+    if (chars > largeDiffChars) return true;
+  }
+  return false;
+}
+
+export function LargeDiffNote({ rows, onShow }: { rows: number; onShow: () => void }) {
+  return (
+    <div className="faint meta" style={{ padding: '14px 16px', display: 'flex', alignItems: 'center', gap: 12 }}>
+      <span>Large diff — {rows.toLocaleString()} lines not shown.</span>
+      <button type="button" className="btn sm ghost" onClick={onShow}>
+        Show anyway
+      </button>
+    </div>
+  );
+}
