@@ -191,9 +191,11 @@ describe('CodeEditor display', () => {
     onTestFinished(() => setPref('lineNumbers', true));
     const text = Array.from({ length: count }, (_, i) => String(i)).join('\n');
     render(<CodeEditor path="a.ts" text={text} language="typescript" truncated={false} />);
-    const layer = screen.getByTestId('colouring');
-    expect(layer.textContent).toBe(text);
-    expect(layer.querySelector('span') !== null).toBe(coloured);
+    // Coloured lines are drawn over the text area; plain text is the text area's own.
+    const layer = screen.queryByTestId('colouring');
+    expect(layer?.querySelector('span')?.textContent).toBe(coloured ? '0' : undefined);
+    expect(area().value).toBe(text);
+    expect(area().style.color).toBe(coloured ? 'transparent' : 'var(--sx-txt)');
   });
 
   it('previews an SVG file and toggles back to its text', async () => {

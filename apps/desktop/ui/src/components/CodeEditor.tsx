@@ -12,10 +12,11 @@ import {
 import { api } from '../lib/commands';
 import { errorText } from '../lib/errorText';
 import { fileTypeOf, isImagePath } from '../lib/fileTypes';
-import { maxHighlightLines, tokenColors, tokenizeLine } from '../lib/highlight';
+import { maxHighlightLines } from '../lib/highlight';
 import { editBreaks, joinBreaks, splitBreaks, type BrokenText } from '../lib/lineBreaks';
 import { setPref, usePrefs } from '../lib/prefs';
 import './CodeEditor.css';
+import { FullColouring, GutterRows, lineCountOf, WindowedColouring } from './editorLines';
 
 export interface CodeEditorProps {
   path: string;
@@ -51,34 +52,6 @@ const textStyle = (wrap: boolean): CSSProperties => ({
   inset: 0,
 });
 
-function Colouring({
-  lines,
-  lang,
-  highlighted,
-  buffer,
-}: {
-  lines: string[];
-  lang: string;
-  highlighted: boolean;
-  buffer: string;
-}) {
-  if (!highlighted) return <>{buffer}</>;
-  return (
-    <>
-      {lines.map((line, i) => (
-        <span key={i}>
-          {tokenizeLine(line, lang).map((token, j) => (
-            <span key={j} style={{ color: tokenColors[token.t] }}>
-              {token.v}
-            </span>
-          ))}
-          {i < lines.length - 1 ? '\n' : null}
-        </span>
-      ))}
-    </>
-  );
-}
-
 // One file's text with colouring, line numbers and wrapping; editable and savable when it may be.
 export function CodeEditor({ path, text, language, truncated, root, onSaved }: CodeEditorProps) {
   const { wrapLines, lineNumbers } = usePrefs();
@@ -91,8 +64,15 @@ export function CodeEditor({ path, text, language, truncated, root, onSaved }: C
   const [copied, setCopied] = useState(false);
   const [preview, setPreview] = useState(true);
 
-  const areaRef = useRef<HTMLTextAreaElement>(null);
-  const layerRef = useRef<HTMLPreElement>(null);
+  const areaRef = useRef<HTMLTextAreaElement | null>(null);
+  // The rows in view follow the text area, which is mounted after them.
+  const [areaEl, setAreaEl] = useState<HTMLTextAreaElement | null>(null);
+  const attachArea = useCallback((el: HTMLTextAreaElement | null) => {
+    areaRef.current = el;
+    setAreaEl(el);
+  }, []);
+  // The coloured lines, moved by the text area's scroll offsets.
+  const layerRef = useRef<HTMLDivElement>(null);
   const gutterRef = useRef<HTMLDivElement>(null);
   const docRef = useRef(doc);
   docRef.current = doc;
@@ -126,8 +106,9 @@ export function CodeEditor({ path, text, language, truncated, root, onSaved }: C
   const lang = type.lang === 'text' ? language : type.lang;
   const isImage = isImagePath(path);
   const previewing = isImage && preview;
-  const lines = useMemo(() => buffer.split('\n'), [buffer]);
-  const highlighted = lines.length <= maxHighlightLines;
+  const lineCount = useMemo(() => lineCountOf(buffer), [buffer]);
+  const highlighted = lineCount <= maxHighlightLines;
+  const lines = useMemo(() => (highlighted ? buffer.split('\n') : []), [buffer, highlighted]);
 
   const save = useCallback(async () => {
     if (!editable || saving || root === undefined) return;
@@ -169,17 +150,14 @@ export function CodeEditor({ path, text, language, truncated, root, onSaved }: C
   const syncScroll = useCallback(() => {
     const area = areaRef.current;
     if (!area) return;
-    if (layerRef.current) {
-      layerRef.current.scrollTop = area.scrollTop;
-      layerRef.current.scrollLeft = area.scrollLeft;
-    }
+    if (layerRef.current) layerRef.current.style.transform = `translate(${-area.scrollLeft}px, ${-area.scrollTop}px)`;
     if (gutterRef.current) gutterRef.current.scrollTop = area.scrollTop;
   }, []);
 
   useEffect(() => {
     const frame = requestAnimationFrame(syncScroll);
     return () => cancelAnimationFrame(frame);
-  }, [buffer, syncScroll]);
+  }, [buffer, highlighted, wrapLines, syncScroll]);
 
   const onKeyDown = (event: KeyboardEvent<HTMLTextAreaElement>) => {
     if ((event.metaKey || event.ctrlKey) && event.key.toLowerCase() === 's') {
@@ -205,11 +183,6 @@ export function CodeEditor({ path, text, language, truncated, root, onSaved }: C
       });
     }
   };
-
-  const colouring = useMemo(
-    () => <Colouring lines={lines} lang={lang} highlighted={highlighted} buffer={buffer} />,
-    [lines, lang, highlighted, buffer],
-  );
 
   return (
     <div style={{ flex: 1, minWidth: 0, minHeight: 0, height: '100%', display: 'flex', flexDirection: 'column' }}>
@@ -255,7 +228,7 @@ export function CodeEditor({ path, text, language, truncated, root, onSaved }: C
           />
         )}
         <span className="meta faint" style={{ whiteSpace: 'nowrap' }}>
-          {lines.length.toLocaleString()} lines
+          {lineCount.toLocaleString()} lines
         </span>
         {truncated && (
           <span className="tag" style={{ color: 'var(--wait)', background: 'var(--wait-soft)' }}>
@@ -364,7 +337,7 @@ export function CodeEditor({ path, text, language, truncated, root, onSaved }: C
               data-testid="gutter"
               className="mono"
               style={{
-                width: gutterWidth(lines.length),
+                width: gutterWidth(lineCount),
                 flexShrink: 0,
                 overflow: 'hidden',
                 background: 'var(--bg)',
@@ -378,26 +351,30 @@ export function CodeEditor({ path, text, language, truncated, root, onSaved }: C
                 fontVariantNumeric: 'tabular-nums',
               }}
             >
-              {lines.map((_, i) => (
-                <div key={i} style={{ paddingRight: 10, opacity: 0.6 }}>
-                  {i + 1}
-                </div>
-              ))}
+              <GutterRows area={areaEl} count={lineCount} />
               <div style={{ height: 48 }} />
             </div>
           )}
           <div style={{ flex: 1, minWidth: 0, position: 'relative' }}>
-            <pre
-              ref={layerRef}
-              aria-hidden="true"
-              data-testid="colouring"
-              style={{ ...textStyle(wrapLines), overflow: 'hidden', pointerEvents: 'none', color: 'var(--sx-txt)' }}
-            >
-              {colouring}
-            </pre>
+            {highlighted && (
+              <pre
+                aria-hidden="true"
+                data-testid="colouring"
+                style={{ ...textStyle(wrapLines), overflow: 'hidden', pointerEvents: 'none', color: 'var(--sx-txt)' }}
+              >
+                <div ref={layerRef}>
+                  {wrapLines ? (
+                    <FullColouring lines={lines} lang={lang} />
+                  ) : (
+                    <WindowedColouring area={areaEl} lines={lines} lang={lang} />
+                  )}
+                </div>
+              </pre>
+            )}
             <textarea
-              ref={areaRef}
-              className="code-input"
+              ref={attachArea}
+              // Plain text needs no layer: the text area shows it in the layer's colour.
+              className={highlighted ? 'code-input' : 'code-input plain'}
               aria-label={path}
               value={buffer}
               readOnly={!editable}
@@ -411,7 +388,7 @@ export function CodeEditor({ path, text, language, truncated, root, onSaved }: C
                 width: '100%',
                 height: '100%',
                 background: 'transparent',
-                color: 'transparent',
+                color: highlighted ? 'transparent' : 'var(--sx-txt)',
                 caretColor: 'var(--brand)',
                 resize: 'none',
                 outline: 'none',

@@ -1,0 +1,93 @@
+import { useVirtualizer } from '@tanstack/react-virtual';
+import { memo } from 'react';
+import { tokenColors, tokenizeLine } from '../lib/highlight';
+import { observeViewport } from './windowed/viewport';
+
+// Every line of the editor is one row of this height while lines do not wrap.
+export const editorLineHeight = 20;
+const overscan = 10;
+
+// The number of lines of a text, counted without splitting it.
+export function lineCountOf(text: string): number {
+  let count = 1;
+  for (let i = text.indexOf('\n'); i >= 0; i = text.indexOf('\n', i + 1)) count++;
+  return count;
+}
+
+// The editor's rows follow the text area's own scrolling.
+function useAreaRows(area: HTMLTextAreaElement | null, count: number, paddingStart: number) {
+  return useVirtualizer<HTMLTextAreaElement, HTMLElement>({
+    count,
+    getScrollElement: () => area,
+    estimateSize: () => editorLineHeight,
+    paddingStart,
+    overscan,
+    observeElementRect: observeViewport,
+  });
+}
+
+// Line numbers from 1, only those in view; the box around them scrolls with the text area.
+export function GutterRows({ area, count }: { area: HTMLTextAreaElement | null; count: number }) {
+  const rows = useAreaRows(area, count, 12);
+  return (
+    <div style={{ position: 'relative', height: count * editorLineHeight }}>
+      {rows.getVirtualItems().map((row) => (
+        <div
+          key={row.index}
+          style={{ position: 'absolute', top: row.start - 12, left: 0, right: 0, paddingRight: 10, opacity: 0.6 }}
+        >
+          {row.index + 1}
+        </div>
+      ))}
+    </div>
+  );
+}
+
+export const ColouredLine = memo(function ColouredLine({ line, lang }: { line: string; lang: string }) {
+  return (
+    <>
+      {tokenizeLine(line, lang).map((token, j) => (
+        <span key={j} style={{ color: tokenColors[token.t] }}>
+          {token.v}
+        </span>
+      ))}
+    </>
+  );
+});
+
+// Coloured lines in view, each on its own row, while lines do not wrap.
+export function WindowedColouring({
+  area,
+  lines,
+  lang,
+}: {
+  area: HTMLTextAreaElement | null;
+  lines: readonly string[];
+  lang: string;
+}) {
+  const rows = useAreaRows(area, lines.length, 12);
+  return (
+    <div style={{ position: 'relative', height: lines.length * editorLineHeight }}>
+      {rows.getVirtualItems().map((row) => (
+        <div key={row.index} style={{ position: 'absolute', top: row.start - 12, left: 0, height: editorLineHeight }}>
+          <ColouredLine line={lines[row.index]!} lang={lang} />
+        </div>
+      ))}
+    </div>
+  );
+}
+
+// Every coloured line, for wrapped text whose rows only the layout knows; lines that did not change
+// keep their elements.
+export function FullColouring({ lines, lang }: { lines: readonly string[]; lang: string }) {
+  return (
+    <>
+      {lines.map((line, i) => (
+        <span key={i}>
+          <ColouredLine line={line} lang={lang} />
+          {i < lines.length - 1 ? '\n' : null}
+        </span>
+      ))}
+    </>
+  );
+}
