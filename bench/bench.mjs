@@ -13,6 +13,8 @@ import { loadXterm, stream, startFeed, stopFeed } from './lib/page.mjs';
 import { activateTrayIcon } from '../tests/e2e/lib/tray.mjs';
 import { programFootprint, programPss } from '../tests/e2e/lib/usage.mjs';
 import { idleCost } from './lib/idle.mjs';
+import { scaleData } from './lib/scaleData.mjs';
+import { uiAtScale } from './lib/uiScale.mjs';
 import {
   FLOOD_AGENT,
   FLOOD_LINE,
@@ -542,10 +544,11 @@ async function main() {
     if (wanted(3)) startUp(sandbox);
     if (wanted(7)) await idle(sandbox);
     if (wanted(8)) await flood(sandbox);
+    if (wanted(9)) await uiAtScale(sandbox, { data, scale: scaleData(), env: launchEnv, log, row });
   } finally {
     await sandbox.stop();
   }
-  const order = ['1', '2', '3', '4', '5', '6', '7', '8'];
+  const order = ['1', '2', '3', '4', '5', '6', '7', '8', '9'];
   rows.sort((a, b) => order.indexOf(a.group[0]) - order.indexOf(b.group[0]));
   if (loadavg()[0] > cpus().length || Number(loadBefore.split(' ')[0]) > cpus().length) {
     notes.push(

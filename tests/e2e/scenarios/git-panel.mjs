@@ -62,9 +62,11 @@ function panelLists(app) {
     const lists = { staged: [], changes: [] };
     const first = document.querySelector('section.pane [role="button"].srow');
     if (!first) return lists;
+    // The rows sit in windowed lists after their headers; headers and rows are read in page order.
+    const box = first.closest('[style*="overflow-y"]');
     let side = null;
-    for (const child of first.parentElement.children) {
-      const header = child.querySelector(':scope > .label')?.textContent;
+    for (const child of box.querySelectorAll('.label, [role="button"].srow')) {
+      const header = child.matches('.label') ? child.textContent : null;
       if (header === 'Staged') side = 'staged';
       else if (header === 'Changes') side = 'changes';
       else if (child.matches('[role="button"].srow')) {

@@ -2,6 +2,7 @@ import { act, render, screen, waitFor } from '@testing-library/react';
 import userEvent from '@testing-library/user-event';
 import { describe, expect, it, vi } from 'vitest';
 import { fakeDesk } from '../test/fakeDesk';
+import { boxOf, scrollBox } from '../test/scroll';
 import type { TreeEntry } from '../lib/types';
 import { FileTree } from './FileTree';
 
@@ -118,5 +119,53 @@ describe('FileTree', () => {
     render(<FileTree root="/gone" selected={null} onSelect={() => {}} />);
     expect(await screen.findByText('bad project root: No such file or directory (os error 2)')).toBeInTheDocument();
     expect(screen.queryByText('Reading…')).toBeNull();
+  });
+});
+
+describe('FileTree with a large folder', () => {
+  // 20,000 files in big/ beside one small file; rows are 28 px until measured.
+  const big = Array.from({ length: 20000 }, (_, i) => file(`big/f${String(i).padStart(5, '0')}.txt`));
+  function serveBig() {
+    fakeDesk.respond('list_dir', (args) =>
+      (args as { rel?: string }).rel === 'big' ? big : [dir('big'), file('z.md')],
+    );
+  }
+
+  it('draws the rows in view after scrolling, keeps the selection and moves with Tab', async () => {
+    serveBig();
+    const onSelect = vi.fn();
+    const user = userEvent.setup();
+    render(<FileTree root="/p" selected="big/f10003.txt" onSelect={onSelect} />);
+    await user.click(await screen.findByText('big'));
+    await screen.findByText('f00000.txt');
+    expect(screen.queryByText('f10003.txt')).toBeNull();
+    expect(screen.getAllByRole('button').length).toBeLessThan(100);
+
+    scrollBox(boxOf(row('big')!), 28 * 10000);
+    expect(await screen.findByText('f10003.txt')).toBeInTheDocument();
+    expect(screen.queryByText('f00000.txt')).toBeNull();
+    expect(row('f10003.txt')).toHaveAttribute('data-sel');
+    expect(row('f10003.txt')).toHaveStyle({ paddingLeft: '19px' });
+
+    row('f10003.txt')!.focus();
+    await user.tab();
+    expect(document.activeElement).toBe(row('f10004.txt'));
+    await user.keyboard('{Enter}');
+    expect(onSelect).toHaveBeenCalledWith('big/f10004.txt');
+  });
+
+  it('filters the whole listing, not only the rows in view', async () => {
+    serveBig();
+    const user = userEvent.setup();
+    render(<FileTree root="/p" selected={null} onSelect={() => {}} />);
+    await user.click(await screen.findByText('big'));
+    await screen.findByText('f00000.txt');
+    await user.type(screen.getByPlaceholderText('Find file…'), '19999');
+    expect(screen.getByText('f19999.txt')).toBeInTheDocument();
+    expect(screen.getAllByRole('button', { name: /\.txt$/ })).toHaveLength(1);
+    await user.clear(screen.getByPlaceholderText('Find file…'));
+    await user.type(screen.getByPlaceholderText('Find file…'), 'none');
+    expect(screen.queryByText(/Nothing matches/)).toBeNull();
+    expect(row('big')).toBeInTheDocument();
   });
 });

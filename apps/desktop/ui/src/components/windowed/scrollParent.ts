@@ -7,9 +7,15 @@ export function scrollParentOf(el: HTMLElement): HTMLElement {
   return (document.scrollingElement as HTMLElement | null) ?? document.documentElement;
 }
 
+// The layout position of an element's top in the page, whatever any box is scrolled to.
+function layoutTop(el: HTMLElement): number {
+  let top = 0;
+  for (let node: Element | null = el; node instanceof HTMLElement; node = node.offsetParent) top += node.offsetTop;
+  return top;
+}
+
 // Where `el` starts inside the scrolled content of `parent`.
 export function offsetWithin(el: HTMLElement, parent: HTMLElement): number {
-  const top = el.getBoundingClientRect().top;
-  if (parent === document.scrollingElement || parent === document.documentElement) return top + window.scrollY;
-  return top - parent.getBoundingClientRect().top - parent.clientTop + parent.scrollTop;
+  if (parent === document.scrollingElement || parent === document.documentElement) return layoutTop(el);
+  return layoutTop(el) - layoutTop(parent) - parent.clientTop;
 }

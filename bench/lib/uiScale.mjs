@@ -1,0 +1,309 @@
+// The "ui at scale" group: the program's pages on big inputs, each figure beside the same step on
+// a tiny input in the same run, timed in the page from the user's action to the first frame painted
+// after its result is on screen.
+import { execFileSync } from 'node:child_process';
+import { readFileSync } from 'node:fs';
+import path from 'node:path';
+import { sleep } from '../../tests/e2e/lib/processes.mjs';
+import { programFootprint } from '../../tests/e2e/lib/usage.mjs';
+import { median } from './figures.mjs';
+
+const here = path.dirname(new URL(import.meta.url).pathname);
+
+// Runs `body` (a function of the page, given benchUi and `args`, answering a promise) in the page.
+function inPage(app, body, args = {}) {
+  return app
+    .executeAsync(
+      function (source, argsJson, done) {
+        const run = new Function('ui', 'args', `return (${source})(ui, args);`);
+        Promise.resolve(run(window.benchUi, JSON.parse(argsJson))).then(
+          (value) => done({ ok: true, value }),
+          (e) => done({ ok: false, message: String(e) }),
+        );
+      },
+      body.toString(),
+      JSON.stringify(args),
+    )
+    .then((r) => {
+      if (!r.ok) throw new Error(`in the page: ${r.message}`);
+      return r.value;
+    });
+}
+
+// Waits in the page until `selector` (optionally with that text) is there.
+const waitIn = (app, selector, text = null, timeoutMs = 120000) =>
+  inPage(
+    app,
+    (ui, a) =>
+      new Promise((resolve, reject) => {
+        const started = performance.now();
+        const look = () => {
+          const found = a.text === null ? document.querySelector(a.selector) : ui.byText(a.selector, a.text);
+          if (found) return resolve(true);
+          if (performance.now() - started > a.timeoutMs) return reject(new Error(`no ${a.selector} ${a.text ?? ''}`));
+          setTimeout(look, 20);
+        };
+        look();
+      }),
+    { selector, text, timeoutMs },
+  );
+
+async function openProject(app, id, tab) {
+  await app.navigate(`/project/${id}`);
+  await waitIn(app, '.pane-head .tab', tab);
+  await inPage(app, (ui, a) => ui.tab(a.tab).click(), { tab });
+}
+
+// Clicks a change row of the git panel by file name; answers ms until its diff card is painted.
+const selectChange = (app, name) =>
+  inPage(
+    app,
+    (ui, a) => {
+      const row = [...document.querySelectorAll('[role="button"].srow')].find((r) => r.textContent.includes(a.name));
+      return ui.time(
+        () => row.click(),
+        () =>
+          [...document.querySelectorAll('.card > button[aria-expanded]')].some((b) => b.textContent.includes(a.name)),
+      );
+    },
+    { name },
+  );
+
+const clickTreeRow = (app, title, ready) =>
+  inPage(
+    app,
+    (ui, a) =>
+      ui.time(
+        () => document.querySelector(`button.treerow[title="${a.title}"]`).click(),
+        () => document.querySelector(a.ready) !== null,
+      ),
+    { title, ready },
+  );
+
+// One character typed into the field `selector` per round; answers the ms of each.
+const keys = (app, selector, chars) =>
+  inPage(
+    app,
+    async (ui, a) => {
+      const out = [];
+      for (const c of a.chars) {
+        const field = document.querySelector(a.selector);
+        out.push(
+          await ui.time(
+            () => ui.typeInto(field, c),
+            () => true,
+          ),
+        );
+      }
+      return out;
+    },
+    { selector, chars },
+  );
+
+const clearFind = (app) =>
+  inPage(app, (ui) =>
+    ui.time(
+      () => document.querySelector('button[title="Clear"]')?.click(),
+      () => true,
+    ),
+  );
+
+function git(dir, args, input) {
+  return execFileSync('git', args, { cwd: dir, encoding: 'utf8', input, maxBuffer: 1 << 28 });
+}
+
+// Paths that "Stage all" will stage (the Changes list: not staged, untracked included).
+function unstagedPaths(repo) {
+  return git(repo, ['status', '--porcelain=v2', '--untracked-files=all', '-z'])
+    .split('\0')
+    .filter((l) => l.startsWith('? ') || ((l.startsWith('1 ') || l.startsWith('2 ')) && l[2] === '.'))
+    .map((l) => (l.startsWith('? ') ? l.slice(2) : l.split(' ').slice(8).join(' ')));
+}
+
+async function stageAll(app, repo) {
+  const paths = unstagedPaths(repo);
+  await waitIn(app, '.label', 'Changes');
+  try {
+    return await inPage(app, (ui) =>
+      ui.time(
+        () => ui.byText('button.btn.sm.ghost', 'Stage all').click(),
+        () => ui.byText('.label', 'Changes') === null,
+      ),
+    );
+  } finally {
+    // The inputs are kept between runs: what was staged is unstaged again.
+    git(repo, ['reset', '-q', '--pathspec-from-file=-', '--pathspec-file-nul'], paths.join('\0'));
+  }
+}
+
+async function railClicks(app, rounds) {
+  await waitIn(app, 'aside.rail button.srow');
+  const times = [];
+  for (let i = 0; i < rounds; i++) {
+    times.push(
+      await inPage(app, (ui) =>
+        ui.time(
+          () => document.querySelector('aside.rail button.srow').click(),
+          () => ui.tab('Git').classList.contains('active'),
+        ),
+      ),
+    );
+    await sleep(1500); // the git panel's own load ends before the next round
+    await inPage(app, (ui) => ui.tab('Overview').click());
+    await sleep(300);
+  }
+  return median(times);
+}
+
+export async function uiAtScale(sandbox, { data, scale, env, log, row }) {
+  const app = await sandbox.launch({ env });
+  try {
+    await app.browser.setTimeout({ script: 300000 });
+    await app.passOnboarding();
+    const folders = {
+      diff: scale.diffRepo,
+      wide: scale.wideRepo,
+      tiny: scale.tinyRepo,
+      folder: scale.folder,
+      stage: data.repo,
+    };
+    const projects = [];
+    for (const [id, folder] of Object.entries(folders)) {
+      projects.push({ ...(await app.invoke('inspect_project', { path: folder })), id, addedAt: Date.now() });
+    }
+    await app.execute((list) => localStorage.setItem('vorn.projects.v1', JSON.stringify(list)), projects);
+    await app.reload();
+    await app.execute(readFileSync(path.join(here, 'uiTiming.js'), 'utf8'));
+    const pid = app.pid();
+    const g = '9 ui at scale';
+
+    log('ui at scale: the 4.3 MB diff');
+    await openProject(app, 'diff', 'Git');
+    await waitIn(app, '[role="button"].srow');
+    const tinyDiff = await selectChange(app, 'tiny.txt');
+    await sleep(1000);
+    const before = programFootprint(pid);
+    const bigDiff = await selectChange(app, 'dump.sql');
+    await sleep(1500);
+    const growth = (programFootprint(pid) - before) / 1024;
+    row(
+      g,
+      'select dump.sql (4.3 MB change, 200,000 rows): first paint',
+      `${bigDiff.toFixed(0)} ms`,
+      'select tiny.txt (one changed line)',
+      `${tinyDiff.toFixed(0)} ms`,
+      bigDiff / tinyDiff,
+      '≤ 500 ms',
+      bigDiff <= 500,
+    );
+    row(
+      g,
+      'web and program processes grown by that selection (as if alone)',
+      `${growth.toFixed(0)} MiB`,
+      '—',
+      '—',
+      null,
+      '≤ 200 MiB',
+      growth <= 200,
+    );
+    const shown = await inPage(app, (ui) =>
+      ui.time(
+        () => ui.byText('button', 'Show anyway').click(),
+        () => document.querySelector('[data-kind]') !== null,
+      ),
+    );
+    row(g, 'then "Show anyway": its first rows painted', `${shown.toFixed(0)} ms`, '—', '—', null, '—', null);
+
+    log('ui at scale: files');
+    await openProject(app, 'folder', 'Files');
+    await waitIn(app, 'button.treerow[title="many"]');
+    const findTiny = median(await keys(app, 'input[placeholder="Find file…"]', ['1', '2', '3', '4', '5']));
+    await clearFind(app);
+    const expandFew = await clickTreeRow(app, 'few', 'button.treerow[title="few/a.txt"]');
+    const expandMany = await clickTreeRow(app, 'many', 'button.treerow[title^="many/"]');
+    row(
+      g,
+      'expand a folder of 20,000 entries',
+      `${expandMany.toFixed(0)} ms`,
+      'expand a folder of 3',
+      `${expandFew.toFixed(0)} ms`,
+      expandMany / expandFew,
+      '≤ 300 ms',
+      expandMany <= 300,
+    );
+    const findMany = median(await keys(app, 'input[placeholder="Find file…"]', ['1', '2', '3', '4', '5']));
+    await clearFind(app);
+    row(
+      g,
+      'a key in "Find file…" with those 20,000 shown (median of 5)',
+      `${findMany.toFixed(1)} ms`,
+      'the same keys before it was expanded',
+      `${findTiny.toFixed(1)} ms`,
+      findMany / findTiny,
+      '≤ 100 ms',
+      findMany <= 100,
+    );
+
+    const openTiny = await clickTreeRow(app, 'tiny.ts', 'textarea[aria-label="tiny.ts"]');
+    const tinyKeys = median(await keys(app, 'textarea', Array(50).fill('x')));
+    const openLong = await clickTreeRow(app, 'lines30k.ts', 'textarea[aria-label="lines30k.ts"]');
+    await sleep(500);
+    const longKeys = median(await keys(app, 'textarea', Array(50).fill('x')));
+    row(
+      g,
+      'a key in a 30,000-line file, to its paint (median of 50)',
+      `${longKeys.toFixed(1)} ms`,
+      'the same in a 10-line file',
+      `${tinyKeys.toFixed(1)} ms`,
+      longKeys / tinyKeys,
+      '≤ 16 ms',
+      longKeys <= 16,
+    );
+    const openHuge = await clickTreeRow(app, 'huge.log', 'textarea[aria-label="huge.log"]');
+    row(
+      g,
+      'open huge.log (5.8 MB, shown cut at 2 MiB)',
+      `${openHuge.toFixed(0)} ms`,
+      'open tiny.ts',
+      `${openTiny.toFixed(0)} ms`,
+      openHuge / openTiny,
+      '≤ 1000 ms',
+      openHuge <= 1000,
+    );
+    void openLong;
+
+    log('ui at scale: the rail of 27,000 changes');
+    await openProject(app, 'tiny', 'Overview');
+    const railTiny = await railClicks(app, 3);
+    await openProject(app, 'wide', 'Overview');
+    const railWide = await railClicks(app, 3);
+    row(
+      g,
+      'a click in the rail of 27,000 change rows (median of 3)',
+      `${railWide.toFixed(0)} ms`,
+      'the same in a rail of one',
+      `${railTiny.toFixed(0)} ms`,
+      railWide / railTiny,
+      '≤ 100 ms',
+      railWide <= 100,
+    );
+
+    log('ui at scale: "Stage all"');
+    await openProject(app, 'tiny', 'Git');
+    const stageTiny = await stageAll(app, scale.tinyRepo);
+    await openProject(app, 'stage', 'Git');
+    const stageBig = await stageAll(app, data.repo);
+    row(
+      g,
+      '"Stage all" of 4,000 of 5,000 changes, to the lists painted again',
+      `${stageBig.toFixed(0)} ms`,
+      '"Stage all" of one change',
+      `${stageTiny.toFixed(0)} ms`,
+      stageBig / stageTiny,
+      '≤ 2000 ms',
+      stageBig <= 2000,
+    );
+  } finally {
+    await app.close();
+  }
+}
