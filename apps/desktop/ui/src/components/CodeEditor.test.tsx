@@ -4,6 +4,7 @@ import { useState } from 'react';
 import { describe, expect, it, onTestFinished } from 'vitest';
 import { setPref } from '../lib/prefs';
 import { fakeDesk } from '../test/fakeDesk';
+import { scrollBox } from '../test/scroll';
 import { CodeEditor, gutterWidth, type CodeEditorProps } from './CodeEditor';
 
 // Hands the saved text back as the new text, as the project page does.
@@ -208,5 +209,27 @@ describe('CodeEditor display', () => {
     await user.click(screen.getByRole('button', { name: /Preview/ }));
     expect(screen.queryByRole('img')).toBeNull();
     expect(area().value).toBe(svg);
+  });
+});
+
+describe('CodeEditor on long texts', () => {
+  const numbered = (count: number) => Array.from({ length: count }, (_, i) => `const v${i + 1} = ${i + 1};`).join('\n');
+  const gutterNumbers = () => [...screen.getByTestId('gutter').firstElementChild!.children].map((d) => d.textContent);
+
+  it.each([
+    ['a coloured text', 3000],
+    ['a plain text', 30_000],
+  ])('%s numbers and draws the lines in view after scrolling', async (_, count) => {
+    render(<CodeEditor root="/p" path="a.ts" text={numbered(count)} language="typescript" truncated={false} />);
+    expect(screen.getByText(`${count.toLocaleString()} lines`)).toBeInTheDocument();
+    expect(gutterNumbers().slice(0, 2)).toEqual(['1', '2']);
+    expect(gutterNumbers().length).toBeLessThan(100);
+
+    scrollBox(area(), 20 * 2500);
+    await waitFor(() => expect(gutterNumbers()).toContain('2501'));
+    expect(gutterNumbers()).not.toContain('1');
+    const layer = screen.queryByTestId('colouring');
+    if (count <= 4000) expect(layer).toHaveTextContent('const v2501 = 2501;');
+    else expect(layer).toBeNull();
   });
 });

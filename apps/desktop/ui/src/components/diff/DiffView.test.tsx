@@ -1,7 +1,8 @@
-import { render, screen, within } from '@testing-library/react';
+import { render, screen, waitFor, within } from '@testing-library/react';
 import userEvent from '@testing-library/user-event';
 import { describe, expect, it, vi } from 'vitest';
 import { DiffView } from './DiffView';
+import { scrollBox } from '../../test/scroll';
 import worktree from '../../test/fixtures/diff/worktree.diff?raw';
 import showCommit from '../../test/fixtures/diff/show-commit.diff?raw';
 import showMerge from '../../test/fixtures/diff/show-merge.diff?raw';
@@ -77,5 +78,43 @@ describe('DiffView', () => {
     expect(screen.getByTitle('Toggle line wrapping')).toHaveAttribute('aria-pressed', 'true');
     rerender(<DiffView text={`diff --git a/b.ts b/b.ts\n${first}`} />);
     expect(card('a.ts')).toHaveAttribute('aria-expanded', 'true');
+  });
+});
+
+describe('DiffView of a large file', () => {
+  const added = (count: number) =>
+    `diff --git a/dump.sql b/dump.sql\n@@ -0,0 +1,${count} @@\n` +
+    Array.from({ length: count }, (_, i) => `+row ${i + 1}\n`).join('');
+  // jsdom lays nothing out: the pane is given a scrolling box, and rows keep their 20 px estimate.
+  const renderInPane = (text: string) =>
+    render(
+      <div style={{ overflowY: 'auto' }} data-testid="pane">
+        <DiffView text={text} />
+      </div>,
+    );
+  const newNumbers = () => [...document.querySelectorAll('[data-kind]')].map((r) => r.children[1]!.textContent);
+
+  it.each([
+    ['20,000 rows', false, added(19_999)],
+    ['over 20,000 rows', true, added(20_000)],
+    ['over 1 MiB of text', true, added(2).replace('row 1', 'x'.repeat(1 << 20))],
+  ])('a file of %s waits behind a note: %s', (_, held, text) => {
+    renderInPane(text);
+    expect(screen.queryByRole('button', { name: 'Show anyway' }) !== null).toBe(held);
+    expect(document.querySelector('[data-kind]') === null).toBe(held);
+    expect(card('dump.sql')).toHaveTextContent(/A?\+\d+$/);
+  });
+
+  it('shows a held diff on request, drawing the rows in view as it scrolls', async () => {
+    renderInPane(added(50_000));
+    expect(screen.getByText('Large diff — 50,001 rows not shown.')).toBeInTheDocument();
+    expect(card('dump.sql')).toHaveTextContent('+50000');
+    await userEvent.click(screen.getByRole('button', { name: 'Show anyway' }));
+    expect(newNumbers().slice(0, 3)).toEqual(['1', '2', '3']);
+    expect(newNumbers().length).toBeLessThan(200);
+
+    scrollBox(screen.getByTestId('pane'), 20 * 30_000);
+    await waitFor(() => expect(newNumbers()).toContain('30000'));
+    expect(newNumbers()).not.toContain('1');
   });
 });

@@ -17,7 +17,7 @@ export function isLargeDiff(rows: readonly DiffRow[]): boolean {
 export function LargeDiffNote({ rows, onShow }: { rows: number; onShow: () => void }) {
   return (
     <div className="faint meta" style={{ padding: '14px 16px', display: 'flex', alignItems: 'center', gap: 12 }}>
-      <span>Large diff — {rows.toLocaleString()} lines not shown.</span>
+      <span>Large diff — {rows.toLocaleString()} rows not shown.</span>
       <button type="button" className="btn sm ghost" onClick={onShow}>
         Show anyway
       </button>

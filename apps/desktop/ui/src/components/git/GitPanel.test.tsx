@@ -2,6 +2,7 @@ import { act, render, screen, waitFor, within } from '@testing-library/react';
 import userEvent from '@testing-library/user-event';
 import { describe, expect, it, vi } from 'vitest';
 import { fakeDesk } from '../../test/fakeDesk';
+import { scrollBox } from '../../test/scroll';
 import type { BranchEntry, FileChange, GitStatus, LogEntry } from '../../lib/types';
 import { GitPanel } from './GitPanel';
 
@@ -340,3 +341,40 @@ function rowOf(path: string): HTMLElement {
   const rows = screen.getAllByText(name, { selector: 'span' }).map((s) => s.closest<HTMLElement>('[role="button"]'));
   return rows.find((r) => r !== null && r.textContent!.includes(path))!;
 }
+
+describe('GitPanel with many changes', () => {
+  // 5,000 unstaged files after one staged file; rows are 34 px until measured.
+  const many = [change('staged.ts', 'M.'), ...Array.from({ length: 5000 }, (_, i) => change(`f${i}.ts`, '.M'))];
+
+  it('draws the rows in view after scrolling; a scrolled row selects and stages its own path', async () => {
+    serve({ status: { ...baseStatus, changes: many } });
+    fakeDesk.respond('git_diff', () => '');
+    await mount();
+    expect(screen.getByText('5000')).toBeInTheDocument();
+    expect(screen.queryByText('f4000.ts')).toBeNull();
+
+    const box = screen.getByText('Changes').closest('[style*="overflow-y"]')!;
+    // The Changes list starts below the staged header, row and its own header: about 4 rows down.
+    scrollBox(box, 34 * 4000);
+    const target = (await screen.findByText('f4000.ts')).closest<HTMLElement>('[role="button"]')!;
+    expect(screen.queryByText('f0.ts')).toBeNull();
+    await userEvent.click(target);
+    expect(target).toHaveClass('sel');
+    expect(fakeDesk.callsOf('git_diff').at(-1)?.args).toEqual({ path: root, file: 'f4000.ts', staged: false });
+
+    await userEvent.click(within(target).getByTitle('Stage'));
+    await waitFor(() =>
+      expect(fakeDesk.callsOf('git_stage').map((c) => c.args)).toEqual([{ path: root, files: ['f4000.ts'] }]),
+    );
+  });
+
+  it('"Stage all" stages every change, not only those drawn', async () => {
+    serve({ status: { ...baseStatus, changes: many } });
+    await mount();
+    await userEvent.click(screen.getByRole('button', { name: 'Stage all' }));
+    await waitFor(() => expect(fakeDesk.callsOf('git_stage')).toHaveLength(1));
+    const { files: paths } = fakeDesk.callsOf('git_stage')[0]!.args as { files: string[] };
+    expect(paths).toHaveLength(5000);
+    expect(paths.at(-1)).toBe('f4999.ts');
+  });
+});
