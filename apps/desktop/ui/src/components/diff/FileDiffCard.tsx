@@ -80,6 +80,7 @@ function Row({ row, lang, wrap }: { row: DiffRow; lang: string; wrap: boolean })
 export function FileDiffCard({ f, wrap }: { f: DiffFile; wrap: boolean }) {
   const [open, setOpen] = useState(true);
   const large = useMemo(() => isLargeDiff(f.rows), [f.rows]);
+  const widest = useMemo(() => widestRow(f.rows), [f.rows]);
   const [showLarge, setShowLarge] = useState(false);
   const type = fileTypeOf(f.path);
   const cut = f.path.lastIndexOf('/') + 1;
@@ -162,7 +163,7 @@ export function FileDiffCard({ f, wrap }: { f: DiffFile; wrap: boolean }) {
               renderRow={(i) => <Row row={f.rows[i]!} lang={type.lang} wrap={wrap} />}
               style={{
                 width: wrap ? undefined : 'max-content',
-                minWidth: wrap ? '100%' : widestRow(f.rows),
+                minWidth: wrap ? '100%' : widest,
                 // the unit of the shared width above
                 fontFamily: 'var(--font-mono)',
                 fontSize: 12.5,
