@@ -1,7 +1,7 @@
 import { Clock, FolderGit2, GitBranch, Play, RotateCw, Square, Trash2 } from 'lucide-react';
 import { useEffect, useState, type CSSProperties, type MouseEvent, type ReactNode } from 'react';
 import { agentKinds, sessionStates } from '../lib/agents';
-import { decodeBase64Text } from '../lib/base64';
+import { decodeBase64Bytes } from '../lib/base64';
 import { ptyAlive, ptyKill, ptyTail } from '../lib/commands';
 import { isDesktop } from '../lib/native';
 import type { Session } from '../lib/sessions';
@@ -40,7 +40,8 @@ function useAgentPreview(agentId: string) {
       try {
         const tail = await ptyTail(agentId);
         if (gone || !tail) return;
-        const next = tailLines(decodeBase64Text(tail));
+        const next = await tailLines(decodeBase64Bytes(tail));
+        if (gone) return;
         // An unchanged tail keeps the lines shown: no render and nothing repainted.
         if (next.length > 0)
           setLines((old) => (old.length === next.length && old.every((l, i) => l === next[i]) ? old : next));

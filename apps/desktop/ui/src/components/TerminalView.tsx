@@ -3,11 +3,12 @@ import { WebglAddon } from '@xterm/addon-webgl';
 import { Terminal } from '@xterm/xterm';
 import { useEffect, useRef, useState } from 'react';
 import { decodeBase64Bytes } from '../lib/base64';
-import { ptyAlive, ptyResize, ptyTail, ptyWrite } from '../lib/commands';
-import { gpuComposited, isDesktop, spawnPty } from '../lib/native';
+import { ptyAlive, ptyResize, ptyWrite } from '../lib/commands';
+import { attachPty, gpuComposited, isDesktop, spawnPty } from '../lib/native';
 import { TerminalWriteQueue } from '../lib/terminalWriteQueue';
 import { terminalTheme } from '../lib/terminalTheme';
 import type { PtyEvent } from '../lib/types';
+import { loadUnicode11 } from '../lib/unicodeWidths';
 import { Centred } from './Centred';
 
 export interface TerminalViewProps {
@@ -40,7 +41,8 @@ function decodeOutput(b64: string): Uint8Array | undefined {
   }
 }
 
-// One terminal: replays the tail of a live process, or spawns the program and streams its output.
+// One terminal: takes over a live process's output (its tail, then its stream), or spawns the program
+// and streams its output.
 export function TerminalView({ ptyId, cwd, program, args = [], onExit }: TerminalViewProps) {
   const hostRef = useRef<HTMLDivElement>(null);
   const [error, setError] = useState<string | null>(null);
@@ -69,6 +71,7 @@ export function TerminalView({ ptyId, cwd, program, args = [], onExit }: Termina
     (host as TerminalHost).terminal = term;
     const fit = new FitAddon();
     term.loadAddon(fit);
+    loadUnicode11(term);
     term.open(host);
     // WebGL only on a GPU: emulated on the CPU it draws a stream slower than the default (DOM)
     // renderer and keeps the software GL loaded in the web process.
@@ -91,9 +94,21 @@ export function TerminalView({ ptyId, cwd, program, args = [], onExit }: Termina
     const output = new TerminalWriteQueue(term);
     // Disposing the view closes its channel: a process that goes on writing is not held back by it.
     const closed = new AbortController();
+    // While a replayed tail is parsed, what the emulator answers to the queries in it (device
+    // attributes, cursor position, colours) is not sent: the program asked them long ago, of another
+    // emulator, and would read the answers as keystrokes.
+    let replaying = false;
+    // A taken-over stream's events may come before its tail; they wait here until the tail is parsed,
+    // so that their own queries are answered.
+    let held: Array<() => void> | undefined;
+    const release = () => {
+      const waiting = held ?? [];
+      held = undefined;
+      for (const run of waiting) run();
+    };
     // Each chunk counts as consumed once xterm.js has parsed it, so the process writes no faster than
     // the terminal takes its output.
-    const onEvent = (event: PtyEvent): Promise<void> | undefined => {
+    const handle = (event: PtyEvent): Promise<void> | undefined => {
       if (gone) return undefined;
       if (event.type === 'Data') {
         const bytes = decodeOutput(event.b64);
@@ -106,18 +121,36 @@ export function TerminalView({ ptyId, cwd, program, args = [], onExit }: Termina
       }
       return undefined;
     };
+    const onEvent = (event: PtyEvent): Promise<void> | undefined => {
+      if (!held) return handle(event);
+      const waiting = held;
+      return new Promise((settle) => waiting.push(() => void Promise.resolve(handle(event)).then(settle)));
+    };
 
-    // A live process gets its tail replayed and nothing more; a failed query counts as not alive.
+    // A live process is taken over: its tail, then everything after it; a failed query counts as not
+    // alive, and so does an id gone between the two questions.
     const connect = async () => {
       if (!(await isAlive(ptyId))) return spawn();
+      held = [];
       let tail: string | null;
       try {
-        tail = await ptyTail(ptyId);
+        tail = await attachPty({ id: ptyId, cols: term.cols, rows: term.rows }, onEvent, closed.signal);
       } catch {
+        tail = null;
+      }
+      if (tail === null) {
+        release();
         return spawn();
       }
       const bytes = tail && !gone ? decodeOutput(tail) : undefined;
-      if (bytes) output.push(bytes);
+      if (!bytes) return release();
+      replaying = true;
+      output.push(bytes, {
+        parsed: () => {
+          replaying = false;
+          release();
+        },
+      });
     };
     // A view disposed before its spawn starts nothing; one already sent still completes natively.
     const spawn = async () => {
@@ -135,6 +168,7 @@ export function TerminalView({ ptyId, cwd, program, args = [], onExit }: Termina
     void connect();
 
     const keys = term.onData((data) => {
+      if (replaying) return;
       ptyWrite(ptyId, data).catch(() => {});
     });
 

@@ -42,18 +42,36 @@ export interface SpawnArgs {
   rows: number;
 }
 
+type PtyEventHandler = (event: PtyEvent) => void | Promise<unknown>;
+
 // `onEvent` may return a promise that settles once the event has been consumed: the terminal's output
 // then flows no faster than that. Aborting `signal` closes the channel, whose later events are dropped.
-export async function spawnPty(
-  args: SpawnArgs,
-  onEvent: (event: PtyEvent) => void | Promise<unknown>,
+async function invokeWithEvents<T>(
+  cmd: string,
+  args: Record<string, unknown>,
+  onEvent: PtyEventHandler,
   signal?: AbortSignal,
-): Promise<null> {
+): Promise<T> {
   if (!isDesktop) throw new NotDesktop();
   const { invoke, Channel } = await loadBridge();
   const channel = new Channel<PtyEvent>();
   channel.onmessage = onEvent;
   if (signal?.aborted) channel.close();
   else signal?.addEventListener('abort', () => channel.close(), { once: true });
-  return invoke<null>('pty_spawn', { ...args, onEvent: channel });
+  return invoke<T>(cmd, { ...args, onEvent: channel });
 }
+
+export const spawnPty = (args: SpawnArgs, onEvent: PtyEventHandler, signal?: AbortSignal): Promise<null> =>
+  invokeWithEvents<null>('pty_spawn', { ...args }, onEvent, signal);
+
+export interface AttachArgs {
+  id: string;
+  cols: number;
+  rows: number;
+}
+
+// Takes over a running terminal's output: answers the output it has kept (Base64, or null when the id
+// is unknown), and every later event goes to `onEvent`, none to the view that had it before. Events may
+// arrive before the answer.
+export const attachPty = (args: AttachArgs, onEvent: PtyEventHandler, signal?: AbortSignal): Promise<string | null> =>
+  invokeWithEvents<string | null>('pty_attach', { ...args }, onEvent, signal);

@@ -3,45 +3,73 @@ import { decodeBase64Text } from './base64';
 import { sessionStateOrder, visibleSessions } from './sessionOrder';
 import { storedSession } from '../test/records';
 import { tailLines } from './tailLines';
+import { recorded } from '../test/terminalFixtures';
 
 const b64 = (bytes: number[]) => btoa(String.fromCharCode(...bytes));
 const utf8 = (text: string) => [...new TextEncoder().encode(text)];
 
+// Padded to the native tail's full length with escapes that draw nothing.
+const full = (text: string) => {
+  const pad = 12288 - text.length;
+  return text + '\x1b[0m'.repeat(Math.floor(pad / 4)) + ' '.repeat(pad % 4);
+};
+const codexStart = recorded('codex/start');
+// Codex shows its banner while it loads, before the sign-in menu replaces it.
+const codexLoading = codexStart.subarray(0, new TextDecoder().decode(codexStart).indexOf('Welcome'));
+
 describe('tailLines', () => {
   it.each<[string, string, string[]]>([
-    ['CR LF and lone CR both end lines', 'one\r\ntwo\rthree\n', ['one', 'two', 'three']],
-    ['colour and cursor sequences vanish', '\x1b[1;32mok\x1b[0m \x1b[?25l\x1b[2K\n', ['ok']],
-    ['OSC ended by BEL or by ESC backslash vanishes', '\x1b]0;title\x07a\n\x1b]8;;http://x\x1b\\b', ['a', 'b']],
-    ['character-set selection vanishes', '\x1b(Bplain\x1b)0', ['plain']],
-    // What a full-screen agent writes while it sets the terminal up.
+    ['text drawn over in place shows its last state', 'loading…\r\x1b[2Kready\r\n', ['ready']],
     [
-      'CSI with private parameters and intermediates vanishes',
-      '\x1b[>4;0m\x1b[>7u\x1b[?1007$p\x1b[8$p\x1b[0 q\x1b[200~\x1b[2@agent ready\n',
-      ['agent ready'],
+      'words placed by cursor addressing keep their spaces',
+      '\x1b[2;1HNot\x1b[2;5Hlogged\x1b[2;12Hin',
+      ['Not logged in'],
     ],
-    ['ESC with an intermediate and a final vanishes', '\x1b#8\x1b%Ga\x1b(0b\n', ['ab']],
     [
-      'DCS, PM and APC strings ended by ST vanish',
-      '\x1bP+q544e\x1b\\\x1b^note\x1b\\\x1b_Gi=1;OK\x1b\\text\n',
-      ['text'],
+      'OSC, DCS and APC strings show nothing',
+      '\x1b]0;title\x07a\r\n\x1b]8;;http://x\x1b\\b\x1b]8;;\x1b\\\r\n\x1bP+q544e\x1b\\\x1b_Gi=1;OK\x1b\\c',
+      ['a', 'b', 'c'],
     ],
-    ['an unfinished DCS string keeps its text', '\x1bP1$r\nnext\n', ['P1$r', 'next']],
-    ['other controls vanish, TAB stays', 'a\x07\x08b\tc\x7f', ['ab\tc']],
-    ['trailing blanks are cut, blank lines dropped', '  x  \n \t \n\n y\t\n', ['  x', ' y']],
+    ['queries show nothing', '\x1b[c\x1b[6n\x1b[>0q\x1b[?u\x1b]11;?\x1b\\\x1b[?1007$px', ['x']],
+    ['the alternate screen shows what is on it', 'prompt\r\n\x1b[?1049h\x1b[Hfull screen', ['full screen']],
+    ['leaving the alternate screen shows the main one again', 'prompt\r\n\x1b[?1049h\x1b[Hgone\x1b[?1049l', ['prompt']],
+    ['a cleared screen shows only what follows', 'old\r\n\x1b[2J\x1b[Hnew', ['new']],
+    ['trailing blanks are cut, blank lines dropped', '  x  \r\n   \r\n\r\n y\r\n', ['  x', ' y']],
     ['only escapes and blank lines give nothing', '\x1b[2J\x1b[H\r\n   \r\n\x1b[0m', []],
-    ['a tail cut inside an escape keeps its remaining text', '[0;32mok\n', ['[0;32mok']],
-    ['eight lines keep the last seven', '1\n2\n3\n4\n5\n6\n7\n8\n', ['2', '3', '4', '5', '6', '7', '8']],
-  ])('%s', (_, text, lines) => {
-    expect(tailLines(text)).toEqual(lines);
+    [
+      'eight lines keep the last seven',
+      '1\r\n2\r\n3\r\n4\r\n5\r\n6\r\n7\r\n8\r\n',
+      ['2', '3', '4', '5', '6', '7', '8'],
+    ],
+    // Unicode 11: each takes two cells, so "x" at column 6 follows one blank; Unicode 6 gives two.
+    ['emoji and CJK take two cells', '😀中\x1b[6Gx', ['😀中 x']],
+  ])('%s', async (_, text, lines) => {
+    expect(await tailLines(new TextEncoder().encode(text))).toEqual(lines);
   });
 
-  it('keeps the count asked for', () => {
-    expect(tailLines('a\nb\nc', 2)).toEqual(['b', 'c']);
+  it('keeps the count asked for', async () => {
+    expect(await tailLines('a\r\nb\r\nc', 2)).toEqual(['b', 'c']);
   });
 
-  it('shows a replacement character where the tail begins inside a UTF-8 sequence', () => {
-    const bytes = utf8('→ done\n').slice(1);
-    expect(tailLines(decodeBase64Text(b64(bytes)))).toEqual(['\ufffd\ufffd done']);
+  it('starts a tail cut at an arbitrary byte at its first escape', async () => {
+    const cut = new TextEncoder().encode(full('3H;1mjunk\x1b[2J\x1b[Hscreen'));
+    expect(cut.byteLength).toBe(12288);
+    expect(await tailLines(cut)).toEqual(['screen']);
+  });
+
+  it.each<[string, Uint8Array, string[]]>([
+    ['codex loading', codexLoading, ['>_ OpenAI Codex (v0.177.3)', 'Ask Codex to do anything']],
+    ['codex start', codexStart, ['Welcome to Codex', '> 1. Sign in with ChatGPT', '2. Sign in with Device Code']],
+    ['codex after a key', recorded('codex/start', 'codex/key-down'), ['> 2. Sign in with Device Code']],
+    ['claude start', recorded('claude/start'), ['Claude Code v2.1.349', 'Not logged in · run /login']],
+    ['claude with a typed line', recorded('claude/start', 'claude/typed-line'), ['hello world']],
+    ['claude after a resize', recorded('claude/start', 'claude/typed-line', 'claude/resize-100x30'), ['hello world']],
+  ])('shows the text of the recorded %s screen and no escape remnants', async (_, output, wanted) => {
+    const lines = await tailLines(output, 40);
+    const screen = lines.join('\n');
+    for (const text of wanted) expect(screen).toContain(text);
+    // eslint-disable-next-line no-control-regex
+    expect(screen).not.toMatch(/\x1b|\[[0-9;?]*[A-Za-z]|^[0-9;]*[mHJK]/m);
   });
 });
 

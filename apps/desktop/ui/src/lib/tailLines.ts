@@ -1,18 +1,41 @@
-// In this order: CSI (parameter bytes, intermediate bytes, one final byte); OSC ended by BEL or ST;
-// DCS, PM and APC strings ended by ST; ESC with one intermediate and a final (character-set
-// selection among them); then any single control character except TAB and LF.
-export const ansiPattern =
-  // eslint-disable-next-line no-control-regex
-  /\x1b\[[\x30-\x3f]*[\x20-\x2f]*[\x40-\x7e]|\x1b\][^\x07\x1b]*(?:\x07|\x1b\\)|\x1b[P^_][^\x1b]*\x1b\\|\x1b[\x20-\x2f][\x30-\x7e]|[\x00-\x08\x0b-\x1f\x7f]/g;
+import { Terminal } from '@xterm/headless';
+import { loadUnicode11 } from './unicodeWidths';
 
-// The last non-blank lines of raw terminal output, escape sequences removed (not a screen render).
-export function tailLines(text: string, count = 7): string[] {
-  const lines = text
-    .replace(/\r\n/g, '\n')
-    .replace(/\r/g, '\n')
-    .replace(ansiPattern, '')
-    .split('\n')
-    .map((line) => line.trimEnd())
-    .filter((line) => line.trim() !== '');
-  return count > 0 ? lines.slice(-count) : [];
+// The screen a tile's preview is drawn on: wider and taller than most terminal views, so that what an
+// agent drew at its own size stays in place.
+export const PREVIEW_COLS = 120;
+export const PREVIEW_ROWS = 40;
+// A tail this long has been cut at an arbitrary byte by the native side.
+const FULL_TAIL_BYTES = 12288;
+const ESC = 0x1b;
+
+// A cut tail starts inside whatever was being drawn: from its first escape on, the draw is whole.
+function fromWholeDraw(output: Uint8Array): Uint8Array {
+  if (output.byteLength < FULL_TAIL_BYTES) return output;
+  const at = output.indexOf(ESC);
+  return at > 0 ? output.subarray(at) : output;
+}
+
+// The last non-blank lines of the screen that `output` draws on a terminal of the preview's size,
+// read back as text: what a user would see there, without escapes or redrawn-over debris.
+export function tailLines(output: Uint8Array | string, count = 7): Promise<string[]> {
+  const term = new Terminal({ cols: PREVIEW_COLS, rows: PREVIEW_ROWS, scrollback: 0, allowProposedApi: true });
+  loadUnicode11(term);
+  const data = typeof output === 'string' ? output : fromWholeDraw(output);
+  return new Promise((resolve) => {
+    term.write(data, () => {
+      const buffer = term.buffer.active;
+      const lines: string[] = [];
+      for (let row = 0; row < term.rows; row++) {
+        const line =
+          buffer
+            .getLine(buffer.baseY + row)
+            ?.translateToString(true)
+            .trimEnd() ?? '';
+        if (line.trim() !== '') lines.push(line);
+      }
+      term.dispose();
+      resolve(count > 0 ? lines.slice(-count) : []);
+    });
+  });
 }

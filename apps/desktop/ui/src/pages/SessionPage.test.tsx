@@ -151,29 +151,86 @@ describe('what the agent is started with', () => {
 });
 
 describe('the terminal connection', () => {
-  it('a live terminal gets its tail replayed as bytes, and nothing is spawned', async () => {
+  // The tail of a live terminal, answered by a take-over that the test completes when it likes.
+  function liveTerminal() {
+    let answer: (tail: string | null) => void = () => {};
     fakeDesk.respond('pty_alive', () => true);
-    fakeDesk.respond('pty_tail', () => btoa('\xe2\x82'));
+    fakeDesk.respond('pty_attach', () => new Promise<string | null>((resolve) => (answer = resolve)));
+    const attaches = () => fakeDesk.callsOf('pty_attach').map((c) => c.args as { id: string; onEvent: string });
+    return { answer: (tail: string | null) => act(async () => answer(tail)), attaches };
+  }
+
+  it('a live terminal is taken over at the fitted size: its tail as bytes, then its stream; nothing spawns', async () => {
+    const live = liveTerminal();
     const { terminals } = await openPage([session('s1', 'go')]);
-    await waitFor(() => expect(terminals[0]?.writes).toHaveLength(1));
-    expect(terminals[0]!.writes[0]).toEqual(new Uint8Array([0xe2, 0x82]));
+    await waitFor(() => expect(live.attaches()).toHaveLength(1));
+    expect(live.attaches()[0]).toMatchObject({ id: 's1-agent', cols: 100, rows: 30 });
+    const handle = live.attaches()[0]!.onEvent;
+    // Output after the tail may come before the answer that carries the tail: it waits for it.
+    data(handle, 'after');
+    await live.answer(btoa('\xe2\x82'));
+    const term = terminals[0]!;
+    expect(term.writes).toEqual([new Uint8Array([0xe2, 0x82])]);
+    await act(async () => term.completeWrites());
+    expect(term.writes[1]).toEqual(new Uint8Array([0x61, 0x66, 0x74, 0x65, 0x72]));
+    exit(handle);
+    expect(term.writes[2]).toBe('\r\n\x1b[2m[process exited]\x1b[0m\r\n');
+    expect(screen.getByText(/Process exited · /)).toBeInTheDocument();
     expect(spawns()).toEqual([]);
   });
 
-  it.each([
-    ['pty_alive', 'the liveness query'],
-    ['pty_tail', 'the tail query'],
-  ])('a failing %s (%s) counts as not alive and spawns', async (cmd) => {
-    fakeDesk.respond('pty_alive', () => true);
-    fakeDesk.respond(cmd, () => {
-      throw 'gone';
-    });
+  it('what the emulator answers while the tail is parsed is not sent; keys after it are', async () => {
+    const live = liveTerminal();
+    const { terminals } = await openPage([session('s1', 'go')]);
+    await waitFor(() => expect(live.attaches()).toHaveLength(1));
+    await live.answer(btoa('Q\x1b[c'));
+    const term = terminals[0]!;
+    term.type('\x1b[?1;2c');
+    await act(async () => term.completeWrites());
+    term.type('x');
+    await waitFor(() =>
+      expect(fakeDesk.callsOf('pty_write').map((c) => c.args)).toEqual([{ id: 's1-agent', data: 'x' }]),
+    );
+  });
+
+  it.each<[string, () => void]>([
+    [
+      'a failing liveness query',
+      () =>
+        fakeDesk.respond('pty_alive', () => {
+          throw 'gone';
+        }),
+    ],
+    [
+      'a failing take-over',
+      () => {
+        fakeDesk.respond('pty_alive', () => true);
+        fakeDesk.respond('pty_attach', () => {
+          throw 'gone';
+        });
+      },
+    ],
+    [
+      'an id gone before the take-over',
+      () => {
+        fakeDesk.respond('pty_alive', () => true);
+        fakeDesk.respond('pty_attach', () => null);
+      },
+    ],
+  ])('%s counts as not alive and spawns', async (_, arrange) => {
+    arrange();
     await openPage([session('s1', 'go')]);
     await spawned(1);
   });
 
-  it('streams output as bytes, forwards keys, and ends with a dim exit line and the exited panel', async () => {
+  it('the terminal view uses Unicode 11 widths', async () => {
     const { terminals } = await openPage([session('s1', 'go')]);
+    await spawned(1);
+    expect(terminals[0]!.unicode.activeVersion).toBe('11');
+  });
+
+  it('streams output as bytes, forwards keys, and ends with a dim exit line, the last screen kept above the panel', async () => {
+    const { terminals, user } = await openPage([session('s1', 'go')]);
     await spawned(1);
     const handle = spawns()[0]!.onEvent;
     act(() => {
@@ -187,14 +244,21 @@ describe('the terminal connection', () => {
     );
     exit(handle);
     expect(term.writes[1]).toBe('\r\n\x1b[2m[process exited]\x1b[0m\r\n');
-    expect(term.disposed).toBe(true);
+    expect(term.disposed).toBe(false);
+    expect(screen.getByTestId('terminal-host')).toBeInTheDocument();
     expect(screen.getByText(/Process exited · /)).toBeInTheDocument();
+    expect(click('Start')).toBeInTheDocument();
+    // Restarting replaces the ended view by a new one.
+    await user.click(screen.getByRole('button', { name: /Restart claude/ }));
+    await spawned(2);
+    expect(term.disposed).toBe(true);
+    expect(screen.queryByText(/Process exited · /)).toBeNull();
   });
 
   it('a message or tail that is not Base64 writes nothing, is reported once, and the stream goes on', async () => {
     const report = vi.spyOn(console, 'error').mockImplementation(() => {});
     fakeDesk.respond('pty_alive', () => true);
-    fakeDesk.respond('pty_tail', () => '@@@');
+    fakeDesk.respond('pty_attach', () => '@@@');
     const { terminals } = await openPage([session('s1', 'go')]);
     await waitFor(() => expect(report).toHaveBeenCalledTimes(1));
     expect(terminals[0]!.writes).toEqual([]);

@@ -15,7 +15,7 @@ import {
 } from 'lucide-react';
 import { useEffect, useRef, useState, type CSSProperties } from 'react';
 import { useNavigate, useParams } from 'react-router';
-import { Centred } from '../components/Centred';
+import { ExitPanel } from '../components/ExitPanel';
 import { TerminalView } from '../components/TerminalView';
 import { agentKinds, sessionStates } from '../lib/agents';
 import { api, ptyKill } from '../lib/commands';
@@ -96,6 +96,8 @@ function SessionView({ session, project, rail, shell }: SessionViewProps) {
   const [mode, setMode] = useState<Mode>('agent');
   const [restarts, setRestarts] = useState(0);
   const [running, setRunning] = useState(true);
+  // Counts "Start" presses: each starts a new view, while an ended one stays until then.
+  const [starts, setStarts] = useState(0);
   const [menuOpen, setMenuOpen] = useState(false);
   const [copied, setCopied] = useState<CopyKey | null>(null);
   const copyTimer = useRef<ReturnType<typeof setTimeout> | undefined>(undefined);
@@ -238,7 +240,10 @@ function SessionView({ session, project, rail, shell }: SessionViewProps) {
               type="button"
               className="btn sm"
               title="Start"
-              onClick={() => setRunning(true)}
+              onClick={() => {
+                setStarts((n) => n + 1);
+                setRunning(true);
+              }}
               style={{ background: agent.color, color: 'var(--brand-fg)', borderColor: 'transparent', fontWeight: 600 }}
             >
               Start
@@ -329,27 +334,21 @@ function SessionView({ session, project, rail, shell }: SessionViewProps) {
           </span>
         </div>
         <div style={{ flex: 1, minHeight: 0, padding: 12, display: 'flex', flexDirection: 'column' }}>
-          {running ? (
-            <TerminalView
-              key={`${session.id}-${mode}-${restarts}`}
-              ptyId={terminalId(session.id, mode)}
-              cwd={project.path}
+          <TerminalView
+            key={`${session.id}-${mode}-${restarts}-${starts}`}
+            ptyId={terminalId(session.id, mode)}
+            cwd={project.path}
+            program={program}
+            args={spawnArgs(session, mode, restarts)}
+            onExit={() => setRunning(false)}
+          />
+          {!running && (
+            <ExitPanel
+              age={timeAgo(session.createdAt)}
               program={program}
-              args={spawnArgs(session, mode, restarts)}
-              onExit={() => setRunning(false)}
+              color={agent.color}
+              onRestart={() => restartIn(mode)}
             />
-          ) : (
-            <Centred className="term" style={{ flex: 1, lineHeight: 2 }}>
-              <div className="meta">Process exited · {timeAgo(session.createdAt)}</div>
-              <button
-                type="button"
-                className="btn sm"
-                onClick={() => restartIn(mode)}
-                style={{ marginTop: 8, background: agent.color, color: 'var(--brand-fg)', borderColor: 'transparent' }}
-              >
-                <RotateCw size={12} /> Restart {program}
-              </button>
-            </Centred>
           )}
         </div>
       </section>

@@ -6,6 +6,7 @@ import { fakeDesk } from '../test/fakeDesk';
 import { freshStores } from '../test/fresh';
 import { storedProject, storedSession } from '../test/records';
 import type { Session } from '../lib/sessions';
+import { recorded } from '../test/terminalFixtures';
 
 const project = storedProject;
 
@@ -110,6 +111,19 @@ describe('session tile', () => {
     expect(preview.textContent).toBe('buildingstep 2');
     expect(within(tiles()[0]!).getByText('live')).toBeInTheDocument();
     expect(fakeDesk.callsOf('pty_alive').map((c) => c.args)).toEqual([{ id: 'a-agent' }]);
+  });
+
+  it('previews the screen a recorded codex draws, one row per screen line', async () => {
+    const tail = recorded('codex/start', 'codex/key-down');
+    fakeDesk.respond('pty_alive', () => true);
+    fakeDesk.respond('pty_tail', () => btoa(String.fromCharCode(...tail)));
+    await openSessions([session('a', { agent: 'codex' })]);
+    const preview = await screen.findByTestId('tile-preview');
+    await waitFor(() => expect(within(preview).getByText('> 2. Sign in with Device Code')).toBeInTheDocument());
+    const rows = [...preview.children].map((row) => row.textContent);
+    expect(rows).toHaveLength(7);
+    expect(rows).toContain('  3. Sign in another way');
+    expect(rows.join('\n')).not.toMatch(/\[[0-9;?]*[A-Za-z]/);
   });
 
   it('not alive: the state word, the placeholder, and Start opens the session', async () => {

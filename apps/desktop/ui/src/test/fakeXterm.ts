@@ -11,6 +11,8 @@ export class FakeTerminal {
   writes: Array<string | Uint8Array> = [];
   disposed = false;
   focused = false;
+  // The width tables in use; the Unicode 11 addon registers its own and the view switches to it.
+  unicode = { activeVersion: '6', register: (_provider: unknown) => {} };
   // Completion callbacks of writes xterm.js has not parsed yet; completeWrites() parses them.
   pendingWrites: Array<() => void> = [];
   #keyListeners = new Set<(data: string) => void>();
