@@ -1,9 +1,21 @@
 /// <reference types="vitest/config" />
 import { defineConfig } from 'vite';
 import react from '@vitejs/plugin-react';
+import { fileURLToPath } from 'node:url';
 
 export default defineConfig({
   plugins: [react()],
+  resolve: {
+    // The package's "module" entry names a file it does not ship; its ES build is here.
+    alias: [
+      {
+        find: /^@xterm\/headless$/,
+        replacement: fileURLToPath(
+          new URL('./node_modules/@xterm/headless/lib-headless/xterm-headless.mjs', import.meta.url),
+        ),
+      },
+    ],
+  },
   base: '/',
   build: {
     outDir: '../dist',

@@ -1,7 +1,10 @@
 #include "pty_calls.h"
 
+#include <thread>
+
 #include "answer.h"
 #include "args.h"
+#include "pty_attach.h"
 #include "pty_events.h"
 #include "pty_spawn.h"
 #include "pty_table.h"
@@ -99,6 +102,24 @@ void pty_tail_call(desk::AppHandle& app, desk::Invoke& call) {
     }
   }
   answer(call, tail);
+}
+
+void pty_attach_call(desk::AppHandle& app, desk::Invoke& call) {
+  Ptys& ptys = app.state<Ptys>();
+  Args args(call);
+  std::string id = args.string("id");
+  uint16_t cols = args.u16("cols");
+  uint16_t rows = args.u16("rows");
+  auto channel = args.channel("onEvent");
+  if (args.reject_if_failed()) return;
+  std::optional<Attached> attached = attach_session(ptys, id, std::move(*channel), cols, rows);
+  answer(call, attached ? desk::Json(attached->tail) : desk::Json(nullptr));
+  if (attached && attached->short_row) {
+    app.spawn_task([&app, id, cols, rows] {
+      std::this_thread::sleep_for(kRedrawSettle);
+      app.run_on_main([&app, id, cols, rows] { restore_size(app.state<Ptys>(), id, cols, rows); });
+    });
+  }
 }
 
 void pty_running_call(desk::AppHandle& app, desk::Invoke& call) {

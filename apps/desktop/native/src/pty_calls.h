@@ -11,6 +11,8 @@ void pty_resize_call(desk::AppHandle& app, desk::Invoke& call);
 void pty_kill_call(desk::AppHandle& app, desk::Invoke& call);
 void pty_alive_call(desk::AppHandle& app, desk::Invoke& call);
 void pty_tail_call(desk::AppHandle& app, desk::Invoke& call);
+// A view taking over a running terminal: its tail, then its stream.
+void pty_attach_call(desk::AppHandle& app, desk::Invoke& call);
 void pty_running_call(desk::AppHandle& app, desk::Invoke& call);
 
 }  // namespace vorn

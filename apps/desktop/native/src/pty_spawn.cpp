@@ -113,10 +113,10 @@ desk::Result<desk::Done> spawn_session(Ptys& ptys, const SpawnRequest& request, 
   auto writer = master.take_writer();
   if (!writer) return desk::Error{"writer: " + writer.error()};
 
-  auto buffer = std::make_shared<OutputBuffer>();
+  auto buffer = std::make_shared<OutputBuffer>(std::move(channel));
   std::stop_source reader_stop;
   try {
-    std::thread(pump_output, std::move(*reader), buffer, std::move(channel), reader_stop.get_token()).detach();
+    std::thread(pump_output, std::move(*reader), buffer, reader_stop.get_token()).detach();
   } catch (const std::system_error&) {
     std::abort();
   }

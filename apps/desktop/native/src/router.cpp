@@ -44,6 +44,7 @@ constexpr Route kRoutes[] = {
     {"pty_kill", pty_kill_call},
     {"pty_alive", pty_alive_call},
     {"pty_tail", pty_tail_call},
+    {"pty_attach", pty_attach_call},
     {"pty_running", pty_running_call},
     {"tray_refresh", tray_refresh_call},
     {"tray_open", tray_open_call},

@@ -95,8 +95,8 @@ class Fuzzer {
 };
 
 TEST(PtyArgsFuzz, RandomPayloadsAreAlwaysAnsweredOnce) {
-  static const char* commands[] = {"pty_spawn", "pty_write", "pty_resize", "pty_kill",
-                                   "pty_alive", "pty_tail",  "pty_running"};
+  static const char* commands[] = {"pty_spawn", "pty_write", "pty_resize",  "pty_kill",
+                                   "pty_alive", "pty_tail",  "pty_running", "pty_attach"};
   TestApp app;
   Fuzzer fuzz(20240611);
   int succeeded = 0;

@@ -1,0 +1,156 @@
+// A view taking over a running terminal: the tail it is given and the stream after it, against real
+// programs in real pseudo-terminals.
+#include <gtest/gtest.h>
+
+#include <sstream>
+#include <thread>
+
+#include "pty_attach.h"
+#include "pty_test_support.h"
+
+namespace {
+
+using desk::Json;
+using vorn::testing::call;
+using vorn::testing::ChannelRecorder;
+using vorn::testing::decode;
+using vorn::testing::TestApp;
+using namespace std::chrono_literals;
+
+const std::string kExit = R"({"type":"Exit","code":null})";
+
+struct Page {
+  TestApp& app;
+  std::shared_ptr<ChannelRecorder> sink = std::make_shared<ChannelRecorder>();
+
+  std::string spawn(const std::string& id, const std::string& script, uint32_t channel) {
+    Json args = {{"id", id},
+                 {"cwd", "/"},
+                 {"program", "/bin/sh"},
+                 {"args", {"-c", script}},
+                 {"cols", 80},
+                 {"rows", 24},
+                 {"onEvent", "__CHANNEL__:" + std::to_string(channel)}};
+    return call(app, "pty_spawn", args, sink).text;
+  }
+  // The decoded tail, or nullopt when the answer is null.
+  std::optional<std::string> attach(const std::string& id, uint32_t channel, int cols = 80, int rows = 24) {
+    Json args = {{"id", id}, {"cols", cols}, {"rows", rows}, {"onEvent", "__CHANNEL__:" + std::to_string(channel)}};
+    auto answer = call(app, "pty_attach", args, sink);
+    EXPECT_TRUE(answer.ok) << answer.text;
+    Json tail = Json::parse(answer.text);
+    if (tail.is_null()) return std::nullopt;
+    return decode(tail.get<std::string>());
+  }
+  void write(const std::string& id, const std::string& data) {
+    call(app, "pty_write", Json{{"id", id}, {"data", data}}, sink);
+  }
+  std::string output(uint32_t channel) {
+    std::string out;
+    for (const std::string& m : sink->of(channel)) {
+      Json j = Json::parse(m);
+      if (j["type"] == "Data") out += decode(j["b64"].get<std::string>());
+    }
+    return out;
+  }
+  size_t exits(uint32_t channel) {
+    auto list = sink->of(channel);
+    return static_cast<size_t>(std::count(list.begin(), list.end(), kExit));
+  }
+  bool wait_output(uint32_t channel, const std::string& needle) {
+    for (int i = 0; i < 1000; ++i) {
+      if (output(channel).find(needle) != std::string::npos) return true;
+      std::this_thread::sleep_for(10ms);
+    }
+    return false;
+  }
+};
+
+bool ends_with(const std::string& text, const std::string& end) {
+  return text.size() >= end.size() && text.compare(text.size() - end.size(), end.size(), end) == 0;
+}
+
+TEST(PtyAttach, TheTailAndTheNewStreamJoinWithoutLossOrRepeat) {
+  TestApp app;
+  Page page{app};
+  // Numbered lines as fast as the terminal takes them, then a wait for a line of input before the end.
+  ASSERT_EQ(page.spawn("t", "i=0; while [ $i -lt 20000 ]; do echo L$i; i=$((i+1)); done; read x; echo bye", 1), "null");
+  ASSERT_TRUE(page.wait_output(1, "L100\r\n"));
+  auto tail = page.attach("t", 2);
+  ASSERT_TRUE(tail);
+  page.write("t", "\r");
+  ASSERT_TRUE(page.sink->wait_exit(2));
+
+  const std::string before = page.output(1);
+  const std::string after = page.output(2);
+  // The tail ends exactly where the old view's stream ends: it holds every read sent to the old view.
+  EXPECT_TRUE(ends_with(before, *tail)) << "the tail is not the old stream's end";
+  EXPECT_LE(tail->size(), vorn::kTailBytes);
+  // Old stream then new stream is the whole output, each line once and in order.
+  std::string all = before + after;
+  std::istringstream lines(all);
+  int expected = 0;
+  for (std::string line; std::getline(lines, line);) {
+    if (line.size() < 2 || line[0] != 'L' || line.back() != '\r') continue;
+    ASSERT_EQ(line, "L" + std::to_string(expected) + "\r");
+    ++expected;
+  }
+  EXPECT_EQ(expected, 20000);
+  EXPECT_TRUE(ends_with(after, "bye\r\n"));
+  // The exit goes to the view that holds the terminal now, once.
+  EXPECT_EQ(page.exits(2), 1u);
+  EXPECT_EQ(page.exits(1), 0u);
+}
+
+TEST(PtyAttach, EveryTakeOverLeavesTheEarlierViewsWithoutOutput) {
+  TestApp app;
+  Page page{app};
+  ASSERT_EQ(page.spawn("r", "while read line; do echo got-$line; done", 1), "null");
+  for (uint32_t view = 2; view <= 4; ++view) {
+    ASSERT_TRUE(page.attach("r", view));
+    page.write("r", "v" + std::to_string(view) + "\r");
+    ASSERT_TRUE(page.wait_output(view, "got-v" + std::to_string(view)));
+  }
+  for (uint32_t view = 1; view <= 3; ++view)
+    EXPECT_EQ(page.output(view).find("got-v" + std::to_string(view + 1)), std::string::npos) << "view " << view;
+}
+
+TEST(PtyAttach, AnEndedTerminalGivesItsTailAndOneExitToTheNewView) {
+  TestApp app;
+  Page page{app};
+  ASSERT_EQ(page.spawn("e", "echo last words", 1), "null");
+  ASSERT_TRUE(page.sink->wait_exit(1));
+  auto tail = page.attach("e", 2);
+  ASSERT_TRUE(tail);
+  EXPECT_EQ(*tail, "last words\r\n");
+  ASSERT_TRUE(page.sink->wait_exit(2));
+  EXPECT_EQ(page.sink->of(2), std::vector<std::string>{kExit});
+  EXPECT_EQ(page.exits(1), 1u);
+}
+
+TEST(PtyAttach, AnUnknownOrKilledIdAnswersNull) {
+  TestApp app;
+  Page page{app};
+  EXPECT_FALSE(page.attach("none", 1));
+  ASSERT_EQ(page.spawn("k", "sleep 30", 1), "null");
+  call(app, "pty_kill", Json{{"id", "k"}}, page.sink);
+  EXPECT_FALSE(page.attach("k", 2));
+}
+
+// Claude and codex draw their screen again only when the size changes: a view of another size sets
+// its own, and one of the same size sets the terminal a row short and then gives the row back.
+TEST(PtyAttach, TheProgramSeesASizeChangeAndEndsAtTheViewsSize) {
+  TestApp app;
+  Page page{app};
+  ASSERT_EQ(page.spawn("w", "trap 'echo size $(stty size)' WINCH; echo ready; while :; do sleep 0.02; done", 1),
+            "null");
+  ASSERT_TRUE(page.wait_output(1, "ready"));
+  ASSERT_TRUE(page.attach("w", 2, 80, 24));
+  EXPECT_TRUE(page.wait_output(2, "size 23 80\r\nsize 24 80\r\n"));
+  ASSERT_TRUE(page.attach("w", 3, 100, 30));
+  EXPECT_TRUE(page.wait_output(3, "size 30 100\r\n"));
+  std::this_thread::sleep_for(vorn::kRedrawSettle * 2);
+  EXPECT_EQ(page.output(3), "size 30 100\r\n");
+}
+
+}  // namespace
