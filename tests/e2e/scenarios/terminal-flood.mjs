@@ -1,6 +1,6 @@
 // A terminal whose program writes faster than xterm.js takes it: everything arrives in order, memory
 // stays bounded, the page keeps answering, Ctrl+C ends it at once, and with its page closed the
-// program runs on at full speed and its tail is there when the page comes back.
+// program runs on at full speed and its tail and stream are there when the page comes back.
 import { execFileSync } from 'node:child_process';
 import { readFileSync } from 'node:fs';
 import { expectEqual, expectTrue, waitFor } from '../lib/expect.mjs';
@@ -131,7 +131,7 @@ export const tests = [
     },
   },
   {
-    name: 'with its page closed a flooding session runs on at full speed without memory growth, and reopening shows its tail',
+    name: 'with its page closed a flooding session runs on at full speed without memory growth, and reopening shows its tail and its stream',
     timeout: 120000,
     async run(sandbox) {
       const { app, id, route } = await openScriptedSession(sandbox, '#!/bin/sh\nexec seq 1 1000000000\n');
@@ -170,7 +170,12 @@ export const tests = [
         lastNumber(replayed),
       );
       await sleep(500);
-      expectEqual(lastNumber(await terminalText(app)), lastNumber(replayed), 'the reopened view shows the tail only');
+      expectTrue(
+        lastNumber(await terminalText(app)) > lastNumber(replayed),
+        'the reopened view streams on after the tail',
+        `a number above ${lastNumber(replayed)}`,
+        lastNumber(await terminalText(app)),
+      );
       await app.invoke('pty_kill', { id });
     },
   },
