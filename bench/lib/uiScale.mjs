@@ -10,24 +10,29 @@ import { median } from './figures.mjs';
 
 const here = path.dirname(new URL(import.meta.url).pathname);
 
-// Runs `body` (a function of the page, given benchUi and `args`, answering a promise) in the page.
-function inPage(app, body, args = {}) {
-  return app
-    .executeAsync(
-      function (source, argsJson, done) {
-        const run = new Function('ui', 'args', `return (${source})(ui, args);`);
-        Promise.resolve(run(window.benchUi, JSON.parse(argsJson))).then(
-          (value) => done({ ok: true, value }),
-          (e) => done({ ok: false, message: String(e) }),
-        );
-      },
-      body.toString(),
-      JSON.stringify(args),
-    )
-    .then((r) => {
+// Runs `body` (a function of the page, given benchUi and `args`, answering a promise) in the page;
+// started, then its answer fetched, so that no driver call waits long.
+async function inPage(app, body, args = {}) {
+  await app.execute(
+    function (source, argsJson) {
+      const run = new Function('ui', 'args', `return (${source})(ui, args);`);
+      window.__benchStep = null;
+      Promise.resolve(run(window.benchUi, JSON.parse(argsJson))).then(
+        (value) => (window.__benchStep = { ok: true, value }),
+        (e) => (window.__benchStep = { ok: false, message: String(e) }),
+      );
+    },
+    body.toString(),
+    JSON.stringify(args),
+  );
+  for (;;) {
+    const r = await app.execute(() => window.__benchStep);
+    if (r) {
       if (!r.ok) throw new Error(`in the page: ${r.message}`);
       return r.value;
-    });
+    }
+    await sleep(100);
+  }
 }
 
 // Waits in the page until `selector` (optionally with that text) is there.

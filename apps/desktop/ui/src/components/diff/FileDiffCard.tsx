@@ -146,7 +146,8 @@ export function FileDiffCard({ f, wrap }: { f: DiffFile; wrap: boolean }) {
         )}
       </button>
       {open && (
-        <div style={{ overflowX: wrap ? 'visible' : 'auto' }}>
+        // Its height is its content's: saying so keeps it from counting as the box that scrolls the rows.
+        <div style={{ overflowX: wrap ? 'visible' : 'auto', overflowY: wrap ? 'visible' : 'hidden' }}>
           {f.status === 'binary' ? (
             <div className="faint meta" style={{ padding: '14px 16px' }}>
               Binary file — no textual diff.
@@ -159,6 +160,7 @@ export function FileDiffCard({ f, wrap }: { f: DiffFile; wrap: boolean }) {
               count={f.rows.length}
               getKey={(i) => i}
               estimate={20}
+              uneven={wrap}
               kindOf={(i) => (f.rows[i]!.kind === 'hunk' ? 'hunk' : 'line')}
               renderRow={(i) => <Row row={f.rows[i]!} lang={type.lang} wrap={wrap} />}
               style={{

@@ -9,6 +9,8 @@ export interface WindowedListProps {
   getKey: (index: number) => Key;
   // Height until a row of its kind has been measured; rows of one kind then share that height.
   estimate: number;
+  // Rows of one kind may differ in height (wrapped text): each drawn row is measured.
+  uneven?: boolean | undefined;
   kindOf?: ((index: number) => string) | undefined;
   overscan?: number;
   className?: string | undefined;
@@ -26,6 +28,7 @@ export function WindowedList({
   estimate,
   kindOf = oneKind,
   overscan = 8,
+  uneven = false,
   className,
   style,
 }: WindowedListProps) {
@@ -38,6 +41,10 @@ export function WindowedList({
 
   const kindRef = useRef(kindOf);
   kindRef.current = kindOf;
+  // Handed over once: a key function made anew on each render would have every row placed again.
+  const keyRef = useRef(getKey);
+  keyRef.current = getKey;
+  const itemKey = useCallback((i: number) => keyRef.current(i), []);
   const estimateSize = useCallback((i: number) => heights.current.get(kindRef.current(i)) ?? estimate, [estimate]);
 
   const rangeExtractor = useCallback((range: Range) => {
@@ -51,7 +58,7 @@ export function WindowedList({
     count,
     getScrollElement: () => scrollEl,
     estimateSize,
-    getItemKey: getKey,
+    getItemKey: itemKey,
     overscan,
     scrollMargin: margin,
     rangeExtractor,
@@ -99,7 +106,12 @@ export function WindowedList({
     >
       <div style={{ transform: `translateY(${first - margin}px)` }}>
         {items.map((item) => (
-          <div key={item.key} data-index={item.index} ref={virtualizer.measureElement}>
+          <div
+            key={item.key}
+            data-index={item.index}
+            // Even rows: one row of each kind is measured, the others take its height.
+            ref={uneven || !heights.current.has(kindOf(item.index)) ? virtualizer.measureElement : undefined}
+          >
             {renderRow(item.index)}
           </div>
         ))}
