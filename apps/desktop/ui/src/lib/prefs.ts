@@ -1,3 +1,4 @@
+import { isBool, isTextOrNull, oneOf } from './fieldChecks';
 import { asObject, createStore, readKey } from './store';
 import type { AgentKind } from './agents';
 
@@ -35,23 +36,16 @@ export const defaultPrefs: Readonly<Prefs> = Object.freeze({
 
 export const PREFS_KEY = 'vorn.prefs.v1';
 
-const oneOf =
-  (...values: readonly string[]) =>
-  (value: unknown): boolean =>
-    typeof value === 'string' && values.includes(value);
-const isBool = (value: unknown): boolean => typeof value === 'boolean';
-const isIdOrNull = (value: unknown): boolean => value === null || typeof value === 'string';
-
 // What each key may hold; a stored value that fails its check (an agent or theme this version
 // does not have, a number for a switch) is read as the default and replaced by the next write.
 const prefChecks: { readonly [K in keyof Prefs]: (value: unknown) => boolean } = {
   agent: oneOf('claude', 'codex'),
   worktree: isBool,
   background: isBool,
-  lastProjectId: isIdOrNull,
+  lastProjectId: isTextOrNull,
   theme: oneOf('system', 'dark', 'light'),
   sessionsLayout: oneOf('board', 'list'),
-  sessionsProject: isIdOrNull,
+  sessionsProject: isTextOrNull,
   wrapLines: isBool,
   lineNumbers: isBool,
   autoStart: isBool,

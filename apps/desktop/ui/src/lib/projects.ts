@@ -1,4 +1,5 @@
-import { asArray, createStore, readKey } from './store';
+import { isBool, isText, isTextOrNull, isTime, orDefault } from './fieldChecks';
+import { asObject, createRecordList } from './store';
 import type { ProjectInfo } from './types';
 
 export interface Project extends ProjectInfo {
@@ -8,11 +9,25 @@ export interface Project extends ProjectInfo {
 
 export const PROJECTS_KEY = 'vorn.projects.v1';
 
+const folderName = (path: string) => path.replace(/\/+$/, '').split('/').pop() || path;
+
+// A project needs its id and its folder, neither shared with an earlier record.
+function checkProject(stored: unknown, accepted: readonly Project[]): Project | undefined {
+  const r = asObject(stored);
+  if (!r || !isText(r.id) || r.id === '' || !isText(r.path) || r.path === '') return undefined;
+  if (accepted.some((p) => p.id === r.id || p.path === r.path)) return undefined;
+  return {
+    name: orDefault(r.name, isText, folderName(r.path)),
+    path: r.path,
+    is_git: orDefault(r.is_git, isBool, false),
+    branch: orDefault(r.branch, isTextOrNull, null),
+    id: r.id,
+    addedAt: orDefault(r.addedAt, isTime, 0),
+  };
+}
+
 // Insertion order; `path` identifies a project (exact text).
-const projectsStore = createStore<Project[]>(
-  PROJECTS_KEY,
-  readKey(PROJECTS_KEY, asArray<Project>, () => []),
-);
+const projectsStore = createRecordList(PROJECTS_KEY, checkProject).store;
 
 export const useProjects = (): Project[] => projectsStore.use();
 export const getProjects = (): Project[] => projectsStore.get();

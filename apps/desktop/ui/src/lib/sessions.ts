@@ -1,6 +1,7 @@
-import type { AgentKind, SessionState } from './agents';
+import { agentKinds, sessionStates, type AgentKind, type SessionState } from './agents';
 import { sessionBranchName } from './branchName';
-import { asArray, createStore, readKey } from './store';
+import { isBool, isText, isTime, orDefault } from './fieldChecks';
+import { asObject, createRecordList } from './store';
 
 export interface Session {
   id: string;
@@ -18,10 +19,32 @@ export type NewSession = Pick<Session, 'projectId' | 'projectName' | 'goal' | 'a
 
 export const SESSIONS_KEY = 'vorn.sessions.v1';
 
-// Newest first.
-export const loadSessions = (): Session[] => readKey(SESSIONS_KEY, asArray<Session>, () => []);
+const isAgent = (value: unknown): value is AgentKind => isText(value) && Object.hasOwn(agentKinds, value);
+const isState = (value: unknown): value is SessionState => isText(value) && Object.hasOwn(sessionStates, value);
 
-const sessionsStore = createStore<Session[]>(SESSIONS_KEY, loadSessions());
+// A session needs its own id and its project's; every other field falls back to what a new one has.
+function checkSession(stored: unknown, accepted: readonly Session[]): Session | undefined {
+  const r = asObject(stored);
+  if (!r || !isText(r.id) || r.id === '' || !isText(r.projectId)) return undefined;
+  if (accepted.some((s) => s.id === r.id)) return undefined;
+  return {
+    id: r.id,
+    projectId: r.projectId,
+    projectName: orDefault(r.projectName, isText, ''),
+    goal: orDefault(r.goal, isText, ''),
+    agent: orDefault(r.agent, isAgent, 'claude'),
+    worktree: orDefault(r.worktree, isBool, false),
+    branch: orDefault(r.branch, isText, 'main'),
+    state: orDefault(r.state, isState, 'queued'),
+    createdAt: orDefault(r.createdAt, isTime, 0),
+  };
+}
+
+// Newest first.
+const sessionsList = createRecordList(SESSIONS_KEY, checkSession);
+const sessionsStore = sessionsList.store;
+
+export const loadSessions = (): Session[] => sessionsList.load();
 
 export const useSessions = (): Session[] => sessionsStore.use();
 export const getSessions = (): Session[] => sessionsStore.get();

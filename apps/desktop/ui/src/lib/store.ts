@@ -25,7 +25,11 @@ export function readKey<T>(key: string, accept: (parsed: unknown) => T | undefin
   }
 }
 
-export function createStore<T>(key: string, initial: T): Store<T> {
+export function createStore<T>(
+  key: string,
+  initial: T,
+  serialize: (value: T) => string = (value) => JSON.stringify(value),
+): Store<T> {
   let value = initial;
   const listeners = new Set<() => void>();
   const subscribe = (listener: () => void) => {
@@ -40,7 +44,7 @@ export function createStore<T>(key: string, initial: T): Store<T> {
     set(next: T) {
       value = next;
       try {
-        localStorage.setItem(key, JSON.stringify(next));
+        localStorage.setItem(key, serialize(next));
       } catch (error) {
         // A refused write (quota) keeps the window's value; listeners still hear of it so every
         // view agrees, and the next successful write stores the whole value again.
@@ -53,9 +57,48 @@ export function createStore<T>(key: string, initial: T): Store<T> {
   };
 }
 
-export const asArray = <E>(parsed: unknown): E[] | undefined => (Array.isArray(parsed) ? (parsed as E[]) : undefined);
-
 export const asObject = (parsed: unknown): Record<string, unknown> | undefined =>
   typeof parsed === 'object' && parsed !== null && !Array.isArray(parsed)
     ? (parsed as Record<string, unknown>)
     : undefined;
+
+// A list key read record by record. A record that fails its check is left out of the list and a
+// field of the wrong kind takes its default; either way the stored text of every record the program
+// has not replaced is what the next write stores, so reading never loses anything.
+export interface RecordList<E> {
+  load(): E[];
+  store: Store<E[]>;
+}
+
+// `check` gives the record as the program uses it, or undefined when it cannot be used at all; it
+// sees the records accepted before it (to refuse a second record with the same identity).
+export function createRecordList<E extends object>(
+  key: string,
+  check: (stored: unknown, accepted: readonly E[]) => E | undefined,
+): RecordList<E> {
+  const storedForm = new WeakMap<E, unknown>();
+  const read = () => {
+    const parsed = readKey<unknown[]>(
+      key,
+      (value) => (Array.isArray(value) ? value : undefined),
+      () => [],
+    );
+    const records: E[] = [];
+    const skipped: unknown[] = [];
+    for (const stored of parsed) {
+      const record = check(stored, records);
+      if (record === undefined) {
+        skipped.push(stored);
+      } else {
+        storedForm.set(record, stored);
+        records.push(record);
+      }
+    }
+    return { records, skipped };
+  };
+  const { records: initial, skipped: unfit } = read();
+  const store = createStore<E[]>(key, initial, (records) =>
+    JSON.stringify([...records.map((record) => (storedForm.has(record) ? storedForm.get(record) : record)), ...unfit]),
+  );
+  return { load: () => read().records, store };
+}

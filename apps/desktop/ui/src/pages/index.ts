@@ -9,3 +9,4 @@ export { TrayPanel } from './TrayPanel';
 export { CommandPalette } from '../components/CommandPalette';
 export { ContextMenu } from '../components/ContextMenu';
 export { Onboarding } from './Onboarding';
+export { RouteErrorPage } from './RouteErrorPage';

@@ -8,6 +8,7 @@ export const pageStubs = {
   ProjectPage: named('project'),
   SettingsPage: named('settings'),
   SessionPage: named('session'),
+  RouteErrorPage: named('route error'),
   TrayPanel: named('tray'),
   CommandPalette: ({ open }: { open: boolean; onClose: () => void }) => (open ? <div>palette</div> : null),
   ContextMenu: () => null,
