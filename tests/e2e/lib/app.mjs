@@ -8,6 +8,7 @@ import { markedProcessesNamed, isAlive, waitUntil } from './processes.mjs';
 import { grabScreen, requestClose } from './x11.mjs';
 
 const CONTROL = '\uE009';
+const SHIFT = '\uE008';
 
 export class CommandError extends Error {
   constructor(cmd, error) {
@@ -169,17 +170,18 @@ export class App {
     await element.click();
   }
 
-  // Presses `key` with Control held, as real key events through the driver.
-  async control(key) {
+  // Presses `key` with Control (and Shift when asked) held, as real key events through the driver.
+  async control(key, { shift = false } = {}) {
+    const held = shift ? [CONTROL, SHIFT] : [CONTROL];
     await this.browser.performActions([
       {
         type: 'key',
         id: 'keyboard',
         actions: [
-          { type: 'keyDown', value: CONTROL },
+          ...held.map((value) => ({ type: 'keyDown', value })),
           { type: 'keyDown', value: key },
           { type: 'keyUp', value: key },
-          { type: 'keyUp', value: CONTROL },
+          ...held.reverse().map((value) => ({ type: 'keyUp', value })),
         ],
       },
     ]);

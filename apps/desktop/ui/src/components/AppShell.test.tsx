@@ -161,6 +161,31 @@ describe('shortcuts and navigation requests', () => {
     field.remove();
   });
 
+  it('inside a terminal leaves Ctrl+letter to the program and takes the Shift form', async () => {
+    await mountFrame('/projects');
+    const term = document.createElement('div');
+    term.className = 'xterm';
+    const input = document.createElement('textarea');
+    term.append(input);
+    document.body.append(term);
+    const press = (init: KeyboardEventInit) => {
+      const event = new KeyboardEvent('keydown', { bubbles: true, cancelable: true, ...init });
+      act(() => {
+        input.dispatchEvent(event);
+      });
+      return event.defaultPrevented;
+    };
+    expect(press({ key: 'k', code: 'KeyK', ctrlKey: true })).toBe(false);
+    expect(press({ key: 'n', code: 'KeyN', ctrlKey: true })).toBe(false);
+    expect(screen.queryByText('palette')).toBeNull();
+    expect(page()).toBe('projects');
+    expect(press({ key: 'K', code: 'KeyK', ctrlKey: true, shiftKey: true })).toBe(true);
+    expect(screen.getByText('palette')).toBeInTheDocument();
+    expect(press({ key: '<', code: 'Comma', ctrlKey: true, shiftKey: true })).toBe(true);
+    expect(page()).toBe('settings');
+    term.remove();
+  });
+
   it('follows vorn:navigate with a string detail and ignores any other', async () => {
     const { router } = await mountFrame();
     const send = (detail: unknown) =>

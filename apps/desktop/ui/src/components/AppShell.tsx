@@ -1,5 +1,5 @@
 import { useCallback, useEffect, useState } from 'react';
-import { Outlet, useNavigate } from 'react-router';
+import { Outlet, useLocation, useNavigate } from 'react-router';
 import { CommandPalette, ContextMenu, Onboarding } from '../pages';
 import { getPrefs, usePrefs } from '../lib/prefs';
 import { useSessions } from '../lib/sessions';
@@ -18,6 +18,10 @@ export function AppShell() {
   const live = useTraySync(sessions);
 
   useEffect(() => applyTheme(theme), [theme]);
+
+  // Whatever navigates (a shortcut, the tray, a link), the palette does not stay over the new page.
+  const { key: visit } = useLocation();
+  useEffect(() => setPaletteOpen(false), [visit]);
 
   useEffect(() => {
     const onNavigate = (event: Event) => {

@@ -3,6 +3,7 @@ import { Fragment, useEffect, useMemo, useRef, useState } from 'react';
 import { useNavigate } from 'react-router';
 import { ptyRunning } from '../lib/commands';
 import { isDesktop } from '../lib/native';
+import { useFocusReturn } from '../lib/focusReturn';
 import { filterPalette } from '../lib/paletteFilter';
 import { pickProject } from '../lib/pickProject';
 import { setPref, usePrefs } from '../lib/prefs';
@@ -26,6 +27,8 @@ export function CommandPalette({ open, onClose }: CommandPaletteProps) {
   const [selected, setSelected] = useState(0);
   const [running, setRunning] = useState<string[]>([]);
   const listRef = useRef<HTMLDivElement>(null);
+  const queryRef = useRef<HTMLInputElement>(null);
+  useFocusReturn(open, queryRef);
 
   useEffect(() => {
     if (!open) return;
@@ -160,7 +163,7 @@ export function CommandPalette({ open, onClose }: CommandPaletteProps) {
         >
           <Search size={15} className="faint" />
           <input
-            autoFocus
+            ref={queryRef}
             aria-label="Search"
             placeholder="Search sessions, projects and commands…"
             value={query}

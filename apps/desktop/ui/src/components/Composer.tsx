@@ -2,6 +2,7 @@ import { ChevronDown, CornerDownLeft, EyeOff, FolderGit2, GitBranchPlus } from '
 import { useEffect, useLayoutEffect, useRef, useState, type KeyboardEvent } from 'react';
 import { createPortal } from 'react-dom';
 import { agentKinds } from '../lib/agents';
+import { useFocusReturn } from '../lib/focusReturn';
 import { setPref, usePrefs } from '../lib/prefs';
 import { useProjects, type Project } from '../lib/projects';
 import { createSession } from '../lib/sessions';
@@ -15,6 +16,8 @@ export interface ComposerProps {
   onProjectChange?: ((project: Project) => void) | undefined;
   placeholder?: string;
   autoFocus?: boolean;
+  // With autoFocus: each new value (a new visit to the host page) focuses the goal box again.
+  focusKey?: string;
   size?: ComposerSize;
   onCreated?: (id: string) => void;
 }
@@ -60,6 +63,7 @@ export function Composer({
   onProjectChange,
   placeholder = DEFAULT_PLACEHOLDER,
   autoFocus = false,
+  focusKey,
   size = 'hero',
   onCreated,
 }: ComposerProps) {
@@ -83,6 +87,11 @@ export function Composer({
     box.style.height = 'auto';
     box.style.height = `${Math.min(box.scrollHeight, dims.maxHeight)}px`;
   }, [goal, dims.maxHeight]);
+
+  useFocusReturn(menuOpen);
+  useEffect(() => {
+    if (autoFocus && focusKey !== undefined) goalRef.current?.focus();
+  }, [autoFocus, focusKey]);
 
   const closeMenu = () => {
     setMenuOpen(false);
@@ -298,6 +307,7 @@ export function Composer({
                     onClick={() => {
                       onProjectChange(p);
                       closeMenu();
+                      goalRef.current?.focus();
                     }}
                   >
                     <FolderGit2 size={13} color="var(--brand)" style={{ flexShrink: 0, marginTop: 2 }} />

@@ -2,6 +2,7 @@ import { Copy, FolderPlus, House, LayoutGrid, Moon, RotateCw, Settings, Square, 
 import { useEffect, useRef, useState, type ReactNode } from 'react';
 import { useNavigate } from 'react-router';
 import { ptyRunning } from '../lib/commands';
+import { useFocusReturn } from '../lib/focusReturn';
 import { isDesktop } from '../lib/native';
 import { pickProject } from '../lib/pickProject';
 import { setPref, usePrefs } from '../lib/prefs';
@@ -18,6 +19,7 @@ export function ContextMenu() {
   const [selection, setSelection] = useState('');
   const [running, setRunning] = useState<string[]>([]);
   const menuRef = useRef<HTMLDivElement>(null);
+  useFocusReturn(at !== null);
 
   useEffect(() => {
     const onContextMenu = (event: MouseEvent) => {

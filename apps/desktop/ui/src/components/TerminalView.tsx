@@ -4,6 +4,7 @@ import { Terminal } from '@xterm/xterm';
 import { useEffect, useRef, useState } from 'react';
 import { decodeBase64Bytes } from '../lib/base64';
 import { ptyAlive, ptyResize, ptyWrite } from '../lib/commands';
+import { frameShortcut } from '../lib/frameKeys';
 import { attachPty, gpuComposited, isDesktop, spawnPty } from '../lib/native';
 import { TerminalWriteQueue } from '../lib/terminalWriteQueue';
 import { terminalTheme } from '../lib/terminalTheme';
@@ -167,6 +168,8 @@ export function TerminalView({ ptyId, cwd, program, args = [], onExit }: Termina
     };
     void connect();
 
+    // The frame's shortcuts pass through to the window and never reach the program.
+    term.attachCustomKeyEventHandler((event) => frameShortcut(event, true) === undefined);
     const keys = term.onData((data) => {
       if (replaying) return;
       ptyWrite(ptyId, data).catch(() => {});

@@ -1,31 +1,22 @@
 import { useEffect, useRef } from 'react';
+import { frameShortcut, isInTerminal } from './frameKeys';
 
 export interface ShortcutActions {
   togglePalette: () => void;
   navigate: (to: string) => void;
 }
 
-// Command or Control with K, N or ",", wherever the focus is, text fields included.
+// Wherever the focus is, text fields and terminals included (see frameShortcut for the keys).
 export function useShortcuts(actions: ShortcutActions): void {
   const latest = useRef(actions);
   latest.current = actions;
   useEffect(() => {
     const onKey = (event: KeyboardEvent) => {
-      if (!event.metaKey && !event.ctrlKey) return;
+      const action = frameShortcut(event, isInTerminal(event.target));
+      if (action === undefined) return;
       const { togglePalette, navigate } = latest.current;
-      switch (event.key.toLowerCase()) {
-        case 'k':
-          togglePalette();
-          break;
-        case 'n':
-          navigate('/');
-          break;
-        case ',':
-          navigate('/settings');
-          break;
-        default:
-          return;
-      }
+      if (action === 'palette') togglePalette();
+      else navigate(action === 'home' ? '/' : '/settings');
       event.preventDefault();
     };
     window.addEventListener('keydown', onKey);

@@ -1,6 +1,6 @@
 import { ArrowRight, FolderGit2, FolderPlus, Sparkles } from 'lucide-react';
 import { useEffect, useState } from 'react';
-import { Link, useNavigate } from 'react-router';
+import { Link, useLocation, useNavigate } from 'react-router';
 import { Composer } from '../components/Composer';
 import { sessionStates } from '../lib/agents';
 import { api } from '../lib/commands';
@@ -19,6 +19,7 @@ function initialSelection(projects: readonly Project[]): Project | undefined {
 
 export function HomePage() {
   const navigate = useNavigate();
+  const { key: visit } = useLocation();
   const projects = useProjects();
   const sessions = useSessions();
   // The first choice is only read; an explicit selection writes lastProjectId.
@@ -86,6 +87,7 @@ export function HomePage() {
             </div>
             <Composer
               autoFocus
+              focusKey={visit}
               project={selected}
               onProjectChange={select}
               onCreated={(id) => void navigate(`/session/${id}`)}

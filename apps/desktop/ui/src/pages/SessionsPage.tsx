@@ -1,5 +1,5 @@
 import { Inbox, LayoutGrid, List, Search, X } from 'lucide-react';
-import { useMemo, useState } from 'react';
+import { useMemo, useRef, useState } from 'react';
 import { useNavigate } from 'react-router';
 import { ParticleField } from '../components/ParticleField';
 import { SessionTile } from '../components/SessionTile';
@@ -18,6 +18,8 @@ export function SessionsPage() {
   const projects = useProjects();
   const { sessionsLayout, sessionsProject } = usePrefs();
   const [filter, setFilter] = useState('');
+  // The clear button goes away with the text: the focus stays in the field.
+  const filterRef = useRef<HTMLInputElement>(null);
 
   const visible = useMemo(
     () => visibleSessions(sessions, sessionsProject, filter),
@@ -74,6 +76,7 @@ export function SessionsPage() {
             <Search size={12.5} className="faint" style={{ position: 'absolute', left: 10, top: 10 }} />
             <input
               className="input"
+              ref={filterRef}
               placeholder="Filter…"
               value={filter}
               onChange={(event) => setFilter(event.target.value)}
@@ -84,7 +87,10 @@ export function SessionsPage() {
                 type="button"
                 className="icon-btn"
                 title="Clear filter"
-                onClick={() => setFilter('')}
+                onClick={() => {
+                  setFilter('');
+                  filterRef.current?.focus();
+                }}
                 style={{ position: 'absolute', right: 2, top: 2, width: 28, height: 28 }}
               >
                 <X size={12} />

@@ -37,6 +37,13 @@ export class FakeTerminal {
     for (const callback of this.pendingWrites.splice(0, count)) callback();
   }
 
+  // What the view decided about keys before the emulator sees them (false: not the terminal's).
+  keyHandler?: (event: KeyboardEvent) => boolean;
+
+  attachCustomKeyEventHandler(handler: (event: KeyboardEvent) => boolean): void {
+    this.keyHandler = handler;
+  }
+
   onData(listener: (data: string) => void) {
     this.#keyListeners.add(listener);
     return { dispose: () => this.#keyListeners.delete(listener) };
