@@ -42,7 +42,11 @@ export const tests = [
       await app.control('k', { shift: true });
       await app.waitForSelector(PALETTE);
       await app.typeKeys('\uE00C');
-      await waitFor(() => paletteOpen(app), { accept: (open) => !open, what: 'Escape closes the palette', expected: false });
+      await waitFor(() => paletteOpen(app), {
+        accept: (open) => !open,
+        what: 'Escape closes the palette',
+        expected: false,
+      });
       expectTrue(await focusInTerminal(app), 'focus after the palette closes', 'in the terminal', false);
       await app.typeKeys('x\uE007');
       const after = await waitForTerminal(app, /read: \[.*x\]/, 'the line typed after the palette');
@@ -86,6 +90,36 @@ export const tests = [
       await app.click('button=Go home');
       await app.waitForPath('/');
       expectEqual(await app.localStorage('vorn.sessions.v1'), stored, 'the stored sessions after every page');
+    },
+  },
+  {
+    name: 'a board tile cuts a long goal after two whole lines',
+    async run(sandbox) {
+      const app = await sandbox.launch();
+      await app.passOnboarding();
+      const goal = 'rework the checkout flow so that every step validates its own fields, '.repeat(4);
+      await seed(app, sandbox, { sessions: [storedSession('s2', 'p1', 'shop', goal)] });
+      await app.open('/sessions');
+      await app.waitForSelector('[data-testid="tile-goal"]');
+      const boxes = await app.execute(() =>
+        [...document.querySelectorAll('[data-testid="tile-goal"]')].map((el) => {
+          const style = getComputedStyle(el);
+          return {
+            height: el.getBoundingClientRect().height,
+            line: parseFloat(style.lineHeight),
+            text: el.scrollHeight,
+          };
+        }),
+      );
+      const long = boxes.find((b) => b.text > 2 * b.line + 1);
+      expectTrue(long !== undefined, 'the long goal runs past two lines', 'a box whose text is taller', boxes);
+      expectTrue(
+        Math.abs(long.height - 2 * long.line) < 1,
+        'the clamped box shows exactly two lines',
+        `${2 * long.line} px`,
+        `${long.height} px`,
+      );
+      await app.capture('long-goal');
     },
   },
 ];

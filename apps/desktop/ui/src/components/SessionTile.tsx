@@ -1,13 +1,14 @@
 import { Clock, FolderGit2, GitBranch, Play, RotateCw, Square, Trash2 } from 'lucide-react';
-import { useEffect, useState, type CSSProperties, type MouseEvent, type ReactNode } from 'react';
+import { useEffect, useRef, useState, type CSSProperties, type MouseEvent, type ReactNode } from 'react';
 import { agentKinds, sessionStates } from '../lib/agents';
 import { decodeBase64Bytes } from '../lib/base64';
 import { ptyAlive, ptyKill, ptyTail } from '../lib/commands';
+import { useHover } from '../lib/hover';
 import { isDesktop } from '../lib/native';
 import type { Session } from '../lib/sessions';
 import { tailLines } from '../lib/tailLines';
 import { terminalId } from '../lib/terminalIds';
-import { timeAgo } from '../lib/timeAgo';
+import { Age } from './Age';
 
 export const TILE_POLL_MS = 2_000;
 
@@ -63,7 +64,8 @@ function useAgentPreview(agentId: string) {
 export function SessionTile({ session, onOpen, onRemove }: SessionTileProps) {
   const agentId = terminalId(session.id, 'agent');
   const { live, lines, setLive, setLines } = useAgentPreview(agentId);
-  const [hovered, setHovered] = useState(false);
+  const tileRef = useRef<HTMLDivElement>(null);
+  const { hovered, onMouseEnter, onMouseLeave } = useHover(tileRef);
   const agent = agentKinds[session.agent] ?? agentKinds.claude;
   const state = sessionStates[session.state] ?? sessionStates.queued;
   const status = live ? 'var(--live)' : state.color;
@@ -93,8 +95,9 @@ export function SessionTile({ session, onOpen, onRemove }: SessionTileProps) {
       onKeyDown={(event) => {
         if (event.key === 'Enter') onOpen();
       }}
-      onMouseEnter={() => setHovered(true)}
-      onMouseLeave={() => setHovered(false)}
+      ref={tileRef}
+      onMouseEnter={onMouseEnter}
+      onMouseLeave={onMouseLeave}
       style={{
         position: 'relative',
         display: 'flex',
@@ -122,8 +125,10 @@ export function SessionTile({ session, onOpen, onRemove }: SessionTileProps) {
         </span>
       </div>
       <div
+        data-testid="tile-goal"
         style={{
-          padding: '0 13px 10px',
+          // Margin, not padding: a clamped box shows its third line through its own padding.
+          margin: '0 13px 10px',
           fontSize: 13.5,
           fontWeight: 550,
           lineHeight: 1.42,
@@ -189,7 +194,7 @@ export function SessionTile({ session, onOpen, onRemove }: SessionTileProps) {
           <FolderGit2 size={10.5} /> {session.projectName}
         </span>
         <span className="faint" style={meta}>
-          <Clock size={10.5} /> {timeAgo(session.createdAt)}
+          <Clock size={10.5} /> <Age at={session.createdAt} />
         </span>
       </div>
       <div

@@ -1,5 +1,5 @@
 import { afterEach, beforeEach, expect, it, vi } from 'vitest';
-import { timeAgo } from './timeAgo';
+import { ageChangesIn, timeAgo } from './timeAgo';
 
 const now = 1_700_000_000_000;
 beforeEach(() => {
@@ -26,4 +26,18 @@ it.each([
   [10 * 86_400_000, '10d ago'],
 ])('%i ms ago reads %s', (age, text) => {
   expect(timeAgo(now - age)).toBe(text);
+});
+
+it.each([
+  [0, 500],
+  [21_000, 500],
+  [21_700, 800],
+  [59_600, 400],
+  [60_000, 30_000],
+  [3_599_000, 1_000],
+  [5_400_000, 3_600_000],
+  [86_400_000, 43_200_000],
+])('an age of %i ms may change in %i ms', (age, wait) => {
+  expect(ageChangesIn(now - age)).toBe(wait);
+  expect(timeAgo(now - age - wait + 1)).toBe(timeAgo(now - age));
 });

@@ -1,4 +1,4 @@
-import { act, render, screen, waitFor, within } from '@testing-library/react';
+import { act, fireEvent, render, screen, waitFor, within } from '@testing-library/react';
 import userEvent from '@testing-library/user-event';
 import { createMemoryRouter, RouterProvider } from 'react-router';
 import { beforeEach, describe, expect, it, vi } from 'vitest';
@@ -175,5 +175,46 @@ describe('session tile', () => {
     await waitFor(() => expect(getSessions()).toEqual([]));
     expect(fakeDesk.callsOf('pty_kill').map((c) => c.args)).toEqual([{ id: 'a-agent' }, { id: 'a-agent' }]);
     expect(router.state.location.pathname).toBe('/sessions');
+  });
+
+  it('drops its hover look when the pointer jumps out after Stop took the button from under it', async () => {
+    let alive = true;
+    fakeDesk.respond('pty_alive', () => alive);
+    fakeDesk.respond('pty_kill', () => {
+      alive = false;
+      return null;
+    });
+    const { user } = await openSessions([session('a')]);
+    const tile = tiles()[0]!;
+    await user.hover(tile);
+    const stop = await within(tile).findByTitle('Stop');
+    await user.click(stop);
+    await waitFor(() => expect(stop).not.toBeInTheDocument());
+    const actions = within(tile).getByTitle('Start').parentElement!;
+    expect(actions).toHaveStyle({ visibility: 'visible' });
+    // The browser's next events come from the removed button: its leave never reaches the tile.
+    const outside = screen.getByRole('heading', { name: 'Sessions' });
+    fireEvent.mouseOver(outside, { relatedTarget: stop });
+    expect(actions).toHaveStyle({ visibility: 'hidden' });
+    expect(tile.style.transform).toBe('none');
+  });
+
+  it('keeps every age current, so an older tile never reads younger than a newer one', async () => {
+    vi.useFakeTimers({ shouldAdvanceTime: true });
+    try {
+      fakeDesk.respond('pty_alive', () => false);
+      await openSessions([
+        session('new', { createdAt: Date.now() - 5_000 }),
+        session('old', { createdAt: Date.now() - 21_000 }),
+      ]);
+      const age = (goal: string) => within(screen.getByRole('button', { name: goal })).getByText(/ago$/).textContent?.trim();
+      expect([age('goal old'), age('goal new')]).toEqual(['21s ago', '5s ago']);
+      await act(async () => vi.advanceTimersByTimeAsync(30_000));
+      expect([age('goal old'), age('goal new')]).toEqual(['51s ago', '35s ago']);
+      await act(async () => vi.advanceTimersByTimeAsync(60_000));
+      expect([age('goal old'), age('goal new')]).toEqual(['2m ago', '2m ago']);
+    } finally {
+      vi.useRealTimers();
+    }
   });
 });

@@ -1,6 +1,7 @@
 import { Inbox, LayoutGrid, List, Search, X } from 'lucide-react';
 import { useMemo, useRef, useState } from 'react';
 import { useNavigate } from 'react-router';
+import { Age } from '../components/Age';
 import { ParticleField } from '../components/ParticleField';
 import { SessionTile } from '../components/SessionTile';
 import { agentKinds, sessionStates } from '../lib/agents';
@@ -8,7 +9,6 @@ import { setPref, usePrefs } from '../lib/prefs';
 import { useProjects } from '../lib/projects';
 import { visibleSessions } from '../lib/sessionOrder';
 import { deleteSession, useSessions, type Session } from '../lib/sessions';
-import { timeAgo } from '../lib/timeAgo';
 
 const chosenChip = { color: 'var(--brand)', background: 'var(--brand-soft)', borderColor: 'transparent' } as const;
 
@@ -202,7 +202,7 @@ function ListRow({ session, onOpen }: { session: Session; onOpen: () => void }) 
         {session.projectName}
       </span>
       <span className="faint meta" style={{ width: 62 }}>
-        {timeAgo(session.createdAt)}
+        <Age at={session.createdAt} />
       </span>
     </button>
   );
