@@ -93,6 +93,43 @@ describe('tray panel', () => {
     expect(goals('Recent')).toEqual(['goal a', 'goal b']);
   });
 
+  it('lists the usable sessions when storage also holds records that do not fit', async () => {
+    running = ['b-agent'];
+    const strange = [null, 7, { id: 'x' }] as unknown as Session[];
+    await mountPanel([session('a'), ...strange, session('b', { goal: 5 as unknown as string })]);
+    expect(goals('Recent')).toEqual(['goal a']);
+    expect(screen.getByText('1 live')).toBeInTheDocument();
+  });
+
+  it('holds the rows still under the pointer after a stop, so a second click stops nothing more', async () => {
+    running = ['a-agent', 'b-agent', 'c-agent'];
+    vi.useFakeTimers();
+    await mountPanel([session('a'), session('b'), session('c')]);
+    fakeDesk.respond('pty_kill', ({ id }: { id?: unknown } & object) => {
+      running = running.filter((r) => r !== id);
+      return null;
+    });
+    const body = document.querySelector('.tray-body')!;
+    const stops = () => [...screen.getByRole('region', { name: 'Running' }).querySelectorAll('.tray-stop')];
+    fireEvent.mouseEnter(body);
+    const first = stops()[0]!;
+    fireEvent.click(first);
+    await settle(300);
+    await settle(2_500);
+    // The same control sits under the pointer, inert now; a double click's second half ends here.
+    expect(goals('Running')).toEqual(['goal a', 'goal b', 'goal c']);
+    expect(stops()[0]).toHaveAttribute('title', 'Stopped');
+    fireEvent.click(stops()[0]!);
+    await settle(300);
+    expect(fakeDesk.callsOf('pty_kill').map((c) => c.args)).toEqual([{ id: 'a-agent' }, { id: 'a-shell' }]);
+    expect(fakeDesk.callsOf('tray_open')).toEqual([]);
+    expect(screen.getByText('2 live')).toBeInTheDocument();
+
+    fireEvent.mouseLeave(body);
+    expect(goals('Running')).toEqual(['goal b', 'goal c']);
+    expect(goals('Recent')).toEqual(['goal a']);
+  });
+
   it('re-reads the stored sessions on vorn:tray-open and every 2.5 s, keeping the last live list on failure', async () => {
     running = ['a-agent'];
     vi.useFakeTimers();

@@ -1,7 +1,8 @@
 import { ExternalLink, Moon, Plus, Power, Settings, Square, Sun, Terminal } from 'lucide-react';
-import { useCallback, useEffect, useRef, useState } from 'react';
+import { useCallback, useEffect, useMemo, useRef, useState } from 'react';
 import { agentKinds } from '../lib/agents';
 import { appQuit, ptyKill, ptyRunning, trayOpen } from '../lib/commands';
+import { useHoldWhilePointed } from '../lib/holdWhilePointed';
 import { isSessionLive } from '../lib/liveness';
 import { logoUrl } from '../lib/logo';
 import { setPref, usePrefs } from '../lib/prefs';
@@ -40,18 +41,33 @@ export function TrayPanel() {
 
   useEffect(() => applyTheme(theme), [theme]);
 
+  const layout = useMemo(
+    () => ({
+      running: sessions.filter((s) => isSessionLive(running, s.id)),
+      recent: sessions.filter((s) => !isSessionLive(running, s.id)).slice(0, RECENT),
+    }),
+    [sessions, running],
+  );
+  const rows = useHoldWhilePointed(layout);
+  const { release } = rows;
+
   useEffect(() => {
     const timers = stopTimers.current;
+    // A panel shown again has no pointer in its list yet.
+    const onOpen = () => {
+      release();
+      refresh();
+    };
     refresh();
-    window.addEventListener('vorn:tray-open', refresh);
+    window.addEventListener('vorn:tray-open', onOpen);
     const interval = setInterval(refresh, TRAY_REFRESH_MS);
     return () => {
-      window.removeEventListener('vorn:tray-open', refresh);
+      window.removeEventListener('vorn:tray-open', onOpen);
       clearInterval(interval);
       for (const t of timers) clearTimeout(t);
       timers.clear();
     };
-  }, [refresh]);
+  }, [refresh, release]);
 
   const stop = (session: Session) => {
     for (const id of sessionTerminalIds(session.id)) ptyKill(id).catch(() => {});
@@ -62,8 +78,8 @@ export function TrayPanel() {
     stopTimers.current.add(timer);
   };
 
-  const live = sessions.filter((s) => isSessionLive(running, s.id));
-  const recent = sessions.filter((s) => !isSessionLive(running, s.id)).slice(0, RECENT);
+  const liveCount = layout.running.length;
+  const { running: runningRows, recent: recentRows } = rows.shown;
   const light = theme === 'light';
 
   return (
@@ -72,28 +88,33 @@ export function TrayPanel() {
         <img src={logoUrl} alt="" width={21} height={21} />
         <span className="tray-title">Vorn</span>
         <span style={{ flex: 1 }} />
-        {live.length > 0 ? (
+        {liveCount > 0 ? (
           <span className="tray-count on">
             <span className="pulse" />
-            {live.length} live
+            {liveCount} live
           </span>
         ) : (
           <span className="tray-count">idle</span>
         )}
       </header>
-      <div className="tray-body">
-        {live.length > 0 && (
+      <div className="tray-body" onMouseEnter={rows.hold} onMouseLeave={release}>
+        {runningRows.length > 0 && (
           <section aria-label="Running">
             <div className="label tray-label">Running</div>
-            {live.map((s) => (
-              <SessionRow key={s.id} session={s} live onStop={() => stop(s)} />
+            {runningRows.map((s) => (
+              <SessionRow
+                key={s.id}
+                session={s}
+                live={isSessionLive(running, s.id)}
+                onStop={isSessionLive(running, s.id) ? () => stop(s) : 'stopped'}
+              />
             ))}
           </section>
         )}
-        {recent.length > 0 && (
+        {recentRows.length > 0 && (
           <section aria-label="Recent">
             <div className="label tray-label">Recent</div>
-            {recent.map((s) => (
+            {recentRows.map((s) => (
               <SessionRow key={s.id} session={s} live={false} />
             ))}
           </section>
@@ -143,7 +164,8 @@ export function TrayPanel() {
 interface SessionRowProps {
   session: Session;
   live: boolean;
-  onStop?: () => void;
+  // A row held in place after its stop keeps an inert control where the stop was.
+  onStop?: (() => void) | 'stopped';
 }
 
 function SessionRow({ session, live, onStop }: SessionRowProps) {
@@ -164,11 +186,12 @@ function SessionRow({ session, live, onStop }: SessionRowProps) {
           className="tray-stop"
           role="button"
           tabIndex={-1}
-          title="Stop this agent"
-          aria-label="Stop this agent"
+          title={onStop === 'stopped' ? 'Stopped' : 'Stop this agent'}
+          aria-label={onStop === 'stopped' ? 'Stopped' : 'Stop this agent'}
+          aria-disabled={onStop === 'stopped' || undefined}
           onClick={(event) => {
             event.stopPropagation();
-            onStop();
+            if (onStop !== 'stopped') onStop();
           }}
         >
           <Square size={10} fill="currentColor" />
