@@ -246,23 +246,26 @@ export function Composer({
             <EyeOff size={12.5} /> Background
           </button>
           <span style={{ flex: 1 }} />
-          <kbd>⌘⏎</kbd>
-          <button
-            type="button"
-            className="btn"
-            disabled={!canStart}
-            onClick={start}
-            style={{
-              fontWeight: 600,
-              borderColor: 'transparent',
-              background: canStart ? agent.color : 'var(--panel-3)',
-              color: canStart ? 'var(--brand-fg)' : 'var(--fg-3)',
-              cursor: canStart ? 'pointer' : 'not-allowed',
-            }}
-          >
-            <CornerDownLeft size={14} />
-            Start in {prefs.worktree ? 'worktree' : 'main'}
-          </button>
+          {/* The hint and the button wrap together, the hint beside what it starts. */}
+          <span style={{ display: 'inline-flex', alignItems: 'center', gap: 8, marginLeft: 'auto' }}>
+            <kbd>⌘⏎</kbd>
+            <button
+              type="button"
+              className="btn"
+              disabled={!canStart}
+              onClick={start}
+              style={{
+                fontWeight: 600,
+                borderColor: 'transparent',
+                background: canStart ? agent.color : 'var(--panel-3)',
+                color: canStart ? 'var(--brand-fg)' : 'var(--fg-3)',
+                cursor: canStart ? 'pointer' : 'not-allowed',
+              }}
+            >
+              <CornerDownLeft size={14} />
+              Start in {prefs.worktree ? 'worktree' : 'main'}
+            </button>
+          </span>
         </div>
       </div>
       {menuOpen &&

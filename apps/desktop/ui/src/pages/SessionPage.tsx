@@ -200,10 +200,17 @@ function SessionView({ session, project, rail, shell }: SessionViewProps) {
           <span style={ellipsis({ fontWeight: 600, fontSize: 13.5, maxWidth: 300 })}>{session.goal}</span>
           <span
             className="mono"
-            style={{ display: 'inline-flex', alignItems: 'center', gap: 5, color: 'var(--git)', fontSize: 12 }}
+            style={{
+              display: 'inline-flex',
+              alignItems: 'center',
+              gap: 5,
+              color: 'var(--git)',
+              fontSize: 12,
+              minWidth: 0,
+            }}
           >
-            <GitBranch size={12.5} />
-            {session.branch}
+            <GitBranch size={12.5} style={{ flexShrink: 0 }} />
+            <span style={ellipsis()}>{session.branch}</span>
           </span>
           <span style={{ flex: 1 }} />
           <div className="seg">
@@ -239,7 +246,8 @@ function SessionView({ session, project, rail, shell }: SessionViewProps) {
             <button
               type="button"
               className="btn sm"
-              title="Start"
+              // No tooltip: its text says it, and a tooltip left behind would hang over the Stop
+              // button that takes its place under a still pointer.
               onClick={() => {
                 setStarts((n) => n + 1);
                 setRunning(true);
