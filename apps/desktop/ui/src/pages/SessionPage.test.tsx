@@ -97,7 +97,7 @@ describe('what the agent is started with', () => {
   const restart: Step = async ({ user }) => user.click(click('Restart the agent with a clean slate'));
   const stopStart: Step = async ({ user }) => {
     await user.click(click('Stop the agent'));
-    await user.click(click('Start'));
+    await user.click(screen.getByRole('button', { name: 'Start' }));
   };
   const exitThenPanel: Step = async ({ user }) => {
     exit(spawns()[0]!.onEvent);
@@ -105,7 +105,7 @@ describe('what the agent is started with', () => {
   };
   const exitThenStart: Step = async ({ user }) => {
     exit(spawns()[0]!.onEvent);
-    await user.click(click('Start'));
+    await user.click(screen.getByRole('button', { name: 'Start' }));
   };
   const shellAndBack: Step = async ({ user }) => {
     await user.click(screen.getByRole('button', { name: 'Shell' }));
