@@ -91,6 +91,8 @@ export function CommandPalette({ open, onClose }: CommandPaletteProps) {
       const { shown: rows, selected: sel, onClose: close } = latest.current;
       switch (event.key) {
         case 'Escape':
+          // Cancelled, so that its key press does not follow the focus back (into a terminal).
+          event.preventDefault();
           close();
           return;
         case 'ArrowDown':

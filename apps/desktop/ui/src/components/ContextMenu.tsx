@@ -20,6 +20,8 @@ export function ContextMenu() {
   const [running, setRunning] = useState<string[]>([]);
   const menuRef = useRef<HTMLDivElement>(null);
   useFocusReturn(at !== null);
+  const openRef = useRef(false);
+  openRef.current = at !== null;
 
   useEffect(() => {
     const onContextMenu = (event: MouseEvent) => {
@@ -33,7 +35,12 @@ export function ContextMenu() {
     const onClick = (event: MouseEvent) => {
       if (!(event.target instanceof Node && menuRef.current?.contains(event.target))) close();
     };
-    const onKey = (event: KeyboardEvent) => event.key === 'Escape' && close();
+    const onKey = (event: KeyboardEvent) => {
+      if (event.key !== 'Escape' || !openRef.current) return;
+      // Cancelled, so that its key press does not follow the focus back (into a terminal).
+      event.preventDefault();
+      close();
+    };
     window.addEventListener('contextmenu', onContextMenu);
     window.addEventListener('click', onClick);
     window.addEventListener('blur', close);
