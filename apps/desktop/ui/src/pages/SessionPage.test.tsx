@@ -247,7 +247,7 @@ describe('the terminal connection', () => {
     expect(term.disposed).toBe(false);
     expect(screen.getByTestId('terminal-host')).toBeInTheDocument();
     expect(screen.getByText(/Process exited · /)).toBeInTheDocument();
-    expect(click('Start')).toBeInTheDocument();
+    expect(screen.getByRole('button', { name: 'Start' })).toBeInTheDocument();
     // Restarting replaces the ended view by a new one.
     await user.click(screen.getByRole('button', { name: /Restart claude/ }));
     await spawned(2);
