@@ -11,6 +11,7 @@
 
 #include "child_reap.h"
 #include "child_spawn.h"
+#include "command_worker.h"
 #include "desk/unique_fd.h"
 #include "text.h"
 
@@ -78,6 +79,7 @@ std::optional<std::string> run_captured(const std::string& program, const std::s
   out_write.reset();
   if (!spawned) return std::nullopt;
   const pid_t pid = spawned.value();
+  TrackedChild tracked(pid);
 
   auto remaining_ms = [&] {
     auto left = std::chrono::duration_cast<std::chrono::milliseconds>(deadline - Clock::now()).count();
@@ -86,12 +88,14 @@ std::optional<std::string> run_captured(const std::string& program, const std::s
 
   auto output = read_until(out_read.get(), deadline);
   if (!output) {
+    tracked.release();
     kill_group_and_reap(pid);
     return std::nullopt;
   }
   for (;;) {
     if (reap_if_ended(pid)) break;
     if (remaining_ms() == 0) {
+      tracked.release();
       kill_group_and_reap(pid);
       return std::nullopt;
     }

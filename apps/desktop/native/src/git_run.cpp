@@ -9,6 +9,7 @@
 
 #include "child_reap.h"
 #include "child_spawn.h"
+#include "command_worker.h"
 #include "desk/unique_fd.h"
 #include "git_parse.h"
 #include "text.h"
@@ -77,13 +78,17 @@ desk::Result<std::string> run_git(std::string_view dir, const std::vector<std::s
   // git is looked up on the inherited PATH, which this copy keeps.
   child.env = git_environment();
   child.streams = {-1, out_write.get(), err_write.get()};
+  // Its own group, so that a quit can end git together with the hooks it runs.
+  child.leads = ChildSpec::Leads::Group;
   auto pid = spawn_child(child);
   if (!pid) return desk::Error{std::string(kNotRunnable) + pid.error()};
   out_write.reset();
   err_write.reset();
 
+  TrackedChild tracked(pid.value());
   std::string out, err;
   drain(out_read, err_read, out, err);
+  tracked.release();
 
   // -1 only if someone else reaped the child; without its status it counts as failed.
   int status = reap(pid.value());

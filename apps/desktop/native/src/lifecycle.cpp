@@ -9,6 +9,7 @@
 #include <memory>
 
 #include "app_config.h"
+#include "command_worker.h"
 #include "desk/log.h"
 #include "desk/tray.h"
 #include "pty_table.h"
@@ -70,6 +71,7 @@ void run() {
   }
   desk::Builder builder;
   builder.manage(std::make_shared<Ptys>());
+  builder.manage(std::make_shared<CommandWorker>());
   builder.setup(&setup_tray);
   builder.on_window_event(&hide_on_close);
   builder.plugin_dialog();
@@ -104,8 +106,10 @@ void on_second_instance(desk::AppHandle& app, std::vector<std::string>, std::str
 }
 
 void on_run_event(desk::AppHandle& app, const desk::RunEvent& event) {
-  if (event.kind == desk::RunEventKind::ExitRequested || event.kind == desk::RunEventKind::Exit)
+  if (event.kind == desk::RunEventKind::ExitRequested || event.kind == desk::RunEventKind::Exit) {
+    app.state<CommandWorker>().stop();
     stop_all_sessions(app.state<Ptys>());
+  }
 }
 
 }  // namespace vorn

@@ -2,6 +2,7 @@
 
 #include <string_view>
 
+#include "command_worker.h"
 #include "detect_calls.h"
 #include "fs_calls.h"
 #include "git_calls.h"
@@ -16,24 +17,28 @@ namespace {
 
 using Command = void (*)(desk::AppHandle& app, desk::Invoke& call);
 
+// Where a command runs: on the main thread, or on the worker when it waits on an outside program.
+enum class Runs { Here, OnWorker };
+
 struct Route {
   std::string_view name;
   Command run;
+  Runs runs = Runs::Here;
 };
 
 // Each command reads its own arguments, in its fixed order, and answers the call once.
 constexpr Route kRoutes[] = {
-    {"git_status", git_status_call},
-    {"git_log", git_log_call},
-    {"git_branches", git_branches_call},
-    {"git_worktrees", git_worktrees_call},
-    {"git_diff", git_diff_call},
-    {"git_show", git_show_call},
-    {"git_stage", git_stage_call},
-    {"git_unstage", git_unstage_call},
-    {"git_commit", git_commit_call},
-    {"git_checkout", git_checkout_call},
-    {"inspect_project", inspect_project_call},
+    {"git_status", git_status_call, Runs::OnWorker},
+    {"git_log", git_log_call, Runs::OnWorker},
+    {"git_branches", git_branches_call, Runs::OnWorker},
+    {"git_worktrees", git_worktrees_call, Runs::OnWorker},
+    {"git_diff", git_diff_call, Runs::OnWorker},
+    {"git_show", git_show_call, Runs::OnWorker},
+    {"git_stage", git_stage_call, Runs::OnWorker},
+    {"git_unstage", git_unstage_call, Runs::OnWorker},
+    {"git_commit", git_commit_call, Runs::OnWorker},
+    {"git_checkout", git_checkout_call, Runs::OnWorker},
+    {"inspect_project", inspect_project_call, Runs::OnWorker},
     {"pick_folder", pick_folder_call},
     {"list_dir", list_dir_call},
     {"read_file", read_file_call},
@@ -50,8 +55,8 @@ constexpr Route kRoutes[] = {
     {"tray_open", tray_open_call},
     {"tray_panel_close", tray_panel_close_call},
     {"default_shell", default_shell_call},
-    {"detect_tools", detect_tools_call},
-    {"detect_agents", detect_agents_call},
+    {"detect_tools", detect_tools_call, Runs::OnWorker},
+    {"detect_agents", detect_agents_call, Runs::OnWorker},
     {"app_quit", app_quit_call},
 };
 
@@ -59,10 +64,15 @@ constexpr Route kRoutes[] = {
 
 bool dispatch_command(desk::AppHandle& app, desk::Invoke& call) {
   for (const Route& route : kRoutes) {
-    if (route.name == call.command()) {
+    if (route.name != call.command()) continue;
+    if (route.runs == Runs::Here) {
       route.run(app, call);
       return true;
     }
+    // The job keeps no window: the last hold on one must not be let go off the main thread.
+    desk::Invoke job(call.command(), call.payload(), nullptr, call.resolver(), nullptr);
+    app.state<CommandWorker>().post([&app, run = route.run, job = std::move(job)]() mutable { run(app, job); });
+    return true;
   }
   return false;
 }

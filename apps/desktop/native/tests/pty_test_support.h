@@ -8,9 +8,11 @@
 #include <mutex>
 #include <optional>
 #include <string>
+#include <thread>
 #include <typeindex>
 #include <vector>
 
+#include "command_worker.h"
 #include "desk/app.h"
 #include "desk/invoke.h"
 #include "desk/json.h"
@@ -22,7 +24,10 @@ namespace vorn::testing {
 
 class TestApp : public desk::AppHandle {
  public:
-  TestApp() { manage(std::make_shared<Ptys>()); }
+  TestApp() {
+    manage(std::make_shared<Ptys>());
+    manage(std::make_shared<CommandWorker>());
+  }
   ~TestApp() override { stop_all_sessions(state<Ptys>()); }
   Ptys& ptys() { return state<Ptys>(); }
 
@@ -54,14 +59,18 @@ class TestApp : public desk::AppHandle {
 
 struct ReplyRecorder : desk::detail::ReplySlot {
   std::mutex mutex;
+  std::condition_variable answered;
   int answers = 0;
   bool ok = false;
   std::string text;
   void answer(bool success, std::string value) override {
-    std::lock_guard lock(mutex);
-    ++answers;
-    ok = success;
-    text = std::move(value);
+    {
+      std::lock_guard lock(mutex);
+      ++answers;
+      ok = success;
+      text = std::move(value);
+    }
+    answered.notify_all();
   }
 };
 
@@ -99,22 +108,47 @@ struct Answer {
   std::string text;
 };
 
-inline Answer call(TestApp& app, const std::string& name, desk::Payload payload,
-                   std::shared_ptr<desk::detail::ChannelSink> sink = std::make_shared<ChannelRecorder>()) {
+// A call that the worker answers later: dispatched now, its answer awaited with wait().
+struct PendingCall {
+  bool handled = false;
+  std::shared_ptr<ReplyRecorder> slot;
+
+  Answer wait(std::chrono::milliseconds limit = std::chrono::seconds(60)) const {
+    std::unique_lock lock(slot->mutex);
+    slot->answered.wait_for(lock, limit, [&] { return slot->answers > 0; });
+    return Answer{handled, slot->answers, slot->ok, slot->text};
+  }
+};
+
+inline PendingCall dispatch(TestApp& app, const std::string& name, const desk::Payload& payload,
+                            std::shared_ptr<desk::detail::ChannelSink> sink = std::make_shared<ChannelRecorder>()) {
   auto slot = std::make_shared<ReplyRecorder>();
-  desk::Invoke invoke(name, std::move(payload), nullptr, desk::Resolver(slot), std::move(sink));
-  Answer out;
-  out.handled = dispatch_command(app, invoke);
-  std::lock_guard lock(slot->mutex);
-  out.answers = slot->answers;
-  out.ok = slot->ok;
-  out.text = slot->text;
-  return out;
+  desk::Invoke invoke(name, payload, nullptr, desk::Resolver(slot), std::move(sink));
+  return PendingCall{dispatch_command(app, invoke), slot};
+}
+
+// Dispatches and waits for the answer, which a command run on the worker gives later.
+inline Answer call(TestApp& app, const std::string& name, const desk::Payload& payload,
+                   std::shared_ptr<desk::detail::ChannelSink> sink = std::make_shared<ChannelRecorder>()) {
+  auto pending = dispatch(app, name, payload, std::move(sink));
+  if (!pending.handled) return Answer{};
+  return pending.wait();
 }
 
 inline Answer call(TestApp& app, const std::string& name, const desk::Json& args,
                    std::shared_ptr<desk::detail::ChannelSink> sink = std::make_shared<ChannelRecorder>()) {
   return call(app, name, desk::Payload(args), std::move(sink));
+}
+
+// Polls until `done` holds; false when `limit` passes first.
+template <class F>
+bool eventually(F done, std::chrono::milliseconds limit = std::chrono::seconds(5)) {
+  auto end = std::chrono::steady_clock::now() + limit;
+  while (!done()) {
+    if (std::chrono::steady_clock::now() > end) return false;
+    std::this_thread::sleep_for(std::chrono::milliseconds(10));
+  }
+  return true;
 }
 
 // Decodes Base64 with the test's own decoder, independent of the encoder under test.
