@@ -36,16 +36,15 @@ void pty_write_call(desk::AppHandle& app, desk::Invoke& call) {
   std::string id = args.string("id");
   std::string data = args.string("data");
   if (args.reject_if_failed()) return;
-  desk::Result<desk::Done> written = desk::Error{kNoSuchPty};
+  std::shared_ptr<PtyInput> input;
   {
     std::lock_guard lock(ptys.mutex);
     auto it = ptys.sessions.find(id);
-    if (it != ptys.sessions.end()) {
-      written = it->second.writer.write_all(data);
-      if (written) written = it->second.writer.flush();
-    }
+    if (it != ptys.sessions.end()) input = it->second.input;
   }
-  answer(call, written);
+  // Outside the table's lock; the write itself never waits on the program.
+  if (!input) return answer(call, desk::Error{kNoSuchPty});
+  answer(call, input->write(data));
 }
 
 void pty_resize_call(desk::AppHandle& app, desk::Invoke& call) {

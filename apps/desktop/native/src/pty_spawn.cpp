@@ -107,14 +107,15 @@ desk::Result<desk::Done> spawn_session(Ptys& ptys, const SpawnRequest& request, 
   slave.reset();  // the parent keeps only the master side
   ChildProcess child = std::move(*spawned);
 
-  // On the two failures below the child is released unkilled; closing the master hangs it up.
-  auto reader = master.clone_reader();
-  if (!reader) return desk::Error{"reader: " + reader.error()};
+  // On the two failures below the child is released unkilled; closing the master hangs it up. The
+  // writer comes first: the reader writes the input that waits.
   auto writer = master.take_writer();
   if (!writer) return desk::Error{"writer: " + writer.error()};
+  std::stop_source reader_stop;
+  auto reader = master.clone_reader(*writer, reader_stop.get_token());
+  if (!reader) return desk::Error{"reader: " + reader.error()};
 
   auto buffer = std::make_shared<OutputBuffer>(std::move(channel));
-  std::stop_source reader_stop;
   try {
     std::thread(pump_output, std::move(*reader), buffer, reader_stop.get_token()).detach();
   } catch (const std::system_error&) {

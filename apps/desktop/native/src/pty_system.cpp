@@ -37,31 +37,42 @@ ssize_t read_some(int fd, std::span<unsigned char> into) {
 
 }  // namespace
 
+PtyReader::PtyReader(UniqueFd fd, std::shared_ptr<PtyInput> input, std::stop_token stop)
+    : fd_(std::move(fd)), input_(std::move(input)), stop_(std::move(stop)) {
+  const PtyInput* in = input_.get();
+  stop_wake_ = std::make_unique<StopWake>(stop_, [in] { in->wakeup().notify(); });
+}
+
+bool PtyReader::wait_for_output() {
+  for (;;) {
+    if (stop_.stop_requested()) return false;
+    pollfd fds[2] = {{fd_.get(), POLLIN, 0}, {input_->wakeup().fd(), POLLIN, 0}};
+    if (input_->waiting()) fds[0].events |= POLLOUT;
+    if (::poll(fds, 2, -1) < 0) {
+      if (errno == EINTR) continue;
+      return true;  // the read meets the same error and reports it
+    }
+    if (fds[1].revents & POLLIN) input_->wakeup().clear();
+    if (fds[0].revents & POLLOUT) input_->drain();
+    if (fds[0].revents & (POLLIN | POLLHUP | POLLERR)) return !stop_.stop_requested();
+  }
+}
+
 ssize_t PtyReader::read(std::span<unsigned char> into) {
-  ssize_t first = read_some(fd_.get(), into);
+  ssize_t first;
+  do {
+    if (!wait_for_output()) return 0;
+    first = read_some(fd_.get(), into);
+  } while (first < 0 && errno == EAGAIN);
   if (first <= 0) return first;
   size_t total = static_cast<size_t>(first);
   // The end or an error after some bytes waits for the next call, which meets it again.
   while (total < into.size()) {
-    pollfd ready{fd_.get(), POLLIN, 0};
-    if (::poll(&ready, 1, 0) != 1 || !(ready.revents & POLLIN)) break;
     ssize_t n = read_some(fd_.get(), into.subspan(total));
     if (n <= 0) break;
     total += static_cast<size_t>(n);
   }
   return static_cast<ssize_t>(total);
-}
-
-desk::Result<desk::Done> PtyWriter::write_all(std::string_view bytes) {
-  while (!bytes.empty()) {
-    ssize_t n = ::write(fd_.get(), bytes.data(), bytes.size());
-    if (n < 0) {
-      if (errno == EINTR) continue;
-      return last_error();
-    }
-    bytes.remove_prefix(static_cast<size_t>(n));
-  }
-  return desk::Done{};
 }
 
 desk::Result<desk::Done> PtyMaster::resize(uint16_t rows, uint16_t cols) {
@@ -72,18 +83,25 @@ desk::Result<desk::Done> PtyMaster::resize(uint16_t rows, uint16_t cols) {
   return desk::Done{};
 }
 
-desk::Result<PtyReader> PtyMaster::clone_reader() const {
+desk::Result<std::shared_ptr<PtyInput>> PtyMaster::take_writer() {
+  if (writer_taken_) return desk::Error{"cannot take writer more than once"};
+  char slave[PATH_MAX];
+  if (int rc = ::ptsname_r(fd_.get(), slave, sizeof slave); rc != 0) return desk::Error{os_error_text(rc)};
   auto fd = dup_cloexec(fd_.get());
   if (!fd) return desk::Error{fd.error()};
-  return PtyReader(std::move(*fd));
+  // On the shared open file, so the reader's descriptor is non-blocking too; it polls first.
+  int flags = ::fcntl(fd->get(), F_GETFL);
+  if (flags < 0 || ::fcntl(fd->get(), F_SETFL, flags | O_NONBLOCK) != 0) return last_error();
+  auto input = std::make_shared<PtyInput>(std::move(*fd), slave);
+  if (!input->wakeup()) return last_error();
+  writer_taken_ = true;
+  return input;
 }
 
-desk::Result<PtyWriter> PtyMaster::take_writer() {
-  if (writer_taken_) return desk::Error{"cannot take writer more than once"};
+desk::Result<PtyReader> PtyMaster::clone_reader(std::shared_ptr<PtyInput> input, std::stop_token stop) const {
   auto fd = dup_cloexec(fd_.get());
   if (!fd) return desk::Error{fd.error()};
-  writer_taken_ = true;
-  return PtyWriter(std::move(*fd));
+  return PtyReader(std::move(*fd), std::move(input), std::move(stop));
 }
 
 desk::Result<PtyPair> open_pty(uint16_t rows, uint16_t cols) {
@@ -108,10 +126,9 @@ ChildProcess& ChildProcess::operator=(ChildProcess&& other) noexcept {
   return *this;
 }
 
-void ChildProcess::kill_and_reap() {
+void ChildProcess::reap() {
   if (pid_ <= 0) return;
-  // The whole group, so helpers the program started in its terminal go too.
-  kill_group_and_reap(std::exchange(pid_, -1));
+  vorn::reap(std::exchange(pid_, -1));
 }
 
 void ChildProcess::release() {
@@ -120,7 +137,7 @@ void ChildProcess::release() {
   pid_ = -1;
   if (reap_if_ended(pid)) return;
   // Still running: not ours to stop, but ours to reap when it ends.
-  std::thread([pid] { reap(pid); }).detach();
+  std::thread([pid] { vorn::reap(pid); }).detach();
 }
 
 desk::Result<ChildProcess> spawn_on(const UniqueFd& slave, const CommandSpec& spec) {

@@ -6,13 +6,17 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <functional>
+#include <memory>
 #include <span>
+#include <stop_token>
 #include <string>
 #include <string_view>
 #include <vector>
 
 #include "desk/result.h"
 #include "desk/unique_fd.h"
+#include "pty_input.h"
 
 namespace vorn {
 
@@ -20,27 +24,25 @@ using desk::UniqueFd;
 
 class PtyReader {
  public:
-  explicit PtyReader(UniqueFd fd) : fd_(std::move(fd)) {}
+  // Also writes the terminal's waiting input while it waits for output; `stop` ends its waits.
+  PtyReader(UniqueFd fd, std::shared_ptr<PtyInput> input, std::stop_token stop);
   // Bytes read: waits for some, then takes whatever more is ready at once, up to the size of `into`
   // (the terminal hands over at most 4095 bytes per read, so a fast program's output would otherwise
-  // travel in pieces of a few hundred bytes). 0 at the end of output; -1 on an error (the end too,
+  // travel in pieces of a few hundred bytes). 0 at the end of output or once stopped (the session was
+  // removed: whoever else still holds the terminal, its reader lets go); -1 on an error (the end too,
   // for the caller).
   ssize_t read(std::span<unsigned char> into);
 
  private:
-  UniqueFd fd_;
-};
+  // Waits until the master has output, writing waiting input whenever the terminal has room; false
+  // once stopped.
+  bool wait_for_output();
 
-class PtyWriter {
- public:
-  explicit PtyWriter(UniqueFd fd) : fd_(std::move(fd)) {}
-  // All of `bytes`, or the system's error text.
-  desk::Result<desk::Done> write_all(std::string_view bytes);
-  // Writes go straight to the descriptor, so there is nothing buffered to flush.
-  desk::Result<desk::Done> flush() { return desk::Done{}; }
-
- private:
+  using StopWake = std::stop_callback<std::function<void()>>;
   UniqueFd fd_;
+  std::shared_ptr<PtyInput> input_;
+  std::stop_token stop_;
+  std::unique_ptr<StopWake> stop_wake_;
 };
 
 class PtyMaster {
@@ -48,9 +50,9 @@ class PtyMaster {
   explicit PtyMaster(UniqueFd fd) : fd_(std::move(fd)) {}
   int fd() const { return fd_.get(); }
   desk::Result<desk::Done> resize(uint16_t rows, uint16_t cols);
-  desk::Result<PtyReader> clone_reader() const;
-  // One writer per master.
-  desk::Result<PtyWriter> take_writer();
+  // The terminal's input side; one per master. It makes the master non-blocking.
+  desk::Result<std::shared_ptr<PtyInput>> take_writer();
+  desk::Result<PtyReader> clone_reader(std::shared_ptr<PtyInput> input, std::stop_token stop) const;
 
  private:
   UniqueFd fd_;
@@ -83,8 +85,8 @@ class ChildProcess {
   ~ChildProcess() { release(); }
 
   pid_t pid() const { return pid_; }
-  // Kills the child's process group and waits for the child to end.
-  void kill_and_reap();
+  // Waits for the child to end and reaps it.
+  void reap();
 
  private:
   void release();

@@ -2,6 +2,8 @@
 
 #include <vector>
 
+#include "child_reap.h"
+
 namespace vorn {
 
 bool PtySession::live() const {
@@ -9,23 +11,35 @@ bool PtySession::live() const {
   return !buffer->ended;
 }
 
+namespace {
+
+// Releases the session: the master closes here, the reader's copies as its thread ends.
+void stop_session(SessionReaper& reaper, PtySession session) {
+  session.reader_stop.request_stop();
+  hang_up(session.master.fd(), session.child.pid());
+  reaper.add(std::move(session.child));
+}
+
+}  // namespace
+
 void remove_session(Ptys& ptys, const std::string& id) {
-  std::lock_guard lock(ptys.mutex);
-  auto node = ptys.sessions.extract(id);
-  if (node.empty()) return;
-  node.mapped().reader_stop.request_stop();
-  node.mapped().child.kill_and_reap();
+  std::unordered_map<std::string, PtySession>::node_type node;
+  {
+    std::lock_guard lock(ptys.mutex);
+    node = ptys.sessions.extract(id);
+  }
+  if (!node.empty()) stop_session(ptys.reaper, std::move(node.mapped()));
 }
 
 void stop_all_sessions(Ptys& ptys) {
-  std::lock_guard lock(ptys.mutex);
-  auto sessions = std::move(ptys.sessions);
-  ptys.sessions.clear();
-  for (auto& [id, session] : sessions) {
-    session.reader_stop.request_stop();
-    session.child.kill_and_reap();
+  std::unordered_map<std::string, PtySession> sessions;
+  {
+    std::lock_guard lock(ptys.mutex);
+    sessions.swap(ptys.sessions);
   }
+  for (auto& [id, session] : sessions) stop_session(ptys.reaper, std::move(session));
   sessions.clear();
+  ptys.reaper.finish();
 }
 
 }  // namespace vorn

@@ -7,13 +7,14 @@
 #include <unordered_map>
 
 #include "pty_output.h"
+#include "pty_reaper.h"
 #include "pty_system.h"
 
 namespace vorn {
 
 struct PtySession {
   PtyMaster master;
-  PtyWriter writer;
+  std::shared_ptr<PtyInput> input;  // shared with the reader, which writes what waits
   ChildProcess child;
   std::shared_ptr<OutputBuffer> buffer;
   // Wakes the reader from a wait on a slow page once the session is removed.
@@ -23,15 +24,20 @@ struct PtySession {
   bool live() const;
 };
 
-// Managed state. Lock order: `mutex` before any session's buffer lock.
+// Managed state. Lock order: `mutex` before any session's buffer lock. No terminal is written,
+// hung up or waited for under `mutex`.
 struct Ptys {
   std::mutex mutex;
   std::unordered_map<std::string, PtySession> sessions;
+  SessionReaper reaper;
 };
 
-// Removes the session of `id`, if any, waking its reader and killing and reaping its child.
+// Removes the session of `id`, if any, and stops it as a closing terminal would: its reader lets go
+// of the terminal at once, its programs are hung up and, after a short grace that the caller does
+// not wait for, what is left of its session is killed.
 void remove_session(Ptys& ptys, const std::string& id);
-// Empties the table, killing and reaping every child.
+// Empties the table, stopping every session the same way, and waits until all of them (those
+// removed earlier included) have ended.
 void stop_all_sessions(Ptys& ptys);
 
 }  // namespace vorn

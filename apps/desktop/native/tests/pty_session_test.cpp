@@ -65,6 +65,12 @@ struct Terminal {
 
 bool process_exists(pid_t pid) { return ::kill(pid, 0) == 0; }
 
+// A replaced or killed terminal ends in the background, after its hang-up.
+bool ends(pid_t pid) {
+  for (int i = 0; i < 300 && process_exists(pid); ++i) std::this_thread::sleep_for(10ms);
+  return !process_exists(pid);
+}
+
 TEST(PtyTable, EmptyTable) {
   TestApp app;
   EXPECT_EQ(call(app, "pty_running", Json::object()).text, "[]");
@@ -148,14 +154,14 @@ TEST(PtySpawn, ReplacingKillsTheOldChildAndAFailedRespawnLeavesTheIdEmpty) {
   ASSERT_EQ(t.spawn("r", "/bin/sleep", {"30"}, "/", 2).text, "null");
   pid_t second = app.ptys().sessions.at("r").child.pid();
   EXPECT_NE(first, second);
-  EXPECT_FALSE(process_exists(first));  // killed and reaped, not a zombie
+  EXPECT_TRUE(ends(first));  // killed and reaped, not a zombie
   EXPECT_TRUE(t.sink->wait_exit(1));
   EXPECT_EQ(t.cmd("pty_running", Json::object()).text, R"(["r"])");
 
   Answer failed = t.spawn("r", "vorn-no-such-program", {}, "/", 3);
   EXPECT_FALSE(failed.ok);
   EXPECT_EQ(failed.text, "spawn vorn-no-such-program: No such file or directory (os error 2)");
-  EXPECT_FALSE(process_exists(second));
+  EXPECT_TRUE(ends(second));
   EXPECT_TRUE(app.ptys().sessions.empty());
   EXPECT_EQ(t.cmd("pty_alive", {{"id", "r"}}).text, "false");
   EXPECT_TRUE(t.messages(3).empty());

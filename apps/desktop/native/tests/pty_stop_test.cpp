@@ -1,11 +1,16 @@
 #include <gtest/gtest.h>
+#include <signal.h>
 #include <unistd.h>
 
+#include <atomic>
 #include <chrono>
 #include <filesystem>
 #include <fstream>
 #include <thread>
 
+#include "child_reap.h"
+#include "fs_temp_tree.h"
+#include "pty_reaper.h"
 #include "pty_test_support.h"
 
 namespace {
@@ -13,6 +18,7 @@ namespace {
 using desk::Json;
 using vorn::testing::call;
 using vorn::testing::ChannelRecorder;
+using vorn::testing::eventually;
 using vorn::testing::TestApp;
 using namespace std::chrono_literals;
 namespace fs = std::filesystem;
@@ -54,16 +60,6 @@ size_t children() {
     if (ppid == self) ++n;
   }
   return n;
-}
-
-template <class F>
-bool eventually(F done, std::chrono::milliseconds limit = 5s) {
-  auto end = std::chrono::steady_clock::now() + limit;
-  while (!done()) {
-    if (std::chrono::steady_clock::now() > end) return false;
-    std::this_thread::sleep_for(10ms);
-  }
-  return true;
 }
 
 TEST(PtyStop, StopAllEndsBusyTerminalsLeavingNothingBehind) {
@@ -108,6 +104,146 @@ TEST(PtyStop, StopAllEndsBusyTerminalsLeavingNothingBehind) {
   EXPECT_TRUE(eventually([&] { return unnamed_threads() == threads_before; }))
       << unnamed_threads() << " threads, " << threads_before << " before";
   EXPECT_EQ(entries("/proc/self/fd"), fds_before);
+}
+
+}  // namespace
+
+namespace {
+
+// The processes left in a terminal's session (the leader's pid is its id), through /proc.
+std::vector<pid_t> left_in_session(pid_t leader) { return vorn::session_members({leader})[leader]; }
+
+Json spawn_args(const std::string& id, const std::string& program, std::vector<std::string> args, int channel) {
+  return {{"id", id},
+          {"cwd", "/"},
+          {"program", program},
+          {"args", args},
+          {"cols", 80},
+          {"rows", 24},
+          {"onEvent", "__CHANNEL__:" + std::to_string(channel)}};
+}
+
+// A stop hangs the terminal up first, then kills what is left of its session after a short grace:
+// a shell's background jobs go with it whether or not the shell passes the hang-up on, and so does a
+// program that ignores it.
+TEST(PtyStop, EveryWayOfStoppingLeavesNothingOfTheTerminalsSession) {
+  struct Shell {
+    const char* what;
+    std::string program;
+    std::vector<std::string> args;
+    std::string typed;
+    size_t processes;  // in the session once the typed line runs, the shell included
+  };
+  const Shell shells[] = {
+      {"bash passes the hang-up to its jobs",
+       "/bin/bash",
+       {"--norc", "--noprofile", "-i"},
+       "sleep 7790 & sleep 7791\r",
+       3},
+      {"sh does not", "/bin/sh", {"-i"}, "sleep 7790 & sleep 7791\r", 3},
+      {"a job that ignores the hang-up", "/bin/sh", {"-c", "trap '' HUP; sleep 7792 & sleep 7793; wait"}, "", 3},
+  };
+  struct Stop {
+    const char* how;
+    void (*stop)(TestApp&);
+  } stops[] = {
+      {"pty_kill",
+       [](TestApp& app) {
+         EXPECT_EQ(call(app, "pty_kill", Json{{"id", "s"}}).text, "null");
+       }},
+      {"stop_all_sessions", [](TestApp& app) { vorn::stop_all_sessions(app.ptys()); }},
+      {"a spawn under the same id",
+       [](TestApp& app) { EXPECT_EQ(call(app, "pty_spawn", spawn_args("s", "/bin/true", {}, 2)).text, "null"); }},
+      {"app_quit", [](TestApp& app) { EXPECT_EQ(call(app, "app_quit", Json::object()).text, "null"); }},
+  };
+  for (const Shell& shell : shells) {
+    for (const Stop& stop : stops) {
+      SCOPED_TRACE(std::string(shell.what) + ", stopped by " + stop.how);
+      TestApp app;
+      auto sink = std::make_shared<ChannelRecorder>();
+      ASSERT_EQ(call(app, "pty_spawn", spawn_args("s", shell.program, shell.args, 1), sink).text, "null");
+      const pid_t leader = app.ptys().sessions.at("s").child.pid();
+      if (!shell.typed.empty()) {
+        // An interactive shell reads its line once it has set its terminal up; typing early is fine.
+        ASSERT_EQ(call(app, "pty_write", Json{{"id", "s"}, {"data", shell.typed}}).text, "null");
+      }
+      ASSERT_TRUE(eventually([&] { return left_in_session(leader).size() >= shell.processes; }))
+          << left_in_session(leader).size() << " processes in the session";
+
+      auto start = std::chrono::steady_clock::now();
+      stop.stop(app);
+      EXPECT_TRUE(eventually([&] { return left_in_session(leader).empty(); }, 4s))
+          << left_in_session(leader).size() << " processes left";
+      EXPECT_LT(std::chrono::steady_clock::now() - start, 4 * (vorn::kHangUpGrace + 200ms));
+      EXPECT_TRUE(sink->wait_exit(1));
+    }
+  }
+  EXPECT_TRUE(eventually([] { return children() == 0; })) << children() << " children left unreaped";
+}
+
+// A descendant that left the terminal's session still holds the terminal: a kill lets go of the
+// reader thread and every descriptor of it all the same, and leaves that process alone.
+TEST(PtyStop, KilledTerminalsLetGoWhileProgramsThatLeftTheirSessionHoldThem) {
+  const size_t threads_before = unnamed_threads();
+  const size_t fds_before = entries("/proc/self/fd");
+  std::vector<std::string> pid_files;
+  {
+    vorn::testing::TempTree tree;
+    TestApp app;
+    auto sink = std::make_shared<ChannelRecorder>();
+    constexpr int kTerminals = 5;
+    for (int i = 0; i < kTerminals; ++i) {
+      const std::string pid_file = tree / ("left" + std::to_string(i));
+      pid_files.push_back(pid_file);
+      std::string script = "setsid sh -c 'echo $$ > " + pid_file + "; exec sleep 60' & exec sleep 600";
+      ASSERT_EQ(call(app, "pty_spawn", spawn_args("t" + std::to_string(i), "/bin/sh", {"-c", script}, i), sink).text,
+                "null");
+    }
+    std::vector<pid_t> left;
+    for (const std::string& file : pid_files) {
+      pid_t pid = 0;
+      ASSERT_TRUE(eventually([&] { return bool(std::ifstream(file) >> pid); }));
+      left.push_back(pid);
+    }
+    for (int i = 0; i < kTerminals; ++i)
+      EXPECT_EQ(call(app, "pty_kill", Json{{"id", "t" + std::to_string(i)}}).text, "null");
+    for (int i = 0; i < kTerminals; ++i) EXPECT_TRUE(sink->wait_exit(static_cast<uint32_t>(i), 2s));
+    EXPECT_TRUE(eventually([&] { return unnamed_threads() == threads_before; }, 2s))
+        << unnamed_threads() << " threads, " << threads_before << " before";
+    EXPECT_TRUE(eventually([&] { return entries("/proc/self/fd") == fds_before; }, 2s))
+        << entries("/proc/self/fd") << " descriptors, " << fds_before << " before";
+    for (pid_t pid : left) {
+      EXPECT_EQ(::kill(pid, 0), 0) << "a process that left the session was killed";
+      ::kill(pid, SIGKILL);
+    }
+  }
+}
+
+// The end is recorded before Exit goes out: a page that asks as soon as it sees Exit is told the
+// terminal is not live. The programs outlive the spawn, so the terminal is listed when it ends.
+TEST(PtyStop, ATerminalIsEndedBeforeItsExitArrives) {
+  struct AskingPage : ChannelRecorder {
+    TestApp* app = nullptr;
+    std::atomic<int> asked{0};
+    std::string alive_at_exit;
+    void push(uint32_t channel, std::string json_text) override {
+      if (json_text == R"({"type":"Exit","code":null})") {
+        alive_at_exit = call(*app, "pty_alive", Json{{"id", "e"}}).text;
+        asked = 1;
+      }
+      ChannelRecorder::push(channel, std::move(json_text));
+    }
+  };
+  for (const char* script : {"sleep 0.3", "echo done; sleep 0.3"}) {
+    SCOPED_TRACE(script);
+    TestApp app;
+    auto page = std::make_shared<AskingPage>();
+    page->app = &app;
+    ASSERT_EQ(call(app, "pty_spawn", spawn_args("e", "/bin/sh", {"-c", script}, 1), page).text, "null");
+    ASSERT_TRUE(page->wait_exit(1));
+    EXPECT_EQ(page->asked.load(), 1);
+    EXPECT_EQ(page->alive_at_exit, "false");
+  }
 }
 
 }  // namespace

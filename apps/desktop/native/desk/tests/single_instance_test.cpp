@@ -7,6 +7,7 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <cerrno>
 #include <condition_variable>
 #include <cstring>
 #include <filesystem>
@@ -32,6 +33,15 @@ struct Launches {
   std::mutex mutex;
   std::condition_variable changed;
   std::vector<std::pair<std::vector<std::string>, std::string>> seen;
+
+  // The instance's callback, keeping each launch it is handed.
+  auto recorder() {
+    return [this](std::vector<std::string> args, std::string cwd) {
+      std::lock_guard lock(mutex);
+      seen.emplace_back(std::move(args), std::move(cwd));
+      changed.notify_all();
+    };
+  }
 
   bool wait_for(size_t n) {
     std::unique_lock lock(mutex);
@@ -74,11 +84,7 @@ TEST(SingleInstance, LaterLaunchHandsOverArgumentsAndEndsWithZero) {
 
   Launches launches;
   desk::Runtime rt;
-  auto server = desk::SingleInstanceServer::start(rt, path, [&](std::vector<std::string> args, std::string cwd) {
-    std::lock_guard lock(launches.mutex);
-    launches.seen.emplace_back(std::move(args), std::move(cwd));
-    launches.changed.notify_all();
-  });
+  auto server = desk::SingleInstanceServer::start(rt, path, launches.recorder());
   ASSERT_TRUE(server) << server.error();
 
   EXPECT_EQ(launch_program(runtime.path, work.path, {"--flag", "two words"}), 0);
@@ -128,6 +134,33 @@ TEST(SingleInstance, StaleAndForeignSocketFiles) {
   handed = desk::hand_over((dir.path / "plain.sock").string(), {}, "/");
   ASSERT_FALSE(handed);
   EXPECT_FALSE(handed.error().empty());
+}
+
+// A listening instance's socket that belongs to someone else (a shared folder) never gets our
+// arguments; the same socket back in our hands does.
+TEST(SingleInstance, ASocketOfAnotherUserIsRefusedBeforeAnythingIsSent) {
+  TempDir dir;
+  std::string path = (dir.path / "instance.sock").string();
+  Launches launches;
+  desk::Runtime rt;
+  auto server = desk::SingleInstanceServer::start(rt, path, launches.recorder());
+  ASSERT_TRUE(server) << server.error();
+  if (::lchown(path.c_str(), ::getuid() + 1, static_cast<gid_t>(-1)) != 0)
+    GTEST_SKIP() << "giving the socket to another user needs privileges: " << std::strerror(errno);
+
+  auto refused = desk::hand_over(path, {"secret"}, "/");
+  ASSERT_FALSE(refused);
+  EXPECT_EQ(refused.error(), path + " is not a socket of this user");
+
+  ASSERT_EQ(::lchown(path.c_str(), ::getuid(), static_cast<gid_t>(-1)), 0);
+  auto handed = desk::hand_over(path, {"mine"}, "/");
+  ASSERT_TRUE(handed) << handed.error();
+  EXPECT_EQ(*handed, desk::HandOver::HandedOver);
+  ASSERT_TRUE(launches.wait_for(1));
+  std::lock_guard lock(launches.mutex);
+  ASSERT_EQ(launches.seen.size(), 1u) << "the refused hand-over reached the instance";
+  EXPECT_EQ(launches.seen[0].first, std::vector<std::string>{"mine"});
+  server->reset();
 }
 
 }  // namespace

@@ -1,0 +1,207 @@
+// Nothing a user does holds the program: a commit whose hook takes its time and a paste into a
+// program that never reads leave every command answering; stopping terminals leaves nothing of their
+// sessions running, background jobs included.
+import { execFileSync } from 'node:child_process';
+import { chmodSync, existsSync, mkdirSync, readFileSync, writeFileSync } from 'node:fs';
+import path from 'node:path';
+import { expectEqual, expectTrue, waitFor } from '../lib/expect.mjs';
+import { commandLine, markedPids, waitUntil } from '../lib/processes.mjs';
+
+// A command answers within this while git or a paste waits: four times the 50 ms asked of it, for
+// the shared machine.
+const ANSWER_BOUND_MS = 200;
+
+function git(dir, ...args) {
+  return execFileSync('git', args, { cwd: dir, encoding: 'utf8' });
+}
+
+// A repository with a staged change whose pre-commit hook waits for `release` to appear.
+function repoWithSlowHook(sandbox) {
+  const repo = path.join(sandbox.home, 'work', 'hooked');
+  mkdirSync(repo, { recursive: true });
+  git(repo, 'init', '-q', '-b', 'main');
+  git(repo, 'config', 'user.name', 'Ada Tester');
+  git(repo, 'config', 'user.email', 'ada@example.com');
+  writeFileSync(path.join(repo, 'a.txt'), 'one\n');
+  git(repo, 'add', 'a.txt');
+  git(repo, 'commit', '-q', '-m', 'First commit');
+  writeFileSync(path.join(repo, 'a.txt'), 'two\n');
+  git(repo, 'add', 'a.txt');
+  const started = path.join(sandbox.home, 'hook-started');
+  const release = path.join(sandbox.home, 'hook-release');
+  const hook = path.join(repo, '.git', 'hooks', 'pre-commit');
+  writeFileSync(hook, `#!/bin/sh\ntouch '${started}'\nwhile [ ! -e '${release}' ]; do sleep 0.05; done\n`);
+  chmodSync(hook, 0o755);
+  return { repo, started, release };
+}
+
+// Starts `cmd` in the page without waiting; its outcome lands in window.__e2e.pending[key].
+function startCommand(app, key, cmd, args) {
+  return app.execute(
+    function (k, name, payload) {
+      const e2e = (window.__e2e ??= { logs: {} });
+      e2e.pending ??= {};
+      e2e.pending[k] = null;
+      window.__DESK__.invoke(name, payload).then(
+        (value) => (e2e.pending[k] = { ok: true, value }),
+        (error) => (e2e.pending[k] = { ok: false, rejection: String(error) }),
+      );
+    },
+    key,
+    cmd,
+    args,
+  );
+}
+
+function pendingOutcome(app, key) {
+  return app.execute((k) => JSON.stringify(window.__e2e?.pending?.[k] ?? null), key).then((t) => JSON.parse(t));
+}
+
+// Round trips of `pty_running` measured in the page, one after another; the slowest in ms.
+function slowestRoundTrip(app, rounds) {
+  return app.executeAsync(function (n, done) {
+    let slowest = 0;
+    const next = (left) => {
+      if (left === 0) return done(slowest);
+      const start = performance.now();
+      window.__DESK__.invoke('pty_running', {}).then(() => {
+        slowest = Math.max(slowest, performance.now() - start);
+        setTimeout(() => next(left - 1), 10);
+      });
+    };
+    next(n);
+  }, rounds);
+}
+
+// The session id of a live process, from /proc.
+function sessionOf(pid) {
+  try {
+    const stat = readFileSync(`/proc/${pid}/stat`, 'latin1');
+    return Number(stat.slice(stat.lastIndexOf(')') + 2).split(' ')[3]);
+  } catch {
+    return 0;
+  }
+}
+
+// Live processes of the sandbox in terminal session `sid`.
+function inSession(sandbox, sid) {
+  return markedPids(sandbox.tag).filter((pid) => sessionOf(pid) === sid);
+}
+
+export const tests = [
+  {
+    name: 'a commit whose hook runs on, and a 1 MiB paste into a program that never reads, hold no command back',
+    async run(sandbox) {
+      const { repo, started, release } = repoWithSlowHook(sandbox);
+      const app = await sandbox.launch();
+      expectEqual(
+        await app.spawnTerminal({ id: 'flood', cwd: repo, program: '/usr/bin/yes', args: [] }),
+        { ok: true, value: null },
+        'pty_spawn of a flooding terminal',
+      );
+      expectEqual(
+        await app.spawnTerminal({ id: 'deaf', cwd: repo, program: '/bin/sleep', args: ['600'] }),
+        { ok: true, value: null },
+        'pty_spawn of a program that never reads',
+      );
+
+      await startCommand(app, 'commit', 'git_commit', { path: repo, message: 'Second commit' });
+      await waitFor(() => existsSync(started), {
+        accept: Boolean,
+        timeout: 10000,
+        what: 'the hook',
+        expected: 'started',
+      });
+      const before = (await app.messages('flood')).length;
+      const slowest = await slowestRoundTrip(app, 20);
+      expectTrue(slowest < ANSWER_BOUND_MS, 'pty_running during the hook', `under ${ANSWER_BOUND_MS} ms`, slowest);
+      const during = (await app.messages('flood')).length;
+      expectTrue(during > before, 'the flooding terminal streams during the hook', `more than ${before}`, during);
+      expectEqual(await pendingOutcome(app, 'commit'), null, 'the commit is still running');
+
+      const paste = ('x'.repeat(79) + '\n').repeat(13108);
+      const pasted = await app.executeAsync(function (data, done) {
+        const start = performance.now();
+        window.__DESK__.invoke('pty_write', { id: 'deaf', data }).then(
+          () => done(performance.now() - start),
+          (error) => done(String(error)),
+        );
+      }, paste);
+      expectTrue(typeof pasted === 'number' && pasted < 4 * ANSWER_BOUND_MS, 'the paste answers', 'at once', pasted);
+      const afterPaste = await slowestRoundTrip(app, 10);
+      expectTrue(
+        afterPaste < ANSWER_BOUND_MS,
+        'pty_running while the paste waits',
+        `under ${ANSWER_BOUND_MS} ms`,
+        afterPaste,
+      );
+
+      writeFileSync(release, '');
+      const committed = await waitFor(() => pendingOutcome(app, 'commit'), {
+        accept: Boolean,
+        timeout: 20000,
+        what: 'the commit',
+        expected: 'an answer once the hook ends',
+      });
+      expectTrue(committed.ok && /Second commit/.test(committed.value), 'the commit answer', 'git output', committed);
+
+      expectEqual(await app.invoke('pty_write', { id: 'deaf', data: '\x03' }), null, 'Ctrl+C behind the paste');
+      await waitFor(async () => (await app.messages('deaf')).some((m) => m.type === 'Exit'), {
+        accept: Boolean,
+        timeout: 5000,
+        what: 'the program behind the paste',
+        expected: 'ended by Ctrl+C',
+      });
+      expectEqual(await app.quit(), 0, 'the exit status after app_quit');
+    },
+  },
+  {
+    name: "pty_kill and app_quit leave nothing of a terminal's session, background jobs included",
+    async run(sandbox) {
+      const folder = path.join(sandbox.home, 'work', 'jobs');
+      mkdirSync(folder, { recursive: true });
+      const app = await sandbox.launch();
+      const shells = ['k1-shell', 'q1-shell', 'q2-shell'];
+      // Each shell leads its terminal's session, so its pid is the session id.
+      const sessions = {};
+      for (const id of shells) {
+        expectEqual(
+          await app.spawnTerminal({ id, cwd: folder, program: '/bin/bash', args: ['--norc', '--noprofile', '-i'] }),
+          { ok: true, value: null },
+          `pty_spawn ${id}`,
+        );
+        await app.invoke('pty_write', { id, data: 'sleep 7790 & sleep 7791\r' });
+        sessions[id] = await waitFor(() => shellOf(sandbox, id), { what: `the shell of ${id}`, expected: 'its pid' });
+        await waitFor(() => inSession(sandbox, sessions[id]).length, {
+          accept: (n) => n === 3,
+          what: `the jobs of ${id}`,
+          expected: 'the shell and its two jobs',
+        });
+      }
+
+      expectEqual(await app.invoke('pty_kill', { id: 'k1-shell' }), null, 'pty_kill');
+      const killed = await waitUntil(() => inSession(sandbox, sessions['k1-shell']).length === 0, 2000);
+      expectTrue(killed, 'pty_kill ends the whole session', 'nothing left', inSession(sandbox, sessions['k1-shell']));
+      expectEqual(inSession(sandbox, sessions['q1-shell']).length, 3, 'the other sessions run on');
+
+      expectEqual(await app.quit(), 0, 'the exit status after app_quit');
+      for (const id of ['q1-shell', 'q2-shell']) {
+        expectEqual(inSession(sandbox, sessions[id]), [], `${id}: processes left after the quit`);
+      }
+    },
+  },
+];
+
+// The pid of the shell leading terminal `id`'s session, or 0.
+function shellOf(sandbox, id) {
+  for (const pid of markedPids(sandbox.tag)) {
+    if (sessionOf(pid) !== pid || !commandLine(pid).startsWith('/bin/bash')) continue;
+    try {
+      const env = readFileSync(`/proc/${pid}/environ`, 'latin1').split('\0');
+      if (env.includes(`VORN_SESSION_ID=${id}`)) return pid;
+    } catch {
+      // gone meanwhile
+    }
+  }
+  return 0;
+}
