@@ -22,6 +22,9 @@ using Clock = std::chrono::steady_clock;
 
 // Four times the 50 ms a command may take while a paste waits: the machine is shared.
 constexpr auto kAnswerBound = 200ms;
+// A write of MiBs copies its text a few times on the way in (more so under the sanitizers); one that
+// waited on the program would not answer at all.
+constexpr auto kBulkBound = 2s;
 
 std::string lines(size_t bytes) {
   std::string text;
@@ -43,12 +46,15 @@ struct Terminal {
     return call(app, "pty_spawn", payload, sink);
   }
   // The answer, and whether it came within the bound.
-  std::pair<Answer, bool> timed(const std::string& name, Json payload) {
+  std::pair<Answer, bool> timed(const std::string& name, Json payload, std::chrono::milliseconds bound = kAnswerBound) {
+    desk::Payload whole(std::move(payload));
     auto start = Clock::now();
-    Answer answer = call(app, name, payload, sink);
-    return {answer, Clock::now() - start < kAnswerBound};
+    Answer answer = call(app, name, whole, sink);
+    return {answer, Clock::now() - start < bound};
   }
-  std::pair<Answer, bool> write(const std::string& data) { return timed("pty_write", {{"id", id}, {"data", data}}); }
+  std::pair<Answer, bool> write(const std::string& data) {
+    return timed("pty_write", {{"id", id}, {"data", data}}, data.size() > 4096 ? kBulkBound : kAnswerBound);
+  }
   std::string output() {
     std::string out;
     for (const std::string& m : sink->of(1)) {
