@@ -249,6 +249,8 @@ export async function uiAtScale(sandbox, { data, scale, env, log, row }) {
       findMany <= 100,
     );
 
+    // Closed again, so that the top-level files below it are drawn.
+    await clickTreeRow(app, 'many', 'button.treerow[title="tiny.ts"]');
     const openTiny = await clickTreeRow(app, 'tiny.ts', 'textarea[aria-label="tiny.ts"]');
     const tinyKeys = median(await keys(app, 'textarea', Array(50).fill('x')));
     const openLong = await clickTreeRow(app, 'lines30k.ts', 'textarea[aria-label="lines30k.ts"]');
