@@ -118,7 +118,11 @@ export const tests = [
       await rightClick(app, mainWindow, 'main h1');
       await app.waitForSelector(MENU);
       const entries = await menuEntries(app);
-      expectEqual(entries.slice(0, 3), ['Copy⌘C', '—', 'New session⌘N'], 'the first entries with text selected');
+      expectEqual(
+        entries.slice(0, 3),
+        ['CopyCtrl C', '—', 'New sessionCtrl N'],
+        'the first entries with text selected',
+      );
       await app.capture('context-menu');
       await clickButton(app, MENU, 'Copy');
       await waitFor(() => app.exists(MENU), { accept: (open) => !open, what: 'the menu closes', expected: false });
@@ -126,7 +130,7 @@ export const tests = [
       await app.execute(() => getSelection().removeAllRanges());
       await rightClick(app, mainWindow, 'main h1');
       await app.waitForSelector(MENU);
-      expectEqual((await menuEntries(app))[0], 'New session⌘N', 'the first entry without a selection');
+      expectEqual((await menuEntries(app))[0], 'New sessionCtrl N', 'the first entry without a selection');
       await clickButton(app, MENU, 'Sessions');
       await app.waitForPath('/sessions');
     },

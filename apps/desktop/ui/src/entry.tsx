@@ -1,6 +1,7 @@
 import { StrictMode } from 'react';
 import { createRoot, type Root } from 'react-dom/client';
 import { createBrowserRouter, RouterProvider } from 'react-router';
+import { onMac } from './lib/platform';
 import { alignPulses } from './lib/pulseClock';
 import { applyTheme } from './lib/theme';
 import { TrayPanel } from './pages';
@@ -15,7 +16,7 @@ export function startApp(container: HTMLElement): Root {
   applyTheme();
   alignPulses();
   // Leaves room at the title bar's left for the window buttons drawn over the page.
-  if (/Mac|iPhone|iPad/.test(navigator.userAgent)) document.documentElement.classList.add('mac');
+  if (onMac()) document.documentElement.classList.add('mac');
   const trayPanel = new URLSearchParams(window.location.search).get('panel') === 'tray';
   const root = createRoot(container);
   root.render(<StrictMode>{trayPanel ? <TrayPanel /> : <RouterProvider router={router} />}</StrictMode>);

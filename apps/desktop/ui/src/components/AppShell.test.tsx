@@ -127,7 +127,7 @@ describe('title bar', () => {
     expect(page()).toBe('home');
     await user.click(screen.getByRole('link', { name: 'Projects' }));
     expect(page()).toBe('projects');
-    await user.click(screen.getByTitle('Settings — ⌘,'));
+    await user.click(screen.getByTitle('Settings — Ctrl ,'));
     expect(page()).toBe('settings');
     await user.click(screen.getByTitle('Search everything'));
     expect(screen.getByText('palette')).toBeInTheDocument();

@@ -14,7 +14,7 @@ function Host(props: Omit<CodeEditorProps, 'onSaved'>) {
 }
 
 const area = () => screen.getByRole('textbox') as HTMLTextAreaElement;
-const saveButton = () => screen.queryByRole('button', { name: /Save ⌘S|Saving…/ });
+const saveButton = () => screen.queryByRole('button', { name: /Save Ctrl S|Saving…/ });
 
 function holdWrites() {
   const pending: { text: string; resolve: () => void; reject: (e: string) => void }[] = [];
@@ -58,7 +58,7 @@ describe('CodeEditor saving', () => {
     expect(pending.map((p) => p.text)).toEqual(['draft one']);
     expect(area().value).toBe('draft one two');
     expect(screen.getByTitle('Unsaved changes')).toBeInTheDocument();
-    expect(screen.getByText(/Save ⌘S/)).toBeInTheDocument();
+    expect(screen.getByText(/Save Ctrl S/)).toBeInTheDocument();
   });
 
   it('shows a failed write and stays dirty', async () => {

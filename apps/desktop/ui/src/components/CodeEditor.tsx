@@ -13,6 +13,7 @@ import { api } from '../lib/commands';
 import { errorText } from '../lib/errorText';
 import { fileTypeOf, isImagePath } from '../lib/fileTypes';
 import { maxHighlightLines } from '../lib/highlight';
+import { keyCap } from '../lib/keyCaps';
 import { editBreaks, joinBreaks, splitBreaks, type BrokenText } from '../lib/lineBreaks';
 import { setPref, usePrefs } from '../lib/prefs';
 import './CodeEditor.css';
@@ -282,7 +283,7 @@ export function CodeEditor({ path, text, language, truncated, root, onSaved }: C
                 onClick={() => void save()}
                 style={{ background: 'var(--live)', color: '#06281c', borderColor: 'transparent', fontWeight: 600 }}
               >
-                <Save size={12.5} /> {saving ? 'Saving…' : 'Save ⌘S'}
+                <Save size={12.5} /> {saving ? 'Saving…' : `Save ${keyCap('S')}`}
               </button>
             </>
           ) : (

@@ -119,9 +119,9 @@ describe('command palette', () => {
 
   it('moves with the arrows within bounds, runs the selection with Enter and resets on reopening', async () => {
     const { user, router } = await openPalette({ 'vorn.projects.v1': JSON.stringify([project('a', 'alpha')]) });
-    expect(selectedLabel()).toBe('New session⌘N');
+    expect(selectedLabel()).toBe('New sessionCtrl N');
     await user.keyboard('{ArrowUp}');
-    expect(selectedLabel()).toBe('New session⌘N');
+    expect(selectedLabel()).toBe('New sessionCtrl N');
     await user.keyboard('{ArrowDown}{ArrowDown}');
     expect(selectedLabel()).toBe('Home');
     await user.type(screen.getByRole('textbox'), 'proj');

@@ -5,6 +5,7 @@ import { agentKinds } from '../lib/agents';
 import { useFocusReturn } from '../lib/focusReturn';
 import { setPref, usePrefs } from '../lib/prefs';
 import { useProjects, type Project } from '../lib/projects';
+import { keyCap } from '../lib/keyCaps';
 import { createSession } from '../lib/sessions';
 import { AgentPicker } from './AgentPicker';
 import { FocusTrace } from './FocusTrace';
@@ -248,7 +249,7 @@ export function Composer({
           <span style={{ flex: 1 }} />
           {/* The hint and the button wrap together, the hint beside what it starts. */}
           <span style={{ display: 'inline-flex', alignItems: 'center', gap: 8, marginLeft: 'auto' }}>
-            <kbd>⌘⏎</kbd>
+            <kbd>{keyCap('Enter')}</kbd>
             <button
               type="button"
               className="btn"

@@ -61,13 +61,13 @@ describe('context menu', () => {
     await mountMenu();
     fireEvent.contextMenu(screen.getByText('Some page text'), { clientX: 10, clientY: 20 });
     expect(entries()).toEqual([
-      'New session⌘N',
+      'New sessionCtrl N',
       'Add project…',
       '—',
       'Home',
       'Sessions',
       'Projects',
-      'Settings⌘,',
+      'SettingsCtrl ,',
       '—',
       'Light theme',
       'Reload window',
@@ -78,7 +78,7 @@ describe('context menu', () => {
 
     selectText('Some page text');
     fireEvent.contextMenu(screen.getByText('Some page text'));
-    expect(entries().slice(0, 3)).toEqual(['Copy⌘C', '—', 'New session⌘N']);
+    expect(entries().slice(0, 3)).toEqual(['CopyCtrl C', '—', 'New sessionCtrl N']);
   });
 
   it('copies the selection as it was when the menu opened', async () => {

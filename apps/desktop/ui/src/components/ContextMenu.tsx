@@ -6,6 +6,7 @@ import { useFocusReturn } from '../lib/focusReturn';
 import { isDesktop } from '../lib/native';
 import { pickProject } from '../lib/pickProject';
 import { setPref, usePrefs } from '../lib/prefs';
+import { keyCap } from '../lib/keyCaps';
 import { stopAll, stopAllLabel } from '../lib/stopAll';
 import { applyTheme } from '../lib/theme';
 import { contextMenuPosition, keepsNativeMenu, MENU_WIDTH } from './contextMenuLayout';
@@ -62,20 +63,20 @@ export function ContextMenu() {
       {
         label: 'Copy',
         icon: <Copy size={13} />,
-        hint: '⌘C',
+        hint: keyCap('C'),
         run: () => navigator.clipboard?.writeText(selection).catch(() => {}),
       },
       'separator',
     );
   }
   entries.push(
-    { label: 'New session', icon: <Terminal size={13} />, hint: '⌘N', run: () => void navigate('/') },
+    { label: 'New session', icon: <Terminal size={13} />, hint: keyCap('N'), run: () => void navigate('/') },
     { label: 'Add project…', icon: <FolderPlus size={13} />, run: () => void pickProject().catch(() => {}) },
     'separator',
     { label: 'Home', icon: <House size={13} />, run: () => void navigate('/') },
     { label: 'Sessions', icon: <LayoutGrid size={13} />, run: () => void navigate('/sessions') },
     { label: 'Projects', icon: <FolderPlus size={13} />, run: () => void navigate('/projects') },
-    { label: 'Settings', icon: <Settings size={13} />, hint: '⌘,', run: () => void navigate('/settings') },
+    { label: 'Settings', icon: <Settings size={13} />, hint: keyCap(','), run: () => void navigate('/settings') },
     'separator',
     {
       label: light ? 'Dark theme' : 'Light theme',

@@ -1,5 +1,6 @@
 import { Moon, Plus, Search, Settings, Sun } from 'lucide-react';
 import { NavLink, useNavigate } from 'react-router';
+import { keyCap } from '../lib/keyCaps';
 import { logoUrl } from '../lib/logo';
 import { setPref, usePrefs } from '../lib/prefs';
 
@@ -81,7 +82,7 @@ export function TitleBar({ badge, live, onSearch }: TitleBarProps) {
       <button type="button" className="navsearch" title="Search everything" onClick={onSearch}>
         <Search size={14} />
         <span>Search</span>
-        <kbd>⌘K</kbd>
+        <kbd>{keyCap('K')}</kbd>
       </button>
       {live > 0 && (
         <button
@@ -104,7 +105,7 @@ export function TitleBar({ badge, live, onSearch }: TitleBarProps) {
       >
         {light ? <Moon size={15} /> : <Sun size={15} />}
       </button>
-      <NavLink to="/settings" className={navClass('icon-btn')} title="Settings — ⌘,">
+      <NavLink to="/settings" className={navClass('icon-btn')} title={`Settings — ${keyCap(',')}`}>
         <Settings size={16} />
       </NavLink>
     </header>

@@ -124,7 +124,7 @@ describe('ProjectPage files', () => {
     await user.click(await screen.findByText('main.rs'));
     const editor = await screen.findByRole('textbox', { name: 'main.rs' });
     await user.type(editor, '\n// done');
-    await user.click(screen.getByRole('button', { name: /Save ⌘S/ }));
+    await user.click(screen.getByRole('button', { name: /Save Ctrl S/ }));
     await waitFor(() => expect(screen.queryByTitle('Unsaved changes')).toBeNull());
     expect(fakeDesk.callsOf('write_file')[0]!.args).toEqual({
       path: '/w/app',

@@ -139,6 +139,18 @@ describe('what the agent is started with', () => {
     expect(screen.getByRole('button', { name: /Restart \/bin\/bash/ })).toBeInTheDocument();
   });
 
+  // The fallback is what the shell runs when default_shell never answers with a program.
+  it('a failing default_shell leaves the shell on /bin/sh', async () => {
+    fakeDesk.respond('default_shell', () => {
+      throw 'no shell';
+    });
+    const { user } = await openPage([session('s1', 'go')]);
+    await spawned(1);
+    await user.click(screen.getByRole('button', { name: 'Shell' }));
+    await spawned(2);
+    expect(spawns()[1]).toMatchObject({ id: 's1-shell', program: '/bin/sh' });
+  });
+
   it('a rail click from shell mode opens the other session as its agent, with its goal', async () => {
     const { user } = await openPage([session('s2', 'second'), session('s1', 'first')]);
     await spawned(1);

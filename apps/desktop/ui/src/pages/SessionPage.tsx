@@ -28,7 +28,7 @@ import { timeAgo } from '../lib/timeAgo';
 type Mode = TerminalKind;
 type CopyKey = 'branch' | 'path' | 'goal';
 
-const FALLBACK_SHELL = '/bin/zsh';
+const FALLBACK_SHELL = '/bin/sh';
 const COPIED_MS = 1200;
 
 // The goal goes only to the agent's first start; every restart or mode switch runs it bare.

@@ -4,6 +4,7 @@ import { agentKinds, sessionStates } from '../../lib/agents';
 import { isSessionLive } from '../../lib/liveness';
 import type { Searchable } from '../../lib/paletteFilter';
 import type { Prefs } from '../../lib/prefs';
+import { keyCap } from '../../lib/keyCaps';
 import type { Project } from '../../lib/projects';
 import type { Session } from '../../lib/sessions';
 import { stopAllLabel } from '../../lib/stopAll';
@@ -47,7 +48,7 @@ export function paletteItems(
       group: 'Actions',
       label: 'New session',
       icon: <Terminal size={15} />,
-      hint: '⌘N',
+      hint: keyCap('N'),
       run: () => act.goTo('/'),
     },
     { id: 'add', group: 'Actions', label: 'Add project…', icon: <FolderPlus size={15} />, run: act.addProject },
@@ -71,7 +72,7 @@ export function paletteItems(
       group: 'Go to',
       label: 'Settings',
       icon: <Settings size={15} />,
-      hint: '⌘,',
+      hint: keyCap(','),
       run: () => act.goTo('/settings'),
     },
     {
