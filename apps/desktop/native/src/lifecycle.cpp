@@ -33,9 +33,9 @@ void* build_context_thread(void* data) {
   try {
     job->context = std::make_unique<desk::Context>(build_app_context(desk::embedded_assets()));
   } catch (const std::exception& e) {
-    std::fprintf(stderr, "thread 'gen-app-context' panicked: %s\n", e.what());
+    std::fprintf(stderr, "gen-app-context: %s\n", e.what());
   } catch (...) {
-    std::fprintf(stderr, "thread 'gen-app-context' panicked\n");
+    std::fprintf(stderr, "gen-app-context: unknown failure\n");
   }
   return nullptr;
 }
@@ -56,7 +56,7 @@ desk::Context build_context_on_startup_thread() {
   pthread_setname_np(thread, "gen-app-context");
   pthread_join(thread, nullptr);
   if (!job.context) {
-    std::fprintf(stderr, "the generated application context panicked during creation\n");
+    std::fprintf(stderr, "the application context could not be built\n");
     std::exit(101);
   }
   return std::move(*job.context);
@@ -66,7 +66,7 @@ desk::Context build_context_on_startup_thread() {
 
 void run() {
   if (!desk::install_logger(desk::log_filter_from_env("VORN_LOG", "vorn=info"))) {
-    std::fprintf(stderr, "Unable to install global subscriber\n");
+    std::fprintf(stderr, "Unable to install the logger\n");
     std::exit(101);
   }
   desk::Builder builder;

@@ -10,7 +10,7 @@
 
 namespace vorn {
 
-inline constexpr std::string_view kClosedChannel = "receiving on a closed channel";
+inline constexpr std::string_view kClosedChannel = "the folder picker closed without an answer";
 
 // Hands open a completion and blocks until it is called: the chosen folder as text, or nothing when
 // cancelled. A completion dropped uncalled fails with kClosedChannel.

@@ -34,10 +34,10 @@ TEST(WaitForFolder, AnswersWhatTheCompletionSends) {
   }
 }
 
-TEST(WaitForFolder, DroppedCompletionIsAClosedChannel) {
+TEST(WaitForFolder, DroppedCompletionFailsWithoutAnAnswer) {
   auto got = wait_for_folder([](desk::FolderChosen) {});
   ASSERT_FALSE(got);
-  EXPECT_EQ(got.error(), "receiving on a closed channel");
+  EXPECT_EQ(got.error(), "the folder picker closed without an answer");
   // A second call of a copy is ignored rather than breaking the answer.
   auto twice = wait_for_folder([](desk::FolderChosen done) {
     auto copy = done;
