@@ -1,11 +1,14 @@
-# Vorn: make run | make test | make build | make e2e | make bench
+# Vorn: make run | make test | make build | make e2e | make bench | make install | make package
 BUILD_DIR ?= build
 UI_DIR := apps/desktop/ui
 JOBS ?= $(shell nproc)
 # WERROR=ON stops the build at the first compiler warning (CI sets it)
 WERROR ?= OFF
+# make install: where the program goes; DESTDIR stages it elsewhere (for packaging)
+PREFIX ?= /usr/local
+DESTDIR ?=
 
-.PHONY: all deps ui build run test unit e2e bench format clean
+.PHONY: all deps ui build run test unit e2e bench install uninstall package format clean
 
 all: build
 
@@ -33,6 +36,16 @@ e2e: build
 
 bench: build
 	@if [ -x bench/run ]; then BUILD_DIR=$(BUILD_DIR) bench/run; else echo "no benchmarks yet"; fi
+
+install: build
+	@DESTDIR="$(DESTDIR)" cmake --install $(BUILD_DIR) --prefix "$(PREFIX)"
+
+uninstall: build
+	@DESTDIR="$(DESTDIR)" scripts/uninstall $(BUILD_DIR) "$(PREFIX)"
+
+# build/vorn_<version>_amd64.deb
+package: build
+	@cd $(BUILD_DIR) && cpack
 
 # clang-format for C++, Prettier for the web application, the end-to-end tests and the benchmarks
 format: deps

@@ -12,7 +12,6 @@ import { App } from './app.mjs';
 
 export class Sandbox {
   constructor({ binary, outputDir, name }) {
-    this.binary = binary;
     this.outputDir = outputDir;
     this.name = name;
     this.tag = randomUUID();
@@ -30,6 +29,12 @@ export class Sandbox {
       mkdirSync(path.join(this.home, dir), { recursive: true });
     }
     for (const agent of AGENT_NAMES) this.writeProgram(agent, standInScript(agent));
+    this.useBinary(binary);
+  }
+
+  // The program the launches after this call start (the build's unless a test installs one).
+  useBinary(binary) {
+    this.binary = binary;
     // The driver starts this in place of the program so that each run's exit status is kept.
     this.writeProgram('vorn-under-test', `#!/bin/sh\n"${this.binary}" "$@"\necho $? >> "${this.exitLog}"\n`);
   }

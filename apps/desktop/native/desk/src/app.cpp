@@ -116,11 +116,17 @@ Result<std::unique_ptr<App>> Builder::build(Context context) {
     else
       listen = true;
   }
+  // Windows carry the identifier as their WM_CLASS (and Wayland app id), so that the desktop groups
+  // them under the desktop entry of the same name.
+  g_set_prgname(context.config.identifier.c_str());
+  g_set_application_name(context.config.product_name.c_str());
   if (!gtk_init_check(nullptr, nullptr)) {
     const char* display = std::getenv("DISPLAY");
     return Error{std::string("failed to initialize GTK: cannot open display") +
                  (display ? std::string(" ") + display : std::string())};
   }
+  // After initialisation, which sets the class from the program name, capitalised.
+  gdk_set_program_class(context.config.identifier.c_str());
   auto app = std::make_unique<detail::AppImpl>(std::move(*impl_), std::move(context));
   impl_ = std::make_unique<Impl>();
   app->start(listen, socket_path);
