@@ -127,12 +127,12 @@ function unstagedPaths(repo) {
 
 async function stageAll(app, repo) {
   const paths = unstagedPaths(repo);
-  await waitIn(app, '.label', 'Changes');
+  await waitIn(app, 'section.pane .label', 'Changes');
   try {
     return await inPage(app, (ui) =>
       ui.time(
         () => ui.byText('button.btn.sm.ghost', 'Stage all').click(),
-        () => ui.byText('.label', 'Changes') === null,
+        () => ui.byText('section.pane .label', 'Changes') === null,
       ),
     );
   } finally {
