@@ -1,5 +1,6 @@
 import { act, fireEvent, render, screen } from '@testing-library/react';
 import userEvent from '@testing-library/user-event';
+import { createMemoryRouter, RouterProvider } from 'react-router';
 import { describe, expect, it, vi } from 'vitest';
 import { freshStores } from '../test/fresh';
 
@@ -124,5 +125,54 @@ describe('project menu', () => {
     expect(chip).not.toHaveAttribute('aria-haspopup');
     await userEvent.setup().click(chip);
     expect(screen.queryByRole('listbox')).toBeNull();
+  });
+});
+
+describe('the Background chip', () => {
+  // The composer on a routed page, as the home page hosts it: onCreated opens the session.
+  async function startOnPage(background: boolean) {
+    const s = await setup({ 'vorn.prefs.v1': JSON.stringify({ background }) });
+    const project = s.addProject(info('app'));
+    const onCreated = vi.fn();
+    const router = createMemoryRouter(
+      [
+        { path: '/', element: <s.Composer project={project} onCreated={onCreated} /> },
+        { path: '/session/:id', element: <div>session page</div> },
+      ],
+      { initialEntries: ['/'] },
+    );
+    render(<RouterProvider router={router} />);
+    const user = userEvent.setup();
+    await user.type(goalBox(), 'tidy the logs');
+    await user.click(startButton());
+    const [created] = s.getSessions();
+    return { created: created!, onCreated, router, user };
+  }
+  const confirmation = () => screen.queryByTitle('Open the session');
+
+  it('off: the host is told and no confirmation shows', async () => {
+    const { created, onCreated } = await startOnPage(false);
+    expect(onCreated).toHaveBeenCalledWith(created.id);
+    expect(confirmation()).toBeNull();
+  });
+
+  it('on: creates the session, stays, and names it in a confirmation that opens it', async () => {
+    const { created, onCreated, router, user } = await startOnPage(true);
+    expect(created.goal).toBe('tidy the logs');
+    expect(onCreated).not.toHaveBeenCalled();
+    expect(router.state.location.pathname).toBe('/');
+    expect(goalBox()).toHaveValue('');
+    expect(confirmation()).toHaveTextContent('tidy the logs');
+    await user.click(confirmation()!);
+    expect(router.state.location.pathname).toBe(`/session/${created.id}`);
+  });
+
+  it('on: a second start names the newer session', async () => {
+    const { router, user } = await startOnPage(true);
+    await user.type(goalBox(), 'then the docs');
+    await user.click(startButton());
+    expect(confirmation()).toHaveTextContent('then the docs');
+    expect(confirmation()).not.toHaveTextContent('tidy the logs');
+    expect(router.state.location.pathname).toBe('/');
   });
 });

@@ -6,8 +6,9 @@ import { useFocusReturn } from '../lib/focusReturn';
 import { setPref, usePrefs } from '../lib/prefs';
 import { useProjects, type Project } from '../lib/projects';
 import { keyCap } from '../lib/keyCaps';
-import { createSession } from '../lib/sessions';
+import { createSession, type Session } from '../lib/sessions';
 import { AgentPicker } from './AgentPicker';
+import { BackgroundStart } from './BackgroundStart';
 import { FocusTrace } from './FocusTrace';
 
 export type ComposerSize = 'hero' | 'inline';
@@ -20,6 +21,7 @@ export interface ComposerProps {
   // With autoFocus: each new value (a new visit to the host page) focuses the goal box again.
   focusKey?: string;
   size?: ComposerSize;
+  // Not called for a session started in the background: the composer then stays where it is.
   onCreated?: (id: string) => void;
 }
 
@@ -74,6 +76,7 @@ export function Composer({
   const [menuOpen, setMenuOpen] = useState(false);
   const [focused, setFocused] = useState(autoFocus);
   const [anchor, setAnchor] = useState<Anchor | null>(null);
+  const [backgrounded, setBackgrounded] = useState<Session | null>(null);
   const goalRef = useRef<HTMLTextAreaElement>(null);
   const chipRef = useRef<HTMLButtonElement>(null);
   const listRef = useRef<HTMLDivElement>(null);
@@ -146,7 +149,8 @@ export function Composer({
       worktree: prefs.worktree,
     });
     setGoal('');
-    onCreated?.(session.id);
+    if (prefs.background) setBackgrounded(session);
+    else onCreated?.(session.id);
   };
 
   const onGoalKey = (event: KeyboardEvent<HTMLTextAreaElement>) => {
@@ -213,6 +217,7 @@ export function Composer({
               <FolderGit2 size={12.5} /> No project
             </span>
           )}
+          {backgrounded && <BackgroundStart session={backgrounded} />}
         </div>
         <div
           style={{
