@@ -1,4 +1,4 @@
-import { act, render, screen, waitFor } from '@testing-library/react';
+import { act, render, screen, waitFor, within } from '@testing-library/react';
 import userEvent from '@testing-library/user-event';
 import { createMemoryRouter, RouterProvider } from 'react-router';
 import { describe, expect, it, vi } from 'vitest';
@@ -26,10 +26,16 @@ function session(id: string, goal: string, extra: Record<string, unknown> = {}) 
   };
 }
 
-async function openPage(sessions: unknown[], path = '/session/s1', projects: unknown[] = [project]) {
+async function openPage(
+  sessions: unknown[],
+  path = '/session/s1',
+  projects: unknown[] = [project],
+  prefs: Record<string, unknown> = {},
+) {
   const stores = await freshStores({
     'vorn.sessions.v1': JSON.stringify(sessions),
     'vorn.projects.v1': JSON.stringify(projects),
+    'vorn.prefs.v1': JSON.stringify(prefs),
   });
   const [{ SessionPage }, { fakeTerminals }] = await Promise.all([
     import('./SessionPage'),
@@ -370,6 +376,65 @@ describe('the terminal connection', () => {
     await openPage([session('s1', 'go')]);
     expect(await screen.findByText('spawn claude: No such file or directory (os error 2)')).toBeInTheDocument();
     expect(click('Stop the agent')).toBeInTheDocument();
+  });
+});
+
+describe('with autoStart off', () => {
+  const openHeld = (extra: Parameters<typeof openPage>[0] = [session('s1', 'go')]) =>
+    openPage(extra, '/session/s1', [project], { autoStart: false });
+  const notStarted = () => screen.queryByText(/Not running · /);
+
+  it.each<[string, (ui: Awaited<ReturnType<typeof openPage>>) => Promise<void>]>([
+    [
+      'the panel',
+      async ({ user }) => user.click(within(notStarted()!.parentElement!).getByRole('button', { name: 'Start' })),
+    ],
+    [
+      'the head',
+      async ({ user }) =>
+        user.click(within(document.querySelector<HTMLElement>('.pane-head')!).getByRole('button', { name: 'Start' })),
+    ],
+  ])('opening spawns nothing until Start in %s, which passes the goal', async (_, start) => {
+    const ui = await openHeld();
+    await waitFor(() => expect(notStarted()).toBeInTheDocument());
+    expect(spawns()).toEqual([]);
+    expect(document.querySelector('[data-testid="terminal-host"]')).toBeNull();
+    expect(screen.queryByTitle('Stop the agent')).toBeNull();
+    await start(ui);
+    await spawned(1);
+    expect(spawns()[0]).toMatchObject({ id: 's1-agent', program: 'claude', args: ['go'] });
+    expect(notStarted()).toBeNull();
+    // A natural exit afterwards is an exit: the panel offers the bare restart again.
+    exit(spawns()[0]!.onEvent);
+    expect(screen.getByRole('button', { name: /Restart claude/ })).toBeInTheDocument();
+  });
+
+  it('a failing liveness query holds too', async () => {
+    fakeDesk.respond('pty_alive', () => {
+      throw 'gone';
+    });
+    await openHeld();
+    await waitFor(() => expect(notStarted()).toBeInTheDocument());
+    expect(spawns()).toEqual([]);
+  });
+
+  it('an agent that already runs is shown with its tail, not held', async () => {
+    fakeDesk.respond('pty_alive', () => true);
+    fakeDesk.respond('pty_tail', () => btoa('still here'));
+    const { terminals } = await openHeld();
+    await waitFor(() => expect(terminals[0]?.writes).toHaveLength(1));
+    expect(notStarted()).toBeNull();
+    expect(click('Stop the agent')).toBeInTheDocument();
+    expect(spawns()).toEqual([]);
+  });
+
+  it('a rail click opens the other session held as well', async () => {
+    const { user } = await openHeld([session('s1', 'first'), session('s2', 'second')]);
+    await waitFor(() => expect(notStarted()).toBeInTheDocument());
+    await user.click(screen.getByTitle('second'));
+    await waitFor(() => expect(fakeDesk.callsOf('pty_alive').map((c) => c.args)).toContainEqual({ id: 's2-agent' }));
+    await waitFor(() => expect(notStarted()).toBeInTheDocument());
+    expect(spawns()).toEqual([]);
   });
 });
 

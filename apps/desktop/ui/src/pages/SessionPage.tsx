@@ -16,12 +16,14 @@ import {
 import { useEffect, useRef, useState, type CSSProperties } from 'react';
 import { useNavigate, useParams } from 'react-router';
 import { ExitPanel } from '../components/ExitPanel';
+import { NotStartedPanel } from '../components/NotStartedPanel';
 import { TerminalView } from '../components/TerminalView';
 import { agentKinds, sessionStates } from '../lib/agents';
 import { api, ptyKill } from '../lib/commands';
 import { isDesktop } from '../lib/native';
 import { useProjects, type Project } from '../lib/projects';
 import { deleteSession, useSessions, type Session } from '../lib/sessions';
+import { useOpening } from '../lib/startOnOpen';
 import { terminalId, type TerminalKind } from '../lib/terminalIds';
 import { timeAgo } from '../lib/timeAgo';
 
@@ -98,6 +100,11 @@ function SessionView({ session, project, rail, shell }: SessionViewProps) {
   const [running, setRunning] = useState(true);
   // Counts "Start" presses: each starts a new view, while an ended one stays until then.
   const [starts, setStarts] = useState(0);
+  const opening = useOpening(terminalId(session.id, 'agent'));
+  const [started, setStarted] = useState(false);
+  // Held: opened with autoStart off and not started since; nothing runs until Start.
+  const held = opening !== 'run' && !started;
+  const live = running && !held;
   const [menuOpen, setMenuOpen] = useState(false);
   const [copied, setCopied] = useState<CopyKey | null>(null);
   const copyTimer = useRef<ReturnType<typeof setTimeout> | undefined>(undefined);
@@ -108,7 +115,13 @@ function SessionView({ session, project, rail, shell }: SessionViewProps) {
   const program = mode === 'agent' ? session.agent : shell;
   const projectRoute = `/project/${project.id}`;
 
+  const start = () => {
+    setStarted(true);
+    setStarts((n) => n + 1);
+    setRunning(true);
+  };
   const restartIn = (next: Mode) => {
+    setStarted(true);
     setMode(next);
     setRestarts((n) => n + 1);
     setRunning(true);
@@ -185,7 +198,7 @@ function SessionView({ session, project, rail, shell }: SessionViewProps) {
               key={s.id}
               session={s}
               selected={s.id === session.id}
-              running={s.id === session.id && running}
+              running={s.id === session.id && live}
               onOpen={() => void navigate(`/session/${s.id}`)}
             />
           ))}
@@ -195,7 +208,7 @@ function SessionView({ session, project, rail, shell }: SessionViewProps) {
         <div className="pane-head">
           <span
             className={state.pulse ? 'dot pulse' : 'dot'}
-            style={{ background: running ? 'var(--live)' : state.color, marginTop: 0 }}
+            style={{ background: live ? 'var(--live)' : state.color, marginTop: 0 }}
           />
           <span style={ellipsis({ fontWeight: 600, fontSize: 13.5, maxWidth: 300 })}>{session.goal}</span>
           <span
@@ -238,7 +251,7 @@ function SessionView({ session, project, rail, shell }: SessionViewProps) {
           >
             <RotateCw size={12} />
           </button>
-          {running ? (
+          {live ? (
             <button type="button" className="btn sm" title="Stop the agent" onClick={stop}>
               <Square size={12} />
             </button>
@@ -248,10 +261,7 @@ function SessionView({ session, project, rail, shell }: SessionViewProps) {
               className="btn sm"
               // No tooltip: its text says it, and a tooltip left behind would hang over the Stop
               // button that takes its place under a still pointer.
-              onClick={() => {
-                setStarts((n) => n + 1);
-                setRunning(true);
-              }}
+              onClick={start}
               style={{ background: agent.color, color: 'var(--brand-fg)', borderColor: 'transparent', fontWeight: 600 }}
             >
               Start
@@ -342,21 +352,27 @@ function SessionView({ session, project, rail, shell }: SessionViewProps) {
           </span>
         </div>
         <div style={{ flex: 1, minHeight: 0, padding: 12, display: 'flex', flexDirection: 'column' }}>
-          <TerminalView
-            key={`${session.id}-${mode}-${restarts}-${starts}`}
-            ptyId={terminalId(session.id, mode)}
-            cwd={project.path}
-            program={program}
-            args={spawnArgs(session, mode, restarts)}
-            onExit={() => setRunning(false)}
-          />
-          {!running && (
-            <ExitPanel
-              age={timeAgo(session.createdAt)}
-              program={program}
-              color={agent.color}
-              onRestart={() => restartIn(mode)}
-            />
+          {held ? (
+            opening === 'hold' && <NotStartedPanel createdAt={session.createdAt} color={agent.color} onStart={start} />
+          ) : (
+            <>
+              <TerminalView
+                key={`${session.id}-${mode}-${restarts}-${starts}`}
+                ptyId={terminalId(session.id, mode)}
+                cwd={project.path}
+                program={program}
+                args={spawnArgs(session, mode, restarts)}
+                onExit={() => setRunning(false)}
+              />
+              {!running && (
+                <ExitPanel
+                  age={timeAgo(session.createdAt)}
+                  program={program}
+                  color={agent.color}
+                  onRestart={() => restartIn(mode)}
+                />
+              )}
+            </>
           )}
         </div>
       </section>

@@ -1,0 +1,26 @@
+import { useEffect, useState } from 'react';
+import { ptyAlive } from './commands';
+import { isDesktop } from './native';
+import { getPrefs } from './prefs';
+
+// How a session page opens: "run" shows its terminal view (which spawns the agent unless it is
+// alive); "hold" waits for the user's Start; "checking" while asking whether the agent is alive.
+export type Opening = 'run' | 'hold' | 'checking';
+
+// With autoStart off a session opens held, unless its agent already runs: that one is shown.
+export function useOpening(agentTerminal: string): Opening {
+  const [opening, setOpening] = useState<Opening>(() => (getPrefs().autoStart || !isDesktop ? 'run' : 'checking'));
+  useEffect(() => {
+    if (opening !== 'checking') return;
+    let live = true;
+    ptyAlive(agentTerminal)
+      .catch(() => false)
+      .then((alive) => {
+        if (live) setOpening(alive ? 'run' : 'hold');
+      });
+    return () => {
+      live = false;
+    };
+  }, [agentTerminal, opening]);
+  return opening;
+}
