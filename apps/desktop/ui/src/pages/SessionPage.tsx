@@ -23,7 +23,7 @@ import { api, ptyKill } from '../lib/commands';
 import { isDesktop } from '../lib/native';
 import { useProjects, type Project } from '../lib/projects';
 import { deleteSession, useSessions, type Session } from '../lib/sessions';
-import { useOpening } from '../lib/startOnOpen';
+import { useOpening } from '../lib/sessionOpening';
 import { terminalId, type TerminalKind } from '../lib/terminalIds';
 import { timeAgo } from '../lib/timeAgo';
 
