@@ -383,6 +383,8 @@ describe('with autoStart off', () => {
   const openHeld = (extra: Parameters<typeof openPage>[0] = [session('s1', 'go')]) =>
     openPage(extra, '/session/s1', [project], { autoStart: false });
   const notStarted = () => screen.queryByText(/Not running · /);
+  // The held panel follows the liveness answer; a loaded machine may take a while to render it.
+  const held = () => screen.findByText(/Not running · /, {}, { timeout: 5000 });
 
   it.each<[string, (ui: Awaited<ReturnType<typeof openPage>>) => Promise<void>]>([
     [
@@ -396,7 +398,7 @@ describe('with autoStart off', () => {
     ],
   ])('opening spawns nothing until Start in %s, which passes the goal', async (_, start) => {
     const ui = await openHeld();
-    await waitFor(() => expect(notStarted()).toBeInTheDocument());
+    await held();
     expect(spawns()).toEqual([]);
     expect(document.querySelector('[data-testid="terminal-host"]')).toBeNull();
     expect(screen.queryByTitle('Stop the agent')).toBeNull();
@@ -414,7 +416,7 @@ describe('with autoStart off', () => {
       throw 'gone';
     });
     await openHeld();
-    await waitFor(() => expect(notStarted()).toBeInTheDocument());
+    await held();
     expect(spawns()).toEqual([]);
   });
 
@@ -430,10 +432,10 @@ describe('with autoStart off', () => {
 
   it('a rail click opens the other session held as well', async () => {
     const { user } = await openHeld([session('s1', 'first'), session('s2', 'second')]);
-    await waitFor(() => expect(notStarted()).toBeInTheDocument());
+    await held();
     await user.click(screen.getByTitle('second'));
     await waitFor(() => expect(fakeDesk.callsOf('pty_alive').map((c) => c.args)).toContainEqual({ id: 's2-agent' }));
-    await waitFor(() => expect(notStarted()).toBeInTheDocument());
+    await held();
     expect(spawns()).toEqual([]);
   });
 });
