@@ -315,6 +315,19 @@ export function xdotool(sandbox, args) {
   }
 }
 
+// Real key events (XTEST) reach the focused X window; without a window manager the focus is set by
+// hand. Keys sent through the driver reach only the web view, never the window's own shortcuts.
+export async function pressKeysIn(sandbox, windowId, keys) {
+  await waitFor(
+    () => {
+      xdotool(sandbox, ['windowfocus', '--sync', String(windowId)]);
+      return Number(xdotool(sandbox, ['getwindowfocus']).trim());
+    },
+    { accept: (focused) => focused === windowId, what: 'the keyboard focus before a key', expected: String(windowId) },
+  );
+  xdotool(sandbox, ['key', keys]);
+}
+
 export function xwininfo(sandbox, windowId) {
   const out = execFileSync('xwininfo', ['-id', String(windowId)], { env: sandbox.env(), encoding: 'utf8' });
   const field = (label) => Number(new RegExp(`${label}:\\s+(-?\\d+)`).exec(out)?.[1]);

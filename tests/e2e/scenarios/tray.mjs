@@ -7,8 +7,8 @@ import { randomUUID } from 'node:crypto';
 import { expectEqual, expectMatch, expectTrue, waitFor } from '../lib/expect.mjs';
 import { TrayHost, findEntry, menuRows } from '../lib/tray.mjs';
 import { storedSession } from '../lib/records.mjs';
-import { xdotool, xwininfo } from '../lib/app.mjs';
-import { isAlive, markedPids, parentOf, commandLine, waitUntil } from '../lib/processes.mjs';
+import { pressKeysIn, xdotool, xwininfo } from '../lib/app.mjs';
+import { isAlive, markedPids, parentOf, commandLine, sleep, waitUntil } from '../lib/processes.mjs';
 
 // A long goal with an underscore (a mnemonic marker to dbusmenu) and a line break (one menu line).
 const LONG_GOAL = '  refactor parse_args\nin the command line tool  ';
@@ -18,6 +18,18 @@ const EMPTY_MENU = [
   'No agents running (off)',
   '---',
   'No sessions yet (off)',
+  '---',
+  'New session… <Control+n>',
+  'Open Vorn',
+  '---',
+  'Quit Vorn <Control+q>',
+];
+
+// The menu once both sessions of `startTwoSessions` are stopped.
+const TWO_STOPPED_MENU = [
+  'No agents running (off)',
+  '---',
+  ['Not running (2)', ['first  ·  shop', 'second  ·  shop']],
   '---',
   'New session… <Control+n>',
   'Open Vorn',
@@ -281,24 +293,51 @@ export const tests = [
         await expectNoTerminals(sandbox, terminals, 'no terminal process is left after Stop all agents');
         expectTrue(isAlive(pid), 'the program after Stop all agents', 'running', `process ${pid} gone`);
         await waitForTooltip(host, item, 'Vorn — no agents running');
-        await waitForMenu(
-          host,
-          item,
-          [
-            'No agents running (off)',
-            '---',
-            ['Not running (2)', ['first  ·  shop', 'second  ·  shop']],
-            '---',
-            'New session… <Control+n>',
-            'Open Vorn',
-            '---',
-            'Quit Vorn <Control+q>',
-          ],
-          'the menu once the page reports the stopped sessions',
-        );
+        await waitForMenu(host, item, TWO_STOPPED_MENU, 'the menu once the page reports the stopped sessions');
       });
     },
   },
+  ...[
+    { keep: false, outcome: 'stops every agent and the tray menu says so' },
+    { keep: true, outcome: 'leaves the agents running' },
+  ].map(({ keep, outcome }) => ({
+    name: `Ctrl+W with keepRunningOnClose ${keep ? 'on' : 'off'} hides the window and ${outcome}`,
+    async run(sandbox) {
+      await withTray(sandbox, async ({ host, app, item }) => {
+        await app.execute((value) => {
+          const prefs = JSON.parse(localStorage.getItem('vorn.prefs.v1') ?? '{}');
+          localStorage.setItem('vorn.prefs.v1', JSON.stringify({ ...prefs, keepRunningOnClose: value }));
+        }, keep);
+        const { pid, terminals } = await startTwoSessions(sandbox, app, host, item, 'Ctrl+W');
+        const window = await app.windowId();
+
+        await pressKeysIn(sandbox, window, 'ctrl+w');
+        await waitFor(() => xwininfo(sandbox, window), {
+          accept: (s) => !s.mapped,
+          what: 'the main window after Ctrl+W',
+          expected: 'unmapped (hidden)',
+        });
+        if (keep) {
+          // Nothing to wait for when nothing should happen: give a stop the time it would take.
+          await sleep(1500);
+          expectEqual(terminals.filter(isAlive).length, 3, 'terminal processes still running after Ctrl+W');
+          expectEqual((await app.invoke('pty_running')).length, 3, 'pty_running after Ctrl+W');
+          await waitForTooltip(host, item, 'Vorn — 2 running');
+          for (const id of await app.invoke('pty_running')) await app.invoke('pty_kill', { id });
+        } else {
+          await waitFor(() => app.invoke('pty_running'), {
+            accept: (ids) => ids.length === 0,
+            what: 'pty_running after Ctrl+W',
+            expected: '[]',
+          });
+          await expectNoTerminals(sandbox, terminals, 'no terminal process is left after Ctrl+W');
+          await waitForTooltip(host, item, 'Vorn — no agents running');
+          await waitForMenu(host, item, TWO_STOPPED_MENU, 'the menu after Ctrl+W stopped the sessions');
+        }
+        expectTrue(isAlive(pid), 'the program after Ctrl+W', 'running', `process ${pid} gone`);
+      });
+    },
+  })),
   {
     name: 'Quit Vorn ends every terminal and the program exits 0',
     async run(sandbox) {

@@ -12,6 +12,7 @@
 #include "command_worker.h"
 #include "desk/log.h"
 #include "desk/tray.h"
+#include "main_window.h"
 #include "pty_table.h"
 #include "router.h"
 #include "tray.h"
@@ -89,6 +90,7 @@ void run() {
 
 void hide_on_close(desk::Window& window, desk::WindowEvent& event) {
   if (event.kind() != desk::WindowEventKind::CloseRequested) return;
+  if (window.label() == "main") window.eval(std::string(kWindowCloseScript));
   window.hide();
   event.prevent_close();
 }

@@ -11,7 +11,7 @@ namespace vorn {
 // The whole start-up sequence, then the event loop; the process ends inside.
 [[noreturn]] void run();
 
-// Window-event hook: a close request only hides the window.
+// Window-event hook: a close request only hides the window, and tells the main window's page.
 void hide_on_close(desk::Window& window, desk::WindowEvent& event);
 
 // Single-instance callback: focuses `main` (only effective while it is visible and not minimised).

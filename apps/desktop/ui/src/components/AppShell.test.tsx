@@ -200,6 +200,46 @@ describe('shortcuts and navigation requests', () => {
   });
 });
 
+describe('closing the main window', () => {
+  const close = () =>
+    act(() => {
+      window.dispatchEvent(new CustomEvent('vorn:window-close'));
+    });
+
+  it('with keepRunningOnClose off stops every terminal, then tells the tray at once', async () => {
+    let running = ['a-agent', 'a-shell', 'stray'];
+    fakeDesk.respond('pty_running', () => running);
+    fakeDesk.respond('pty_kill', (args) => {
+      running = running.filter((id) => id !== (args as { id: string }).id);
+      return null;
+    });
+    const stored = [session('a')];
+    await mountFrame('/', {
+      'vorn.prefs.v1': '{"onboarded":true,"keepRunningOnClose":false}',
+      'vorn.sessions.v1': JSON.stringify(stored),
+    });
+    await waitFor(() => expect(refreshes()).toHaveLength(1));
+    close();
+    await waitFor(() => expect(refreshes()).toHaveLength(2));
+    expect(fakeDesk.callsOf('pty_kill').map((c) => (c.args as { id: string }).id)).toEqual([
+      'a-agent',
+      'a-shell',
+      'stray',
+    ]);
+    expect(refreshes()[1]).toEqual([expect.objectContaining({ id: 'a', live: false })]);
+  });
+
+  it('with keepRunningOnClose on (the default) stops nothing', async () => {
+    fakeDesk.respond('pty_running', () => ['a-agent']);
+    await mountFrame();
+    await waitFor(() => expect(refreshes()).toHaveLength(1));
+    close();
+    await new Promise((resolve) => setTimeout(resolve, 20));
+    expect(fakeDesk.callsOf('pty_kill')).toEqual([]);
+    expect(fakeDesk.callsOf('pty_running')).toHaveLength(1);
+  });
+});
+
 describe('onboarding gate', () => {
   it('shows only the welcome flow until it is done, with shortcuts already live', async () => {
     fakeDesk.respond('pty_running', () => []);

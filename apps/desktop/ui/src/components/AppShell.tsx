@@ -4,6 +4,7 @@ import { CommandPalette, ContextMenu, Onboarding } from '../pages';
 import { getPrefs, usePrefs } from '../lib/prefs';
 import { useSessions } from '../lib/sessions';
 import { useShortcuts } from '../lib/shortcuts';
+import { useStopOnClose } from '../lib/stopOnClose';
 import { applyTheme } from '../lib/theme';
 import { useTraySync } from '../lib/traySync';
 import { TitleBar } from './TitleBar';
@@ -16,6 +17,7 @@ export function AppShell() {
   const [paletteOpen, setPaletteOpen] = useState(false);
   const [onboarding, setOnboarding] = useState(() => !getPrefs().onboarded);
   const live = useTraySync(sessions);
+  useStopOnClose();
 
   useEffect(() => applyTheme(theme), [theme]);
 

@@ -4,6 +4,6 @@ import { ptyKill } from './commands';
 export const stopAllLabel = (count: number): string => `Stop ${count} running agent${count === 1 ? '' : 's'}`;
 
 // The palette's and the context menu's "Stop all": a terminal that cannot be stopped leaves the others going.
-export function stopAll(terminals: readonly string[]): void {
-  for (const id of terminals) ptyKill(id).catch(() => {});
+export async function stopAll(terminals: readonly string[]): Promise<void> {
+  await Promise.all(terminals.map((id) => ptyKill(id).catch(() => {})));
 }

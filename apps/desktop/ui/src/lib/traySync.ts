@@ -25,6 +25,18 @@ export function traySessions(sessions: readonly Session[], running: readonly str
 
 export const TRAY_SYNC_MS = 3_000;
 
+// Tells the tray which sessions are live and answers how many are; a report that is no longer
+// `current` when the running list arrives sends nothing, so a newer list is never overwritten.
+export async function reportToTray(
+  sessions: readonly Session[],
+  current: () => boolean = () => true,
+): Promise<number | null> {
+  const running = await ptyRunning();
+  if (!current()) return null;
+  await trayRefresh(traySessions(sessions, running));
+  return countLive(running);
+}
+
 // Keeps the menu-bar tray told of every session: now, every 3 s, and at once whenever the list
 // changes. Returns the live count.
 export function useTraySync(sessions: readonly Session[]): number {
@@ -34,10 +46,8 @@ export function useTraySync(sessions: readonly Session[]): number {
     let stopped = false;
     const pass = async () => {
       try {
-        const running = await ptyRunning();
-        if (stopped) return;
-        setLive(countLive(running));
-        await trayRefresh(traySessions(sessions, running));
+        const count = await reportToTray(sessions, () => !stopped);
+        if (count !== null) setLive(count);
       } catch {
         // The tray keeps its last list; the next pass starts afresh.
       }
