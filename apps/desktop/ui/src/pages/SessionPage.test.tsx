@@ -420,11 +420,12 @@ describe('with autoStart off', () => {
     expect(spawns()).toEqual([]);
   });
 
-  it('an agent that already runs is shown with its tail, not held', async () => {
+  it('an agent that already runs is taken over, not held', async () => {
     fakeDesk.respond('pty_alive', () => true);
-    fakeDesk.respond('pty_tail', () => btoa('still here'));
+    fakeDesk.respond('pty_attach', () => btoa('still here'));
     const { terminals } = await openHeld();
     await waitFor(() => expect(terminals[0]?.writes).toHaveLength(1));
+    expect(fakeDesk.callsOf('pty_attach').map((c) => (c.args as { id: string }).id)).toEqual(['s1-agent']);
     expect(notStarted()).toBeNull();
     expect(click('Stop the agent')).toBeInTheDocument();
     expect(spawns()).toEqual([]);
