@@ -12,20 +12,6 @@ namespace {
 
 constexpr char kUnit = '\x1f';
 
-// Cut after every line feed; a carriage return before it goes too; no empty line after a final one.
-std::vector<std::string_view> split_lines(std::string_view text) {
-  std::vector<std::string_view> lines;
-  while (!text.empty()) {
-    auto nl = text.find('\n');
-    std::string_view line = text.substr(0, nl);
-    if (nl != std::string_view::npos && line.ends_with('\r')) line.remove_suffix(1);
-    lines.push_back(line);
-    if (nl == std::string_view::npos) break;
-    text.remove_prefix(nl + 1);
-  }
-  return lines;
-}
-
 std::vector<std::string_view> split_on(std::string_view text, std::string_view sep) {
   std::vector<std::string_view> parts;
   while (true) {
@@ -101,38 +87,59 @@ std::optional<std::vector<std::string_view>> record_fields(std::string_view piec
   return fields;
 }
 
-std::optional<FileChange> tracked_change(std::string_view line, int path_spaces) {
-  size_t xy_end = line.find(' ', 2);
+// "1", "2" and "u" entries: XY follows the kind; the path follows the given number of spaces.
+std::optional<FileChange> tracked_change(std::string_view record, int path_spaces) {
+  size_t xy_end = record.find(' ', 2);
   if (xy_end == std::string_view::npos) return std::nullopt;
-  std::string_view xy = line.substr(2, xy_end - 2);
-  size_t path_at = after_nth_space(line, path_spaces);
+  std::string_view xy = record.substr(2, xy_end - 2);
+  size_t path_at = after_nth_space(record, path_spaces);
   if (path_at == std::string_view::npos) return std::nullopt;
-  std::string_view path = line.substr(path_at);
-  if (path_spaces == 9) path = path.substr(0, path.find('\t'));
+  std::string_view path = record.substr(path_at);
   if (path.empty()) return std::nullopt;
   return FileChange{std::string(path), std::string(xy), xy.size() >= 1 && xy[0] != '.', xy.size() >= 2 && xy[1] != '.'};
+}
+
+std::vector<std::string_view> split_records(std::string_view text) {
+  std::vector<std::string_view> records = split_on(text, std::string_view("\0", 1));
+  if (!records.empty() && records.back().empty()) records.pop_back();
+  return records;
 }
 
 }  // namespace
 
 GitStatus parse_status(std::string_view text) {
   GitStatus status;
-  for (std::string_view line : split_lines(text)) {
-    if (line.starts_with("# branch.head ")) {
-      status.branch = std::string(line.substr(14));
-    } else if (line.starts_with("# branch.upstream ")) {
-      status.upstream = std::string(line.substr(18));
-    } else if (line.starts_with("# branch.ab ")) {
-      for (std::string_view word : split_words(line.substr(12))) {
+  auto records = split_records(text);
+  for (size_t i = 0; i < records.size(); ++i) {
+    std::string_view record = records[i];
+    if (record.starts_with("# branch.head ")) {
+      status.branch = std::string(record.substr(14));
+    } else if (record.starts_with("# branch.upstream ")) {
+      status.upstream = std::string(record.substr(18));
+    } else if (record.starts_with("# branch.ab ")) {
+      for (std::string_view word : split_words(record.substr(12))) {
         if (word.starts_with('+')) status.ahead = parse_signed<int32_t>(word.substr(1)).value_or(0);
         if (word.starts_with('-')) status.behind = parse_signed<int32_t>(word.substr(1)).value_or(0);
       }
-    } else if (line.starts_with("1 ")) {
-      if (auto change = tracked_change(line, 8)) status.changes.push_back(std::move(*change));
-    } else if (line.starts_with("2 ")) {
-      if (auto change = tracked_change(line, 9)) status.changes.push_back(std::move(*change));
-    } else if (line.starts_with("? ")) {
-      status.changes.push_back(FileChange{std::string(line.substr(2)), "??", false, true});
+    } else if (record.starts_with("1 ")) {
+      if (auto change = tracked_change(record, 8)) status.changes.push_back(std::move(*change));
+    } else if (record.starts_with("2 ")) {
+      // The path it was renamed or copied from is the next record.
+      std::optional<std::string_view> from;
+      if (i + 1 < records.size()) from = records[++i];
+      if (auto change = tracked_change(record, 9)) {
+        if (from && !from->empty()) change->from = std::string(*from);
+        status.changes.push_back(std::move(*change));
+      }
+    } else if (record.starts_with("u ")) {
+      // Unmerged: listed with the unstaged changes, so that staging the file marks it resolved.
+      if (auto change = tracked_change(record, 10)) {
+        change->staged = false;
+        change->unstaged = true;
+        status.changes.push_back(std::move(*change));
+      }
+    } else if (record.starts_with("? ")) {
+      status.changes.push_back(FileChange{std::string(record.substr(2)), "??", false, true});
     }
   }
   return status;
@@ -164,12 +171,21 @@ std::optional<BranchEntry> parse_branch_record(std::string_view piece) {
   auto fields = record_fields(piece, 4);
   if (!fields) return std::nullopt;
   const auto& f = *fields;
-  std::string_view name = f[0];
-  if (name.ends_with("/HEAD")) return std::nullopt;
+  // The full ref tells local from remote; a slash in the name tells nothing.
+  std::string_view ref = f[0];
   BranchEntry entry;
-  entry.name = std::string(name);
+  if (ref.starts_with("refs/heads/")) {
+    ref.remove_prefix(11);
+  } else if (ref.starts_with("refs/remotes/")) {
+    ref.remove_prefix(13);
+    if (ref.ends_with("/HEAD")) return std::nullopt;
+    entry.remote = true;
+  } else {
+    return std::nullopt;
+  }
+  if (ref.empty()) return std::nullopt;
+  entry.name = std::string(ref);
   entry.current = trim_space(f[1]) == "*";
-  entry.remote = name.find('/') != std::string_view::npos && !name.starts_with("refs/heads");
   if (!f[2].empty()) entry.upstream = std::string(f[2]);
   entry.subject = std::string(f[3]);
   return entry;
@@ -178,16 +194,20 @@ std::optional<BranchEntry> parse_branch_record(std::string_view piece) {
 std::vector<WorktreeEntry> parse_worktrees(std::string_view text) {
   std::vector<WorktreeEntry> list;
   std::optional<WorktreeEntry> open;
-  for (std::string_view line : split_lines(text)) {
+  for (std::string_view line : split_records(text)) {
     if (line.starts_with("worktree ")) {
       if (open) list.push_back(std::move(*open));
       open = WorktreeEntry{std::string(line.substr(9)), std::nullopt, std::nullopt, list.empty()};
-    } else if (line.starts_with("HEAD ") && open) {
+    } else if (!open) {
+      continue;
+    } else if (line.starts_with("HEAD ")) {
       open->head = std::string(line.substr(5));
-    } else if (line.starts_with("branch ") && open) {
+    } else if (line.starts_with("branch ")) {
       std::string_view branch = line.substr(7);
       strip_repeated(branch, "refs/heads/");
       open->branch = std::string(branch);
+    } else if (line == "prunable" || line.starts_with("prunable ")) {
+      open->prunable = true;
     }
   }
   if (open) list.push_back(std::move(*open));

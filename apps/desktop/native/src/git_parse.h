@@ -9,15 +9,15 @@
 
 namespace vorn {
 
-// Output of "status --porcelain=v2 --branch".
+// Output of "status --porcelain=v2 --branch -z": NUL-terminated records, names unquoted.
 GitStatus parse_status(std::string_view text);
 // One piece of the log output cut at 0x1E.
 std::optional<LogEntry> parse_log_record(std::string_view piece);
 // The ref names of a log record's decoration field.
 std::vector<std::string> split_decorations(std::string_view text);
-// One piece of the for-each-ref output cut at 0x1E.
+// One piece of the for-each-ref output cut at 0x1E; its first field is the full ref name.
 std::optional<BranchEntry> parse_branch_record(std::string_view piece);
-// Output of "worktree list --porcelain".
+// Output of "worktree list --porcelain -z".
 std::vector<WorktreeEntry> parse_worktrees(std::string_view text);
 
 }  // namespace vorn

@@ -54,6 +54,7 @@ desk::Json to_json(const WorktreeEntry& entry) {
   j["branch"] = optional_text(entry.branch);
   j["head"] = optional_text(entry.head);
   j["is_main"] = entry.is_main;
+  j["prunable"] = entry.prunable;
   return j;
 }
 

@@ -15,6 +15,8 @@ struct FileChange {
   std::string status;  // git's XY code, "??" for untracked
   bool staged = false;
   bool unstaged = false;
+  // For a rename or copy, the path it came from. Not written: diff and unstage use it.
+  std::optional<std::string> from;
 };
 
 struct GitStatus {
@@ -47,6 +49,7 @@ struct WorktreeEntry {
   std::optional<std::string> branch;
   std::optional<std::string> head;
   bool is_main = false;
+  bool prunable = false;  // its folder is gone; "git worktree prune" would remove it
 };
 
 desk::Json to_json(const FileChange& change);

@@ -28,7 +28,9 @@ desk::Result<std::string> git_checkout(std::string_view path, const std::string&
 
 // The argument lists, apart so tests can check what git is given.
 std::vector<std::string> git_log_args(uint32_t limit);
-std::vector<std::string> git_diff_args(const std::optional<std::string>& file, bool staged);
+// renamed_from: the old path of a staged rename, diffed together with file.
+std::vector<std::string> git_diff_args(const std::optional<std::string>& file, bool staged,
+                                       const std::optional<std::string>& renamed_from = std::nullopt);
 std::vector<std::string> git_show_args(const std::string& sha);
 std::vector<std::string> git_checkout_args(const std::string& branch);
 

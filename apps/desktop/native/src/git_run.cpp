@@ -93,7 +93,10 @@ desk::Result<std::string> run_git(std::string_view dir, const std::vector<std::s
   // -1 only if someone else reaped the child; without its status it counts as failed.
   int status = reap(pid.value());
   if (status >= 0 && WIFEXITED(status) && WEXITSTATUS(status) == 0) return lossy_utf8(out);
-  return desk::Error{std::string(trim_space(lossy_utf8(err)))};
+  // Some refusals ("nothing to commit") are written to standard output only.
+  std::string reason(trim_space(lossy_utf8(err)));
+  if (reason.empty()) reason = trim_space(lossy_utf8(out));
+  return desk::Error{std::move(reason)};
 }
 
 bool is_git_repo(std::string_view dir) {
@@ -102,7 +105,7 @@ bool is_git_repo(std::string_view dir) {
 }
 
 desk::Result<GitStatus> read_status(std::string_view dir) {
-  auto out = run_git(dir, {"status", "--porcelain=v2", "--branch", "--untracked-files=all"});
+  auto out = run_git(dir, {"status", "--porcelain=v2", "--branch", "--untracked-files=all", "-z"});
   if (!out) return desk::Error{out.error()};
   return parse_status(out.value());
 }

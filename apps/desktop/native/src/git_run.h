@@ -10,8 +10,9 @@
 namespace vorn {
 
 // git's whole standard output (lossy UTF-8, untrimmed) on exit code 0; otherwise its trimmed
-// standard error, or "git not runnable: {}" when it could not be started. git is looked up on the
-// inherited PATH and gets /dev/null as input, GIT_OPTIONAL_LOCKS=0 and GIT_TERMINAL_PROMPT=0.
+// standard error (its trimmed standard output when it wrote nothing there), or "git not runnable: {}" when it could not
+// be started. git is looked up on the inherited PATH and gets /dev/null as input, GIT_OPTIONAL_LOCKS=0 and
+// GIT_TERMINAL_PROMPT=0.
 desk::Result<std::string> run_git(std::string_view dir, const std::vector<std::string>& args);
 
 // True when dir lies inside a git working tree; every failure is false.

@@ -37,12 +37,25 @@ TEST(ParseStatus, CapturedChangesWithUpstream) {
 TEST(ParseStatus, CapturedDetachedAndConflict) {
   GitStatus detached = parse_status(fixture("status_detached.txt"));
   EXPECT_EQ(to_json(detached).dump(), R"j({"branch":"(detached)","upstream":null,"ahead":0,"behind":0,"changes":[]})j");
-  GitStatus conflict = parse_status(fixture("status_conflict.txt"));
-  ASSERT_EQ(conflict.changes.size(), 1u);  // the unmerged entry is left out
-  EXPECT_EQ(conflict.changes[0].path, "loose.txt");
+  // The unmerged entry is listed with the unstaged changes, so staging it can resolve it.
+  EXPECT_EQ(to_json(parse_status(fixture("status_conflict.txt")).changes).dump(),
+            R"([{"path":"f.txt","status":"UU","staged":false,"unstaged":true},)"
+            R"({"path":"loose.txt","status":"??","staged":false,"unstaged":true}])");
 }
 
-TEST(ParseStatus, EdgeLines) {
+TEST(ParseStatus, CapturedNamesGitWouldQuote) {
+  GitStatus s = parse_status(fixture("status_names.txt"));
+  EXPECT_EQ(to_json(s.changes).dump(),
+            "[{\"path\":\"café.md\",\"status\":\".M\",\"staged\":false,\"unstaged\":true},"
+            "{\"path\":\"renamed é.txt\",\"status\":\"R.\",\"staged\":true,\"unstaged\":false},"
+            "{\"path\":\"日本/語.txt\",\"status\":\"A.\",\"staged\":true,\"unstaged\":false},"
+            "{\"path\":\"new\\nline.txt\",\"status\":\"??\",\"staged\":false,\"unstaged\":true}]");
+  EXPECT_EQ(s.changes[1].from, "rename me.txt");
+  EXPECT_EQ(s.changes[0].from, std::nullopt);
+}
+
+TEST(ParseStatus, EdgeRecords) {
+  using namespace std::string_literals;
   struct Case {
     std::string text;
     std::string expected;
@@ -50,19 +63,28 @@ TEST(ParseStatus, EdgeLines) {
   const std::string zero = R"("ahead":0,"behind":0)";
   const std::vector<Case> cases = {
       {"", R"({"branch":"HEAD","upstream":null,)" + zero + R"(,"changes":[]})"},
-      {"# branch.ab +3 -0\n", R"({"branch":"HEAD","upstream":null,"ahead":3,"behind":0,"changes":[]})"},
-      {"# branch.ab  -1\t+x\r\n", R"({"branch":"HEAD","upstream":null,"ahead":0,"behind":1,"changes":[]})"},
+      {"# branch.ab +3 -0\0"s, R"({"branch":"HEAD","upstream":null,"ahead":3,"behind":0,"changes":[]})"},
+      {"# branch.ab  -1\t+x\0"s, R"({"branch":"HEAD","upstream":null,"ahead":0,"behind":1,"changes":[]})"},
       {"# branch.ab +99999999999 -2", R"({"branch":"HEAD","upstream":null,"ahead":0,"behind":2,"changes":[]})"},
-      {"# branch.head feature/x\r\n", R"({"branch":"feature/x","upstream":null,)" + zero + R"(,"changes":[]})"},
-      // too few fields, an empty path, a rename without a tab, a bare "?" line
-      {"1 .M N... 100644 100644 100644 abc def\n1 .M N... 100644 100644 100644 abc def \n"
-       "2 R. N... 1 1 1 a b R100 renamed\n? \nu UU N... 1 1 1 1 a b c f\n",
+      {"# branch.head feature/x\0"s, R"({"branch":"feature/x","upstream":null,)" + zero + R"(,"changes":[]})"},
+      // too few fields, an empty path, a bare "?" record, an unmerged entry without a path
+      {"1 .M N... 100644 100644 100644 abc def\0"
+       "1 .M N... 100644 100644 100644 abc def \0"
+       "? \0"
+       "u UU N... 1 1 1 1 a b c\0"s,
        R"({"branch":"HEAD","upstream":null,)" + zero +
-           R"(,"changes":[{"path":"renamed","status":"R.","staged":true,"unstaged":false},)"
-           R"({"path":"","status":"??","staged":false,"unstaged":true}]})"},
-      {"1 M N... 1 1 1 a b  lead space.txt",
+           R"(,"changes":[{"path":"","status":"??","staged":false,"unstaged":true}]})"},
+      // a line feed and a tab are part of a name; a rename's source record is not an entry of its own
+      {"1 M N... 1 1 1 a b  lead\nspace\t.txt\0"
+       "2 R. N... 1 1 1 a b R100 new\0? old\0"
+       "2 R. N... 1 1 1 a b R100 last"s,
        R"({"branch":"HEAD","upstream":null,)" + zero +
-           R"(,"changes":[{"path":" lead space.txt","status":"M","staged":true,"unstaged":false}]})"},
+           R"(,"changes":[{"path":" lead\nspace\t.txt","status":"M","staged":true,"unstaged":false},)"
+           R"({"path":"new","status":"R.","staged":true,"unstaged":false},)"
+           R"({"path":"last","status":"R.","staged":true,"unstaged":false}]})"},
+      {"u AA N... 1 1 1 1 a b c both added.txt\0"s,
+       R"({"branch":"HEAD","upstream":null,)" + zero +
+           R"(,"changes":[{"path":"both added.txt","status":"AA","staged":false,"unstaged":true}]})"},
   };
   for (const auto& c : cases) EXPECT_EQ(to_json(parse_status(c.text)).dump(), c.expected) << c.text;
 }
@@ -72,7 +94,8 @@ TEST(ParseLog, CapturedRecords) {
   ASSERT_EQ(all.size(), 5u);
   EXPECT_EQ(to_json(all[0]).dump(),
             R"({"sha":"aec88bcb7cd2f9b97f23af99d9cb9333a63b7c84","short":"aec88bc","subject":"Local two",)"
-            R"("author":"Ann Example","timestamp":1709287200,"refs":["main","plain","feature/login"]})");
+            "\"author\":\"Ann Example\",\"timestamp\":1709287200,"
+            "\"refs\":[\"main\",\"ユニコード/ブランチ\",\"wt/topic\",\"plain\",\"feature/login\"]}");
   EXPECT_EQ(all[1].refs, (std::vector<std::string>{"origin/main", "origin/HEAD"}));
   EXPECT_EQ(all[2].refs, (std::vector<std::string>{"tag: v1.0"}));
   EXPECT_TRUE(all[3].refs.empty());
@@ -133,40 +156,54 @@ TEST(SplitDecorations, Table) {
 
 TEST(ParseBranches, CapturedListSkipsRemoteHead) {
   auto all = each_record(fixture("branches.txt"), parse_branch_record);
-  ASSERT_EQ(all.size(), 4u);
+  // Local and remote come from the ref, so a slash in a local name changes nothing.
   EXPECT_EQ(
       to_json(all).dump(),
-      R"([{"name":"feature/login","current":false,"remote":true,"upstream":null,"subject":"Local two"},)"
+      R"([{"name":"feature/login","current":false,"remote":false,"upstream":null,"subject":"Local two"},)"
       R"({"name":"main","current":true,"remote":false,"upstream":"origin/main","subject":"Local two"},)"
       R"({"name":"plain","current":false,"remote":false,"upstream":null,"subject":"Local two"},)"
+      R"({"name":"wt/topic","current":false,"remote":false,"upstream":null,"subject":"Local two"},)"
+      "{\"name\":\"ユニコード/ブランチ\",\"current\":false,\"remote\":false,\"upstream\":null,"
+      "\"subject\":\"Local two\"},"
       R"({"name":"origin/main","current":false,"remote":true,"upstream":null,"subject":"Commit from elsewhere"}])");
 }
 
 TEST(ParseBranches, EdgePieces) {
-  EXPECT_FALSE(parse_branch_record("a\x1f*\x1f"));
+  EXPECT_FALSE(parse_branch_record("refs/heads/a\x1f*\x1f"));
   EXPECT_FALSE(parse_branch_record("\n"));
-  auto e = parse_branch_record("\nrefs/heads/x\x1f *\t\x1f \x1fsub\x1fmore");
+  // only branches: a tag, a bare name and an empty branch name yield nothing
+  for (std::string ref : {"refs/tags/v1", "main", "refs/heads/", "refs/remotes/origin/HEAD"}) {
+    EXPECT_FALSE(parse_branch_record(ref + "\x1f \x1f\x1fs")) << ref;
+  }
+  auto e = parse_branch_record("\nrefs/heads/refs/heads/x\x1f *\t\x1f \x1fsub\x1fmore");
   ASSERT_TRUE(e);
+  EXPECT_EQ(e->name, "refs/heads/x");  // only the first prefix is the namespace
   EXPECT_TRUE(e->current);
-  EXPECT_FALSE(e->remote);      // contains "/" but begins with refs/heads
+  EXPECT_FALSE(e->remote);
   EXPECT_EQ(e->upstream, " ");  // not trimmed
+  auto remote = parse_branch_record("refs/remotes/up/feature/y\x1f \x1f\x1fs");
+  ASSERT_TRUE(remote);
+  EXPECT_EQ(remote->name, "up/feature/y");
+  EXPECT_TRUE(remote->remote);
 }
 
-TEST(ParseWorktrees, CapturedMainLinkedAndDetached) {
+TEST(ParseWorktrees, CapturedMainLinkedDetachedAndPruned) {
   EXPECT_EQ(
       to_json(parse_worktrees(fixture("worktrees.txt"))).dump(),
-      R"([{"path":"/tmp/vorn-git-fixtures/repo","branch":"main","head":"aec88bcb7cd2f9b97f23af99d9cb9333a63b7c84","is_main":true},)"
-      R"({"path":"/tmp/vorn-git-fixtures/repo-detached","branch":null,"head":"7425e7f1ecaf1a01529ecd1a4c3b0cf95497360d","is_main":false},)"
-      R"({"path":"/tmp/vorn-git-fixtures/repo-linked","branch":"plain","head":"aec88bcb7cd2f9b97f23af99d9cb9333a63b7c84","is_main":false}])");
+      R"([{"path":"/tmp/vorn-git-fixtures/repo","branch":"main","head":"aec88bcb7cd2f9b97f23af99d9cb9333a63b7c84","is_main":true,"prunable":false},)"
+      R"({"path":"/tmp/vorn-git-fixtures/repo-detached","branch":null,"head":"7425e7f1ecaf1a01529ecd1a4c3b0cf95497360d","is_main":false,"prunable":false},)"
+      R"({"path":"/tmp/vorn-git-fixtures/repo-gone","branch":"gone","head":"aec88bcb7cd2f9b97f23af99d9cb9333a63b7c84","is_main":false,"prunable":true},)"
+      R"({"path":"/tmp/vorn-git-fixtures/repo-linked","branch":"plain","head":"aec88bcb7cd2f9b97f23af99d9cb9333a63b7c84","is_main":false,"prunable":false}])");
 }
 
-TEST(ParseWorktrees, EdgeLines) {
+TEST(ParseWorktrees, EdgeRecords) {
+  using namespace std::string_literals;
   EXPECT_TRUE(parse_worktrees("").empty());
-  EXPECT_EQ(to_json(parse_worktrees("HEAD abc\nbranch refs/heads/x\nworktree /bare\nbare\n"
-                                    "worktree /w\r\nbranch refs/heads/refs/heads/y\nlocked\n"))
+  EXPECT_EQ(to_json(parse_worktrees("HEAD abc\0branch refs/heads/x\0prunable\0worktree /bare\0bare\0\0"
+                                    "worktree /w\nline\0branch refs/heads/refs/heads/y\0locked\0prunable\0"s))
                 .dump(),
-            R"([{"path":"/bare","branch":null,"head":null,"is_main":true},)"
-            R"({"path":"/w","branch":"y","head":null,"is_main":false}])");
+            R"([{"path":"/bare","branch":null,"head":null,"is_main":true,"prunable":false},)"
+            R"({"path":"/w\nline","branch":"y","head":null,"is_main":false,"prunable":true}])");
 }
 
 }  // namespace

@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "git_repo.h"
+#include "git_run.h"
 #include "git_test_repo.h"
 
 namespace vorn {
@@ -48,8 +49,8 @@ TEST_F(GitRepo, StatusStageUnstageCommit) {
   EXPECT_EQ(git_setup(repo, {"log", "-1", "--format=%B"}), " Second\n\nbody line\n\n");
 
   auto nothing = git_commit(repo, "again");
-  ASSERT_FALSE(nothing);  // nothing staged; git says so on standard output only
-  EXPECT_EQ(nothing.error(), "");
+  ASSERT_FALSE(nothing);  // nothing staged; git says so on standard output only, and that is the reason
+  EXPECT_NE(nothing.error().find("nothing to commit"), std::string::npos) << nothing.error();
 
   auto bad_path = git_stage(repo, {"../outside"});
   ASSERT_FALSE(bad_path);
@@ -95,11 +96,24 @@ TEST_F(GitRepo, LogBranchesWorktrees) {
 }
 
 TEST_F(GitRepo, DiffArguments) {
-  EXPECT_EQ(git_diff_args(std::string("f"), true),
-            (std::vector<std::string>{"--no-pager", "diff", "--no-color", "-U3", "--staged", "--", "f"}));
-  EXPECT_EQ(git_diff_args(std::string(""), false),
-            (std::vector<std::string>{"--no-pager", "diff", "--no-color", "-U3", "--", ""}));
-  EXPECT_EQ(git_diff_args(std::nullopt, false), (std::vector<std::string>{"--no-pager", "diff", "--no-color", "-U3"}));
+  using Args = std::vector<std::string>;
+  const Args head = {"-c", "core.quotePath=false", "--literal-pathspecs", "--no-pager", "diff", "--no-color", "-U3"};
+  struct Case {
+    std::optional<std::string> file;
+    bool staged;
+    std::optional<std::string> from;
+    Args tail;
+  } cases[] = {
+      {"f", true, std::nullopt, {"--staged", "--", "f"}},
+      {"", false, std::nullopt, {"--", ""}},
+      {std::nullopt, false, std::nullopt, {}},
+      {"new", true, "old", {"--staged", "-M", "--", "old", "new"}},
+  };
+  for (const Case& c : cases) {
+    Args expected = head;
+    expected.insert(expected.end(), c.tail.begin(), c.tail.end());
+    EXPECT_EQ(git_diff_args(c.file, c.staged, c.from), expected) << c.file.value_or("(none)");
+  }
 }
 
 TEST_F(GitRepo, ShowAndCheckoutTakeValuesOnlyAsRevisions) {
@@ -180,6 +194,161 @@ TEST_F(GitRepo, CheckoutNeverTakesItsValueAsAPath) {
     EXPECT_EQ(git_status(c.dir).value().branch, c.head) << c.branch;
     EXPECT_EQ(slurp(repo + "/a.txt"), "unsaved\n") << c.branch;
   }
+}
+
+// Names git would C-quote in its default output travel as they are, both ways.
+TEST_F(GitRepo, NamesGitWouldQuote) {
+  std::string repo = make_repo();
+  const std::string newline = "new\nline.txt";
+  const std::vector<std::string> names = {"café.md", "日本/語.txt", newline, "[ab].txt", "x b/y.txt"};
+  t.file("repo/a.txt", "two\n");
+  std::filesystem::create_directories(repo + "/日本");
+  std::filesystem::create_directories(repo + "/x b");
+  for (const auto& name : names) t.file("repo/" + name, name + "\n");
+  t.file("repo/a.txt", "one\n");
+
+  auto untracked = git_status(repo);
+  ASSERT_TRUE(untracked) << untracked.error();
+  std::vector<std::string> listed;
+  for (const auto& c : untracked.value().changes) listed.push_back(c.path);
+  EXPECT_EQ(listed, (std::vector<std::string>{"[ab].txt", "café.md", newline, "x b/y.txt", "日本/語.txt"}));
+
+  ASSERT_TRUE(git_stage(repo, listed));
+  for (const auto& c : git_status(repo).value().changes) EXPECT_EQ(c.status, "A.") << c.path;
+  // "[ab].txt" is a name, not a pattern that would also match a.txt or b.txt
+  ASSERT_TRUE(git_unstage(repo, {"[ab].txt"}));
+  EXPECT_EQ(git_status(repo).value().changes[0].status, "??");
+
+  for (const auto& name : {std::string("café.md"), newline, std::string("日本/語.txt")}) {
+    auto diff = git_diff(repo, name, true);
+    ASSERT_TRUE(diff) << diff.error();
+    EXPECT_NE(diff.value().find("+" + name + "\n"), std::string::npos) << diff.value();
+  }
+  // Only control characters stay quoted in headers; the page unquotes them.
+  EXPECT_NE(git_diff(repo, std::string("café.md"), true).value().find("+++ b/café.md\n"), std::string::npos);
+  EXPECT_NE(git_diff(repo, newline, true).value().find("+++ \"b/new\\nline.txt\"\n"), std::string::npos);
+
+  ASSERT_TRUE(git_commit(repo, "names"));
+  auto shown = git_show(repo, "HEAD");
+  ASSERT_TRUE(shown);
+  EXPECT_NE(shown.value().find("diff --git a/日本/語.txt b/日本/語.txt\n"), std::string::npos);
+  EXPECT_EQ(git_setup(repo, {"ls-files", "-z", "--", "café.md"}), std::string("café.md\0", 9));
+}
+
+TEST_F(GitRepo, BranchesWithSlashesAreLocalAndCheckOut) {
+  std::string repo = make_repo();
+  for (std::string b : {"feature/x", "wt/topic", "ユニコード/ブランチ"}) git_setup(repo, {"branch", b});
+  std::string clone = t / "clone";
+  git_setup(t / "", {"clone", "-q", repo, clone});
+
+  auto branches = git_branches(clone);
+  ASSERT_TRUE(branches) << branches.error();
+  std::vector<std::string> local, remote;
+  for (const auto& b : branches.value()) (b.remote ? remote : local).push_back(b.name);
+  EXPECT_EQ(local, (std::vector<std::string>{"main"}));
+  EXPECT_EQ(remote.size(), 4u);  // origin/main and the three others, not origin/HEAD
+
+  branches = git_branches(repo);
+  for (const auto& b : branches.value()) EXPECT_FALSE(b.remote) << b.name;
+  for (std::string b : {"feature/x", "ユニコード/ブランチ"}) {
+    auto switched = git_checkout(repo, b);
+    ASSERT_TRUE(switched) << switched.error();
+    EXPECT_EQ(git_status(repo).value().branch, b);
+  }
+}
+
+TEST_F(GitRepo, FirstCommitOfANewRepository) {
+  std::string repo = t.dir("fresh");
+  git_setup(repo, {"init", "-q"});
+  t.file("fresh/a.txt", "a\n");
+  t.file("fresh/b.txt", "b\n");
+
+  auto log = git_log(repo, kDefaultLogLimit);
+  ASSERT_TRUE(log) << log.error();
+  EXPECT_TRUE(log.value().empty());
+  EXPECT_TRUE(git_branches(repo).value().empty());
+  auto status = git_status(repo);
+  ASSERT_TRUE(status);
+  EXPECT_EQ(status.value().branch, "main");
+  EXPECT_EQ(status.value().changes.size(), 2u);
+
+  ASSERT_TRUE(git_stage(repo, {"a.txt", "b.txt"}));
+  auto unstaged = git_unstage(repo, {"b.txt"});
+  ASSERT_TRUE(unstaged) << unstaged.error();
+  EXPECT_EQ(git_status(repo).value().changes[1].status, "??");
+  EXPECT_NE(git_diff(repo, std::string("a.txt"), true).value().find("+a\n"), std::string::npos);
+  ASSERT_TRUE(git_commit(repo, "First"));
+  EXPECT_EQ(git_log(repo, kDefaultLogLimit).value().size(), 1u);
+
+  // Outside a repository the log still fails with git's reason.
+  auto outside = git_log(t.dir("plain"), kDefaultLogLimit);
+  ASSERT_FALSE(outside);
+  EXPECT_NE(outside.error().find("not a git repository"), std::string::npos);
+}
+
+TEST_F(GitRepo, ConflictIsListedResolvedAndCommitted) {
+  std::string repo = make_repo();
+  git_setup(repo, {"checkout", "-qb", "side"});
+  t.file("repo/a.txt", "side\n");
+  git_setup(repo, {"commit", "-qam", "side"});
+  git_setup(repo, {"checkout", "-q", "main"});
+  t.file("repo/a.txt", "main\n");
+  git_setup(repo, {"commit", "-qam", "main"});
+  EXPECT_FALSE(run_git(repo, {"merge", "-q", "side"}));
+
+  auto status = git_status(repo);
+  ASSERT_TRUE(status);
+  ASSERT_EQ(status.value().changes.size(), 1u);
+  EXPECT_EQ(to_json(status.value().changes[0]).dump(),
+            R"({"path":"a.txt","status":"UU","staged":false,"unstaged":true})");
+  auto refused = git_commit(repo, "merge");
+  ASSERT_FALSE(refused);
+  EXPECT_NE(refused.error().find("unmerged"), std::string::npos) << refused.error();
+
+  t.file("repo/a.txt", "both\n");
+  ASSERT_TRUE(git_stage(repo, {"a.txt"}));
+  EXPECT_EQ(git_status(repo).value().changes[0].status, "M.");
+  auto merged = git_commit(repo, "Merge side");
+  ASSERT_TRUE(merged) << merged.error();
+  EXPECT_EQ(git_setup(repo, {"rev-list", "--count", "--merges", "HEAD"}), "1\n");
+}
+
+TEST_F(GitRepo, StagedRenameDiffsAsRenameAndUnstagesBothSides) {
+  std::string repo = make_repo();
+  std::string body;
+  for (int i = 0; i < 30; ++i) body += "line " + std::to_string(i) + "\n";
+  t.file("repo/old name.txt", body);
+  git_setup(repo, {"add", "."});
+  git_setup(repo, {"commit", "-qm", "more"});
+  git_setup(repo, {"mv", "old name.txt", "new é.txt"});
+  t.file("repo/new é.txt", body + "tail\n");
+  git_setup(repo, {"add", "new é.txt"});
+
+  auto diff = git_diff(repo, std::string("new é.txt"), true);
+  ASSERT_TRUE(diff) << diff.error();
+  EXPECT_NE(diff.value().find("rename from old name.txt\nrename to new é.txt\n"), std::string::npos) << diff.value();
+  EXPECT_NE(diff.value().find("+tail\n"), std::string::npos);
+  EXPECT_EQ(diff.value().find("+line 0\n"), std::string::npos);
+
+  ASSERT_TRUE(git_unstage(repo, {"new é.txt"}));
+  auto status = git_status(repo).value();
+  ASSERT_EQ(status.changes.size(), 2u);
+  EXPECT_EQ(status.changes[0].path, "old name.txt");
+  EXPECT_EQ(status.changes[0].status, ".D");  // back in the index, gone from the folder
+  EXPECT_EQ(status.changes[1].status, "??");
+}
+
+TEST_F(GitRepo, PrunedWorktreeIsMarked) {
+  std::string repo = make_repo();
+  git_setup(repo, {"worktree", "add", "-q", t / "gone", "-b", "gone"});
+  git_setup(repo, {"worktree", "add", "-q", t / "kept", "-b", "kept"});
+  std::filesystem::remove_all(t / "gone");
+  auto list = git_worktrees(repo);
+  ASSERT_TRUE(list) << list.error();
+  ASSERT_EQ(list.value().size(), 3u);
+  EXPECT_FALSE(list.value()[0].prunable);
+  EXPECT_TRUE(list.value()[1].prunable);
+  EXPECT_FALSE(list.value()[2].prunable);
 }
 
 TEST_F(GitRepo, PathExpandsHome) {
