@@ -1,7 +1,9 @@
 // Calls from pages: decoding, the origin and permission checks, built-in commands, and answers.
+#include <charconv>
 #include <cstdio>
 #include <cstdlib>
 #include <exception>
+#include <optional>
 
 #include "app_impl.h"
 #include "desk/seams.h"
@@ -59,6 +61,39 @@ std::string property_string(JSCValue* object, const char* name) {
   return text ? std::string(text.get()) : std::string();
 }
 
+// Four hex digits at text[at], or none.
+std::optional<unsigned> hex4(std::string_view text, size_t at) {
+  if (at + 4 > text.size()) return std::nullopt;
+  unsigned value = 0;
+  auto [end, ec] = std::from_chars(text.data() + at, text.data() + at + 4, value, 16);
+  if (ec != std::errc() || end != text.data() + at + 4) return std::nullopt;
+  return value;
+}
+
+// What the page's JSON.stringify can write that JSON text cannot carry: a lone UTF-16 surrogate,
+// an escape in D800-DFFF without its partner.
+std::string json_fault(std::string_view args) {
+  for (size_t i = 0; i + 1 < args.size(); ++i) {
+    if (args[i] != '\\') continue;
+    if (args[i + 1] != 'u') {
+      ++i;  // an escaped character, perhaps a backslash
+      continue;
+    }
+    auto unit = hex4(args, i + 2);
+    if (!unit) continue;
+    bool paired = false;
+    if (*unit >= 0xD800 && *unit <= 0xDBFF && args.substr(i + 6, 2) == "\\u") {
+      auto next = hex4(args, i + 8);
+      paired = next && (*next & 0xFC00) == 0xDC00;
+    }
+    if (*unit >= 0xD800 && *unit <= 0xDFFF && !paired) {
+      return ": a string holds a lone UTF-16 surrogate (" + std::string(args.substr(i, 6)) + ")";
+    }
+    i += paired ? 11 : 5;
+  }
+  return "";
+}
+
 struct Call {
   std::string command;
   Payload payload;
@@ -79,7 +114,7 @@ Result<Call> decode(JSCValue* message) {
   }
   std::string args = property_string(message, "args");
   Json json = Json::parse(args, nullptr, false);
-  if (json.is_discarded()) return Error{"the arguments of " + command + " are not JSON"};
+  if (json.is_discarded()) return Error{"the arguments of " + command + " are not JSON" + json_fault(args)};
   return Call{std::move(command), Payload(std::move(json))};
 }
 

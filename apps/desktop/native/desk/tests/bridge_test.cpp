@@ -56,6 +56,9 @@ const char kPage[] = R"HTML(<!doctype html><html><head><title>page</title></head
     check("echo drops undefined keys", JSON.stringify(echoed) === '{"a":1,"nested":{"b":[1,"x"]}}');
     check("rejects with the plain string", (await rejection(D.invoke("fail"))) === "boom");
     check("unknown command", (await rejection(D.invoke("nope "))) === "Command nope  not found");
+    const lone = await rejection(D.invoke("echo", { text: "a\uD800b" }));
+    check("a lone surrogate is named: " + lone,
+          lone === "the arguments of echo are not JSON: a string holds a lone UTF-16 surrogate (\\ud800)");
     check("built-in title", (await D.invoke("plugin:window|title")) === "Bridge Test");
     for (const cmd of ["plugin:window|set_size", "plugin:window|show", "plugin:window|start_dragging",
                        "plugin:dialog|message", "plugin:dialog|save"]) {
