@@ -21,7 +21,18 @@ desk::Json to_json(const FileContent& content) {
   j["lines"] = content.lines;
   j["truncated"] = content.truncated;
   j["language"] = content.language;
+  j["utf8"] = content.utf8;
   return j;
+}
+
+bool is_utf8(std::string_view bytes, bool cut_at_end) {
+  for (size_t i = 0; i < bytes.size();) {
+    Utf8Char c = utf8_at(bytes, i);
+    // The read limit may cut the last character; the bytes before it are what counts.
+    if (!c.valid) return cut_at_end && i + c.length == bytes.size() && bytes.size() - i < 4;
+    i += c.length;
+  }
+  return true;
 }
 
 uint64_t count_lines(std::string_view text) {
@@ -70,6 +81,7 @@ desk::Result<FileContent> read_file(std::string_view root, std::string_view rel)
   content.text = lossy_utf8(bytes);
   content.lines = count_lines(content.text);
   content.truncated = static_cast<uint64_t>(st.st_size) > MAX_READ_BYTES;
+  content.utf8 = is_utf8(bytes, content.truncated);
   content.language = std::string(language_for_extension(file_extension(path)));
   return content;
 }

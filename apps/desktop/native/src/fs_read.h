@@ -19,9 +19,14 @@ struct FileContent {
   uint64_t lines = 0;
   bool truncated = false;
   std::string language;
+  // The bytes are UTF-8; otherwise text holds U+FFFD in their place and saving it would change them.
+  bool utf8 = true;
 };
 
 desk::Json to_json(const FileContent& content);
+
+// Valid UTF-8, allowing a last character cut short when cut_at_end.
+bool is_utf8(std::string_view bytes, bool cut_at_end);
 
 // Line feeds, plus one for a last line without one.
 uint64_t count_lines(std::string_view text);

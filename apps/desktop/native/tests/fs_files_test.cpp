@@ -141,6 +141,7 @@ TEST(ReadFile, SizeLimitAndBinaryProbe) {
     std::string content;
     std::string expected_text_or_error;
     bool truncated;
+    bool utf8 = true;  // false: the text is not the file's bytes, so the editor must not save it
   };
   std::string limit(MAX_READ_BYTES, 'a');
   std::string big(3'000'000, 'b');
@@ -159,7 +160,10 @@ TEST(ReadFile, SizeLimitAndBinaryProbe) {
       {"zero8192", zero_at_8192, zero_at_8192, false},
       {"short_zero", std::string("ab\0", 3), "binary file", false},
       {"cut", cut, std::string(MAX_READ_BYTES - 1, 'd') + "\xEF\xBF\xBD", true},
-      {"latin1", "caf\xE9", "caf\xEF\xBF\xBD", false},
+      {"latin1", "caf\xE9 cr\xE8me", "caf\xEF\xBF\xBD cr\xEF\xBF\xBDme", false, false},
+      {"latin1_end", "caf\xE9", "caf\xEF\xBF\xBD", false, false},
+      {"utf8", "caf\xC3\xA9 \xE6\x97\xA5", "caf\xC3\xA9 \xE6\x97\xA5", false},
+      {"replacement_char", "\xEF\xBF\xBD", "\xEF\xBF\xBD", false},
   };
   for (const auto& c : cases) {
     t.file(c.name, c.content);
@@ -170,6 +174,7 @@ TEST(ReadFile, SizeLimitAndBinaryProbe) {
     }
     EXPECT_TRUE(got.value().text == c.expected_text_or_error) << c.name << ": " << got.value().text.size() << " bytes";
     EXPECT_EQ(got.value().truncated, c.truncated) << c.name;
+    EXPECT_EQ(got.value().utf8, c.utf8) << c.name;
   }
 }
 
@@ -214,7 +219,7 @@ TEST(ReadFile, LanguageFromTheResolvedName) {
   auto via_link = read_file(t.str(), "script");
   ASSERT_TRUE(via_link);
   EXPECT_EQ(to_json(via_link.value()).dump(),
-            R"({"path":"script","text":"x","lines":1,"truncated":false,"language":"rust"})");
+            R"({"path":"script","text":"x","lines":1,"truncated":false,"language":"rust","utf8":true})");
 }
 
 TEST(ReadFile, RefusesFoldersAndSpecialFiles) {
