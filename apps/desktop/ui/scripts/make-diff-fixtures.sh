@@ -18,8 +18,8 @@ repo="$work/repo"
 git init -q -b main "$repo"
 cd "$repo"
 
-diff() { git --no-pager diff --no-color -U3 "$@"; }
-show() { git --no-pager show --no-color -U3 "$@"; }
+diff() { git -c core.quotePath=false --no-pager diff --no-color -U3 "$@"; }
+show() { git -c core.quotePath=false --no-pager show --no-color -U3 "$@"; }
 
 # Base commit.
 printf 'one\n' > single.txt
@@ -71,3 +71,16 @@ git merge -q side >/dev/null 2>&1 || true
 printf 'def size():\n    x = 1\n    return 4\n' > code.py
 git commit -q -am "Merge branch 'side'"
 show HEAD > "$out/show-merge.diff"
+
+# Names that git quotes or that break a naive header split, a mode-only change, a staged rename
+# with an edit, and a last line that only loses its final newline.
+mkdir -p "x b" 日本
+printf 'one\n' > "x b/y.txt"; printf 'c\n' > café.md; printf 'j\n' > 日本/語.txt
+printf 'n\n' > "$(printf 'new\nline.txt')"; printf '#!/bin/sh\n' > run.sh
+seq 1 12 > "rename me.txt"; printf 'alpha\nbeta\n' > eol.txt
+git add . && git commit -q -m "Names"
+printf 'one\ntwo\n' > "x b/y.txt"; printf 'c\nmore\n' > café.md; printf 'j\nk\n' > 日本/語.txt
+printf 'n\nm\n' > "$(printf 'new\nline.txt')"; chmod +x run.sh; printf 'alpha\nbeta' > eol.txt
+git mv "rename me.txt" "renamed é.txt"; seq 1 12 | sed 's/^6$/six/' > "renamed é.txt"
+git add -A
+diff --staged -M > "$out/names.diff"

@@ -1,9 +1,10 @@
 import { describe, expect, it } from 'vitest';
-import { parseDiff, type DiffRow } from './parseDiff';
+import { parseDiff, unquoteName, type DiffRow } from './parseDiff';
 // Captured from real git by scripts/make-diff-fixtures.sh.
 import worktree from '../test/fixtures/diff/worktree.diff?raw';
 import showCommit from '../test/fixtures/diff/show-commit.diff?raw';
 import showMerge from '../test/fixtures/diff/show-merge.diff?raw';
+import names from '../test/fixtures/diff/names.diff?raw';
 
 const rowsOf = (text: string, path: string) => parseDiff(text).files.find((f) => f.path === path)?.rows;
 const numbered = (rows: DiffRow[] = []) =>
@@ -140,5 +141,57 @@ describe('parseDiff on made-up text', () => {
     const parsed = parseDiff('commit abc \nMerge: 1 2\n\n\n    Title\r\n\n    body\n\n');
     expect(parsed.commit).toEqual({ sha: 'abc', author: '', date: '', message: 'Title\r\n\nbody' });
     expect(parseDiff('diff --git a/f b/f\n@@ -1 +1 @@\n-x\r\n').files[0].rows[1].text).toBe('x\r');
+  });
+});
+
+describe('parseDiff on names git quotes or that hold " b/"', () => {
+  const files = parseDiff(names).files;
+
+  it('takes each path whole and unquoted, and a rename with its real changes', () => {
+    expect(files.map((f) => [f.path, f.oldPath ?? null, f.status, f.adds, f.dels])).toEqual([
+      ['café.md', null, 'modified', 1, 0],
+      ['eol.txt', null, 'modified', 1, 1],
+      ['new\nline.txt', null, 'modified', 1, 0],
+      ['renamed é.txt', 'rename me.txt', 'renamed', 1, 1],
+      ['run.sh', null, 'modified', 0, 0],
+      ['x b/y.txt', null, 'modified', 1, 0],
+      ['日本/語.txt', null, 'modified', 1, 0],
+    ]);
+  });
+
+  it('marks the line that lost its final newline, so "-beta +beta" shows a difference', () => {
+    const rows = files.find((f) => f.path === 'eol.txt')!.rows.filter((r) => r.kind !== 'hunk');
+    expect(rows.map((r) => [r.kind, r.text, r.noEol ?? false])).toEqual([
+      ['ctx', 'alpha', false],
+      ['del', 'beta', false],
+      ['add', 'beta', true],
+    ]);
+  });
+
+  it('keeps a mode-only change with its two modes', () => {
+    const mode = files.find((f) => f.path === 'run.sh')!;
+    expect([mode.oldMode, mode.newMode, mode.rows]).toEqual(['100644', '100755', []]);
+  });
+});
+
+describe('unquoteName', () => {
+  it.each([
+    ['plain.txt', 'plain.txt'],
+    ['"new\\nline.txt"', 'new\nline.txt'],
+    ['"caf\\303\\251.md"', 'café.md'],
+    ['"\\346\\227\\245/x"', '日/x'],
+    ['"tab\\there \\"q\\" back\\\\slash"', 'tab\there "q" back\\slash'],
+    ['"', '"'],
+  ])('%s', (quoted, name) => expect(unquoteName(quoted)).toBe(name));
+
+  it('reads quoted sides of a diff --git line without ---/+++ lines', () => {
+    const text = 'diff --git "a/t\\tb" "b/t\\tb"\nold mode 100644\nnew mode 100755\n';
+    expect(parseDiff(text).files.map((f) => f.path)).toEqual(['t\tb']);
+  });
+
+  it("takes a deleted file's name from its --- line", () => {
+    const text =
+      'diff --git a/x b/y b/x b/y\ndeleted file mode 100644\n--- a/x b/y\t\n+++ /dev/null\n@@ -1 +0,0 @@\n-a\n';
+    expect(parseDiff(text).files.map((f) => [f.path, f.status])).toEqual([['x b/y', 'deleted']]);
   });
 });

@@ -14,6 +14,8 @@ export interface DiffRow {
   text: string;
   oldNo?: number;
   newNo?: number;
+  // git's "\ No newline at end of file" follows this line: without it "-beta +beta" looks unchanged.
+  noEol?: boolean;
 }
 
 export interface DiffFile {
@@ -23,6 +25,9 @@ export interface DiffFile {
   adds: number;
   dels: number;
   rows: DiffRow[];
+  // Set when the file's mode changed (an executable bit, say), which has no rows of its own.
+  oldMode?: string;
+  newMode?: string;
 }
 
 export interface ParsedDiff {
@@ -31,8 +36,62 @@ export interface ParsedDiff {
 }
 
 const gitPaths = /^diff --git a\/(.+?) b\/(.+)$/s;
+const cEscapes: Record<string, number> = { a: 7, b: 8, t: 9, n: 10, v: 11, f: 12, r: 13, '"': 34, '\\': 92 };
+const encoder = new TextEncoder();
+const decoder = new TextDecoder();
+
+// git writes a name with control characters, quotes or backslashes in C quotes, other bytes as
+// octal escapes; anything else as it is.
+export function unquoteName(name: string): string {
+  if (!name.startsWith('"') || !name.endsWith('"') || name.length < 2) return name;
+  const bytes: number[] = [];
+  const body = name.slice(1, -1);
+  for (let i = 0; i < body.length; i++) {
+    const ch = body[i]!;
+    if (ch !== '\\') {
+      bytes.push(...encoder.encode(ch));
+      continue;
+    }
+    const next = body[i + 1];
+    if (next === undefined) break;
+    const octal = /^[0-7]{3}/.exec(body.slice(i + 1));
+    if (octal) {
+      bytes.push(parseInt(octal[0], 8));
+      i += 3;
+    } else {
+      bytes.push(cEscapes[next] ?? next.charCodeAt(0));
+      i += 1;
+    }
+  }
+  return decoder.decode(new Uint8Array(bytes));
+}
+
+// A side of a "---"/"+++" line: git ends a name holding a space with a tab.
+function headerName(rest: string): string | null {
+  const name = unquoteName(rest.endsWith('\t') ? rest.slice(0, -1) : rest);
+  if (name === '/dev/null') return null;
+  return name.replace(/^[ab]\//, '');
+}
+
+// The new path of a "diff --git" line. Quoted sides are read as such; plain ones are split in the
+// middle when both halves name one path (a folder named "x b" must not cut it), else at the first " b/".
+function gitLinePath(line: string): string {
+  const rest = line.slice('diff --git '.length);
+  const quoted = /^(?:"(?:[^"\\]|\\.)*"|\S+) ("(?:[^"\\]|\\.)*")$/.exec(rest);
+  if (quoted) return unquoteName(quoted[1]!).replace(/^b\//, '');
+  if (rest.startsWith('"')) {
+    const first = /^"(?:[^"\\]|\\.)*" (.*)$/.exec(rest);
+    if (first) return first[1]!.replace(/^b\//, '');
+  }
+  const half = (rest.length - 5) / 2;
+  if (Number.isInteger(half) && rest === `a/${rest.slice(2, 2 + half)} b/${rest.slice(2, 2 + half)}`) {
+    return rest.slice(2, 2 + half);
+  }
+  const paths = gitPaths.exec(line);
+  return paths ? paths[2]! : rest;
+}
 const hunkRange = /@@ -(\d+)(?:,\d+)? \+(\d+)(?:,\d+)? @@/;
-const skipped = ['rename to ', 'similarity index ', 'index ', 'old mode', 'new mode'];
+const skipped = ['similarity index ', 'copy from ', 'copy to ', 'index '];
 
 function splitLines(text: string): string[] {
   const lines = text.split('\n');
@@ -77,9 +136,8 @@ export function parseDiff(text: string): ParsedDiff {
     const line = lines[i];
     if (line.startsWith('diff --git ')) {
       if (file) result.files.push(file);
-      const paths = gitPaths.exec(line);
       file = {
-        path: paths ? paths[2] : line.slice('diff --git '.length),
+        path: gitLinePath(line),
         status: 'modified',
         adds: 0,
         dels: 0,
@@ -92,11 +150,17 @@ export function parseDiff(text: string): ParsedDiff {
     if (line.startsWith('new file mode')) file.status = 'added';
     else if (line.startsWith('deleted file mode')) file.status = 'deleted';
     else if (line.startsWith('rename from ')) {
-      file.oldPath = line.slice('rename from '.length);
+      file.oldPath = unquoteName(line.slice('rename from '.length));
       file.status = 'renamed';
-    } else if (skipped.some((p) => line.startsWith(p))) continue;
-    else if (!inHunk && (line.startsWith('--- ') || line.startsWith('+++ '))) continue;
-    else if (line.startsWith('Binary files')) file.status = 'binary';
+    } else if (line.startsWith('rename to ')) file.path = unquoteName(line.slice('rename to '.length));
+    else if (line.startsWith('old mode ')) file.oldMode = line.slice('old mode '.length);
+    else if (line.startsWith('new mode ')) file.newMode = line.slice('new mode '.length);
+    else if (skipped.some((p) => line.startsWith(p))) continue;
+    else if (!inHunk && (line.startsWith('--- ') || line.startsWith('+++ '))) {
+      // The header lines hold the names whole, where the "diff --git" line can be ambiguous.
+      const name = headerName(line.slice(4));
+      if (name !== null && (line.startsWith('+++ ') || file.status === 'deleted')) file.path = name;
+    } else if (line.startsWith('Binary files')) file.status = 'binary';
     else if (line.startsWith('@@')) {
       const range = hunkRange.exec(line);
       if (range) {
@@ -105,8 +169,10 @@ export function parseDiff(text: string): ParsedDiff {
       }
       inHunk = true;
       file.rows.push({ kind: 'hunk', text: line });
-    } else if (line.startsWith('\\ No newline')) continue;
-    else if (line.startsWith('+')) {
+    } else if (line.startsWith('\\ No newline')) {
+      const last = file.rows[file.rows.length - 1];
+      if (last && last.kind !== 'hunk') last.noEol = true;
+    } else if (line.startsWith('+')) {
       file.rows.push({ kind: 'add', text: line.slice(1), newNo: newNo++ });
       file.adds++;
     } else if (line.startsWith('-')) {

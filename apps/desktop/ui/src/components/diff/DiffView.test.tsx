@@ -6,6 +6,7 @@ import { scrollBox } from '../../test/scroll';
 import worktree from '../../test/fixtures/diff/worktree.diff?raw';
 import showCommit from '../../test/fixtures/diff/show-commit.diff?raw';
 import showMerge from '../../test/fixtures/diff/show-merge.diff?raw';
+import names from '../../test/fixtures/diff/names.diff?raw';
 
 const cards = () => screen.getAllByRole('button').filter((b) => b.hasAttribute('aria-expanded'));
 const card = (path: string) => screen.getByRole('button', { name: new RegExp(path.replace(/[.*]/g, '\\$&')) });
@@ -39,6 +40,18 @@ describe('DiffView', () => {
     ]);
     expect(screen.getByText('Binary file — no textual diff.')).toBeInTheDocument();
     expect(within(card('added.txt')).getByText('A')).toHaveStyle({ color: 'var(--live)' });
+  });
+
+  it('says what changed where a diff has no rows to show it: a lost final newline, a mode, a rename', () => {
+    render(<DiffView text={names} />);
+    const eol = card('eol.txt').parentElement!;
+    expect(within(eol).getByTitle('No newline at end of file').closest('[data-kind]')).toHaveAttribute(
+      'data-kind',
+      'add',
+    );
+    expect(within(card('run.sh').parentElement!).getByText('Mode changed from 100644 to 100755.')).toBeInTheDocument();
+    expect(card('renamed é.txt')).toHaveTextContent('renamed é.txt← rename me.txtR+1−1');
+    expect(cards().map((c) => c.textContent)).toContain('•x b/y.txtM+1');
   });
 
   it('shows the commit card with title, body, short hash and author', async () => {

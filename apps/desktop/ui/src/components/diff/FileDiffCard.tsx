@@ -72,9 +72,21 @@ function Row({ row, lang, wrap }: { row: DiffRow; lang: string; wrap: boolean })
         }}
       >
         <HighlightedText text={row.text} lang={lang} />
+        {row.noEol && (
+          <span className="faint" title="No newline at end of file" style={{ marginLeft: 8, userSelect: 'none' }}>
+            {'\u2400 no newline at end of file'}
+          </span>
+        )}
       </span>
     </div>
   );
+}
+
+// What a file without rows changed: its mode, or only its name.
+function emptyNote(f: DiffFile): string | null {
+  if (f.oldMode !== undefined && f.newMode !== undefined) return `Mode changed from ${f.oldMode} to ${f.newMode}.`;
+  if (f.status === 'renamed') return 'Renamed; the content is unchanged.';
+  return null;
 }
 
 export function FileDiffCard({ f, wrap }: { f: DiffFile; wrap: boolean }) {
@@ -124,7 +136,10 @@ export function FileDiffCard({ f, wrap }: { f: DiffFile; wrap: boolean }) {
           <span style={{ color: 'var(--fg)' }}>{f.path.slice(cut)}</span>
         </span>
         {f.oldPath !== undefined && (
-          <span className="mono faint" style={{ fontSize: 11, whiteSpace: 'nowrap' }}>
+          <span
+            className="mono faint"
+            style={{ fontSize: 11, whiteSpace: 'nowrap', overflow: 'hidden', textOverflow: 'ellipsis', minWidth: 0 }}
+          >
             {'← '}
             {f.oldPath}
           </span>
@@ -151,6 +166,10 @@ export function FileDiffCard({ f, wrap }: { f: DiffFile; wrap: boolean }) {
           {f.status === 'binary' ? (
             <div className="faint meta" style={{ padding: '14px 16px' }}>
               Binary file — no textual diff.
+            </div>
+          ) : f.rows.length === 0 && emptyNote(f) !== null ? (
+            <div className="faint meta" style={{ padding: '14px 16px' }}>
+              {emptyNote(f)}
             </div>
           ) : large && !showLarge ? (
             <LargeDiffNote rows={f.rows.length} onShow={() => setShowLarge(true)} />

@@ -12,12 +12,16 @@ interface ChangeRowProps {
   onToggle: () => void;
 }
 
+// git's codes for an unmerged path: both sides touched it and the merge stopped there.
+const unmerged = new Set(['UU', 'AA', 'DD', 'AU', 'UA', 'DU', 'UD']);
+
 // The row is a focusable div rather than a button, since it holds the stage/unstage button.
 export function ChangeRow({ change, side, selected, onSelect, onToggle }: ChangeRowProps) {
   const cut = change.path.lastIndexOf('/') + 1;
   const name = change.path.slice(cut);
   const staged = side === 'staged';
   const Icon = staged ? Minus : Plus;
+  const conflicted = unmerged.has(change.status);
   const onKeyDown = (event: KeyboardEvent) => {
     if (event.target !== event.currentTarget) return;
     if (event.key === 'Enter' || event.key === ' ') {
@@ -52,7 +56,11 @@ export function ChangeRow({ change, side, selected, onSelect, onToggle }: Change
         <span className="faint">{change.path.slice(0, cut)}</span>
         <span style={{ color: 'var(--fg-2)' }}>{name}</span>
       </span>
-      <span className="mono" style={{ fontSize: 10, color: staged ? 'var(--live)' : 'var(--wait)' }}>
+      <span
+        className="mono"
+        title={conflicted ? 'Conflicted: stage the file once it is resolved' : undefined}
+        style={{ fontSize: 10, color: conflicted ? 'var(--err)' : staged ? 'var(--live)' : 'var(--wait)' }}
+      >
         {change.status.replaceAll('.', '')}
       </span>
       <button

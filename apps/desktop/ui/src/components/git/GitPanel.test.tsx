@@ -91,7 +91,7 @@ describe('GitPanel loading', () => {
   });
 
   it.each<[string, number, number, string, LogEntry[], string]>([
-    ['no drift and one commit', 0, 0, 'main', [entry(1)], '1 commits'],
+    ['no drift and one commit', 0, 0, 'main', [entry(1)], '1 commit'],
     ['behind only', 0, 3, 'main↑0 ↓3', [], '0 commits'],
   ])('shows the branch chip and count with %s', async (_, ahead, behind, chip, log, count) => {
     serve({ status: { ...baseStatus, ahead, behind }, log });

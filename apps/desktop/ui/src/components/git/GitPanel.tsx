@@ -124,7 +124,8 @@ export function GitPanel({ root, onRefresh }: GitPanelProps) {
   );
 
   return (
-    <div style={{ display: 'flex', flexDirection: 'column', flex: 1, minHeight: 0 }}>
+    // minWidth 0: a long diff line must scroll inside its card, not widen the panel and its toolbar.
+    <div style={{ display: 'flex', flexDirection: 'column', flex: 1, minHeight: 0, minWidth: 0 }}>
       <GitToolbar
         mode={mode}
         status={status}

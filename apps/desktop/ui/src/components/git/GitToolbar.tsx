@@ -46,7 +46,9 @@ export function GitToolbar({
       </div>
       <button type="button" className="chip" aria-expanded={branchesOpen} onClick={onToggleBranches}>
         <GitBranch size={12.5} style={{ color: 'var(--git)' }} />
-        <span className="mono">{status ? status.branch : '…'}</span>
+        <span className="mono" style={{ overflow: 'hidden', textOverflow: 'ellipsis', whiteSpace: 'nowrap' }}>
+          {status ? status.branch : '…'}
+        </span>
         {drift && (
           <span className="faint">
             ↑{status.ahead} ↓{status.behind}
@@ -54,7 +56,10 @@ export function GitToolbar({
         )}
         <ChevronDown size={11} className="faint" />
       </button>
-      <span className="faint meta">{commits} commits</span>
+      <span className="faint meta">
+        {commits}
+        {commits === 1 ? ' commit' : ' commits'}
+      </span>
       <span style={{ flex: 1 }} />
       <button type="button" className="icon-btn" title="Refresh" onClick={onRefresh}>
         <RotateCw size={14} />
