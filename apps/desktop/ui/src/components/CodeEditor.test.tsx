@@ -135,8 +135,13 @@ describe('CodeEditor line breaks', () => {
     fireEvent.change(area(), { target: { value: asRead } });
     expect(screen.queryByTitle('Unsaved changes')).toBeNull();
     expect(saveButton()).toBeNull();
+    // Clean: Ctrl+S writes nothing. An edit at the start then shows the breaks were kept as read.
     fireEvent.keyDown(area(), { key: 's', ctrlKey: true });
-    await waitFor(() => expect(written()).toEqual([text]));
+    await act(async () => {});
+    expect(written()).toEqual([]);
+    fireEvent.change(area(), { target: { value: 'x' + asRead } });
+    await user.click(saveButton()!);
+    await waitFor(() => expect(written()).toEqual(['x' + text]));
   });
 });
 
@@ -162,6 +167,8 @@ describe('CodeEditor read-only cases', () => {
   it.each([
     ['a truncated file', { root: '/p', truncated: true }],
     ['a text without a root', { root: undefined, truncated: false }],
+    // U+FFFD stands in for its bytes, so saving would rewrite them
+    ['a file that is not UTF-8', { root: '/p', truncated: false, utf8: false }],
   ])('%s cannot be changed or saved', (_, props) => {
     render(<CodeEditor path="big.log" text="abc" language="text" {...props} />);
     expect(area()).toHaveAttribute('readonly');
@@ -172,6 +179,72 @@ describe('CodeEditor read-only cases', () => {
     expect(screen.queryByText('editable')).toBeNull();
     expect(fakeDesk.callsOf('write_file')).toHaveLength(0);
     expect(screen.queryByText('truncated') !== null).toBe(props.truncated);
+    expect(screen.queryByText(/not valid UTF-8/) !== null).toBe('utf8' in props);
+  });
+});
+
+describe('CodeEditor checks the file on disk before it writes', () => {
+  const onDisk = (text: string | (() => never)) =>
+    fakeDesk.respond('read_file', () => ({
+      path: 'a.md',
+      text: typeof text === 'string' ? text : text(),
+      lines: 1,
+      truncated: false,
+      language: 'markdown',
+      utf8: true,
+    }));
+  const written = () => fakeDesk.callsOf('write_file').map((c) => (c.args as { text: string }).text);
+
+  async function editAndSave() {
+    fakeDesk.respond('write_file', () => null);
+    const user = userEvent.setup();
+    render(<Host root="/p" path="a.md" text="mine" language="markdown" truncated={false} />);
+    await user.type(area(), ' edit');
+    await user.click(saveButton()!);
+    return user;
+  }
+
+  it('writes when the file is still what it read', async () => {
+    onDisk('mine');
+    await editAndSave();
+    await waitFor(() => expect(written()).toEqual(['mine edit']));
+    expect(fakeDesk.calls.map((c) => c.cmd)).toEqual(['read_file', 'write_file']);
+  });
+
+  it('asks when an agent changed it: Reload takes the new text, Overwrite writes the edit', async () => {
+    onDisk('agent was here');
+    const user = await editAndSave();
+    expect(await screen.findByRole('alert')).toHaveTextContent('a.md changed on disk since it was opened');
+    expect(written()).toEqual([]);
+    expect(screen.getByTitle('Unsaved changes')).toBeInTheDocument();
+
+    await user.click(screen.getByRole('button', { name: 'Overwrite' }));
+    await waitFor(() => expect(written()).toEqual(['mine edit']));
+    expect(screen.queryByRole('alert')).toBeNull();
+
+    // After its own save the editor expects its own text on disk, not the text it first read.
+    onDisk('mine edit');
+    await user.type(area(), '!');
+    await user.click(saveButton()!);
+    await waitFor(() => expect(written()).toEqual(['mine edit', 'mine edit!']));
+
+    onDisk('changed again');
+    await user.type(area(), '?');
+    await user.click(saveButton()!);
+    await user.click(await screen.findByRole('button', { name: 'Reload' }));
+    expect(area().value).toBe('changed again');
+    expect(screen.queryByTitle('Unsaved changes')).toBeNull();
+    expect(written()).toEqual(['mine edit', 'mine edit!']);
+  });
+
+  it('offers only Overwrite when the file can no longer be read', async () => {
+    onDisk(() => {
+      throw 'binary file';
+    });
+    await editAndSave();
+    expect(await screen.findByRole('alert')).toHaveTextContent('a.md can no longer be read (binary file)');
+    expect(screen.queryByRole('button', { name: 'Reload' })).toBeNull();
+    expect(written()).toEqual([]);
   });
 });
 
@@ -197,6 +270,13 @@ describe('CodeEditor display', () => {
     expect(layer?.querySelector('span')?.textContent).toBe(coloured ? '0' : undefined);
     expect(area().value).toBe(text);
     expect(area().style.color).toBe(coloured ? 'transparent' : 'var(--sx-txt)');
+  });
+
+  it('shows a note instead of a broken picture for a raster image', () => {
+    render(<CodeEditor path="shot.png" text="binary file" language="text" truncated={false} />);
+    expect(screen.queryByRole('img')).toBeNull();
+    expect(screen.getByText('No preview: only SVG images can be shown here.')).toBeInTheDocument();
+    expect(screen.queryByText(/\d+ lines?$/)).toBeNull();
   });
 
   it('previews an SVG file and toggles back to its text', async () => {

@@ -2,12 +2,14 @@ import { Check, Copy, Hash, Image, Pencil, Save, TextWrap, X } from 'lucide-reac
 import {
   useCallback,
   useEffect,
+  useImperativeHandle,
   useLayoutEffect,
   useMemo,
   useRef,
   useState,
   type CSSProperties,
   type KeyboardEvent,
+  type Ref,
 } from 'react';
 import { api } from '../lib/commands';
 import { errorText } from '../lib/errorText';
@@ -27,6 +29,22 @@ export interface CodeEditorProps {
   // Without a root nothing can be saved.
   root?: string | undefined;
   onSaved?: ((text: string) => void) | undefined;
+  // False when the file's bytes are not UTF-8: the text is then lossy and must never be written back.
+  utf8?: boolean | undefined;
+  onDirtyChange?: ((dirty: boolean) => void) | undefined;
+  handle?: Ref<EditorHandle> | undefined;
+}
+
+// What a host may ask of the editor, such as saving before it switches to another file.
+export interface EditorHandle {
+  // True once the file holds the buffer (written, or nothing to write).
+  save: () => Promise<boolean>;
+}
+
+// What Save found on disk when the file is no longer the text it read.
+interface DiskChange {
+  text: string | null; // null: the file could not be read back
+  reason: string;
 }
 
 export const gutterWidth = (lineCount: number): number => String(lineCount).length * 8 + 20;
@@ -54,16 +72,29 @@ const textStyle = (wrap: boolean): CSSProperties => ({
 });
 
 // One file's text with colouring, line numbers and wrapping; editable and savable when it may be.
-export function CodeEditor({ path, text, language, truncated, root, onSaved }: CodeEditorProps) {
+export function CodeEditor({
+  path,
+  text,
+  language,
+  truncated,
+  root,
+  onSaved,
+  utf8 = true,
+  onDirtyChange,
+  handle,
+}: CodeEditorProps) {
   const { wrapLines, lineNumbers } = usePrefs();
+  // What the file holds as far as the editor knows: the loaded text, then what it saved or reloaded.
+  const [base, setBase] = useState(text);
   // The buffer is the text as the text area holds it (LF breaks); the file's own breaks travel beside it.
-  const read = useMemo(() => splitBreaks(text), [text]);
+  const read = useMemo(() => splitBreaks(base), [base]);
   const [doc, setDoc] = useState<BrokenText>(read);
   const buffer = doc.buffer;
   const [saving, setSaving] = useState(false);
   const [saveError, setSaveError] = useState<string | null>(null);
   const [copied, setCopied] = useState(false);
   const [preview, setPreview] = useState(true);
+  const [diskChange, setDiskChange] = useState<DiskChange | null>(null);
 
   const areaRef = useRef<HTMLTextAreaElement | null>(null);
   // The rows in view follow the text area, which is mounted after them.
@@ -77,6 +108,11 @@ export function CodeEditor({ path, text, language, truncated, root, onSaved }: C
   const gutterRef = useRef<HTMLDivElement>(null);
   const docRef = useRef(doc);
   docRef.current = doc;
+  const readRef = useRef(read);
+  readRef.current = read;
+  const baseRef = useRef(base);
+  baseRef.current = base;
+  const savingRef = useRef(false);
   const pathRef = useRef(path);
   pathRef.current = path;
   // The text of the last successful save, so that its echo through `text` keeps later edits.
@@ -87,9 +123,11 @@ export function CodeEditor({ path, text, language, truncated, root, onSaved }: C
     const saved = savedRef.current;
     savedRef.current = null;
     setSaveError(null);
+    setDiskChange(null);
     if (saved && saved.path === path && saved.text === text) return;
-    setDoc(read);
-  }, [path, text, read]);
+    setBase(text);
+    setDoc(splitBreaks(text));
+  }, [path, text]);
 
   // Back at the text as read (by undo or by hand), the editor holds exactly what was read again.
   const edit = useCallback(
@@ -99,37 +137,74 @@ export function CodeEditor({ path, text, language, truncated, root, onSaved }: C
 
   useEffect(() => () => clearTimeout(copiedTimer.current), []);
 
-  const editable = root !== undefined && !truncated;
+  const editable = root !== undefined && !truncated && utf8;
   const dirty = buffer !== read.buffer;
+
+  useEffect(() => onDirtyChange?.(dirty), [dirty, onDirtyChange]);
   const name = path.slice(path.lastIndexOf('/') + 1);
   const dir = path.slice(0, path.length - name.length);
   const type = fileTypeOf(name);
   const lang = type.lang === 'text' ? language : type.lang;
   const isImage = isImagePath(path);
   const previewing = isImage && preview;
+  const isSvg = path.toLowerCase().endsWith('.svg');
   const lineCount = useMemo(() => lineCountOf(buffer), [buffer]);
   const highlighted = lineCount <= maxHighlightLines;
   const lines = useMemo(() => (highlighted ? buffer.split('\n') : []), [buffer, highlighted]);
 
-  const save = useCallback(async () => {
-    if (!editable || saving || root === undefined) return;
-    const savedPath = path;
-    const snapshot = joinBreaks(docRef.current);
-    setSaving(true);
-    setSaveError(null);
-    try {
-      await api.writeFile(root, savedPath, snapshot);
-      // A file switched during the write must not receive this text.
-      if (pathRef.current === savedPath) {
-        savedRef.current = { path: savedPath, text: snapshot };
-        onSaved?.(snapshot);
+  const save = useCallback(
+    async (overwrite = false): Promise<boolean> => {
+      if (!editable || savingRef.current || root === undefined) return false;
+      // Nothing typed, nothing written: the bytes on disk stay exactly as they are.
+      if (docRef.current.buffer === readRef.current.buffer) return true;
+      const savedPath = path;
+      const snapshot = joinBreaks(docRef.current);
+      savingRef.current = true;
+      setSaving(true);
+      setSaveError(null);
+      setDiskChange(null);
+      try {
+        if (!overwrite) {
+          // Someone (an agent, say) may have changed the file since it was read.
+          const change = await api.readFile(root, savedPath).then(
+            (onDisk): DiskChange | null =>
+              onDisk === null || (onDisk.text === baseRef.current && !onDisk.truncated)
+                ? null
+                : { text: onDisk.truncated ? null : onDisk.text, reason: 'changed on disk since it was opened' },
+            (e: unknown): DiskChange => ({ text: null, reason: `can no longer be read (${errorText(e)})` }),
+          );
+          if (pathRef.current !== savedPath) return false;
+          if (change) {
+            setDiskChange(change);
+            return false;
+          }
+        }
+        await api.writeFile(root, savedPath, snapshot);
+        // A file switched during the write must not receive this text.
+        if (pathRef.current === savedPath) {
+          savedRef.current = { path: savedPath, text: snapshot };
+          setBase(snapshot);
+          onSaved?.(snapshot);
+        }
+        return true;
+      } catch (e) {
+        if (pathRef.current === savedPath) setSaveError(errorText(e));
+        return false;
+      } finally {
+        savingRef.current = false;
+        setSaving(false);
       }
-    } catch (e) {
-      if (pathRef.current === savedPath) setSaveError(errorText(e));
-    } finally {
-      setSaving(false);
-    }
-  }, [editable, onSaved, path, root, saving]);
+    },
+    [editable, onSaved, path, root],
+  );
+
+  useImperativeHandle(handle, () => ({ save: () => save() }), [save]);
+
+  const reloadFromDisk = (onDisk: string) => {
+    setDiskChange(null);
+    setBase(onDisk);
+    setDoc(splitBreaks(onDisk));
+  };
 
   const copy = () => {
     let pending: Promise<void>;
@@ -214,13 +289,10 @@ export function CodeEditor({ path, text, language, truncated, root, onSaved }: C
         >
           {type.label}
         </span>
-        <span
-          className="mono"
-          title={path}
-          style={{ fontSize: 12.5, whiteSpace: 'nowrap', overflow: 'hidden', textOverflow: 'ellipsis', minWidth: 0 }}
-        >
-          <span className="faint">{dir}</span>
-          <span style={{ color: 'var(--fg)', fontWeight: 550 }}>{name}</span>
+        {/* The folder part gives way first, so a long path never hides the file name. */}
+        <span className="mono editor-path" title={path}>
+          <span className="faint editor-path-dir">{dir}</span>
+          <span className="editor-path-name">{name}</span>
         </span>
         {dirty && (
           <span
@@ -228,9 +300,12 @@ export function CodeEditor({ path, text, language, truncated, root, onSaved }: C
             style={{ width: 6, height: 6, borderRadius: 99, background: 'var(--wait)', flexShrink: 0 }}
           />
         )}
-        <span className="meta faint" style={{ whiteSpace: 'nowrap' }}>
-          {lineCount.toLocaleString()} lines
-        </span>
+        {!previewing && (
+          <span className="meta faint" style={{ whiteSpace: 'nowrap' }}>
+            {lineCount.toLocaleString()}
+            {lineCount === 1 ? ' line' : ' lines'}
+          </span>
+        )}
         {truncated && (
           <span className="tag" style={{ color: 'var(--wait)', background: 'var(--wait-soft)' }}>
             truncated
@@ -295,6 +370,27 @@ export function CodeEditor({ path, text, language, truncated, root, onSaved }: C
           {copied ? <Check size={12.5} color="var(--live)" /> : <Copy size={12.5} />}
         </button>
       </div>
+      {!utf8 && (
+        <div className="meta editor-note">
+          This file is not valid UTF-8 text. It is shown with replacement characters and opens read-only, so that saving
+          cannot change its bytes.
+        </div>
+      )}
+      {diskChange !== null && (
+        <div className="meta editor-conflict" role="alert">
+          <span style={{ flex: 1, minWidth: 0 }}>
+            {name} {diskChange.reason}. Saving now would replace that version.
+          </span>
+          {diskChange.text !== null && (
+            <button type="button" className="btn sm" onClick={() => reloadFromDisk(diskChange.text!)}>
+              Reload
+            </button>
+          )}
+          <button type="button" className="btn sm" onClick={() => void save(true)}>
+            Overwrite
+          </button>
+        </div>
+      )}
       {saveError !== null && (
         <div
           className="meta"
@@ -323,11 +419,16 @@ export function CodeEditor({ path, text, language, truncated, root, onSaved }: C
             backgroundPosition: '0 0, 0 8px, 8px -8px, -8px 0',
           }}
         >
-          <img
-            src={`data:image/svg+xml;utf8,${encodeURIComponent(buffer)}`}
-            alt={name}
-            style={{ maxWidth: '100%', maxHeight: '100%', borderRadius: 8, boxShadow: 'var(--shadow)' }}
-          />
+          {isSvg ? (
+            <img
+              src={`data:image/svg+xml;utf8,${encodeURIComponent(buffer)}`}
+              alt={name}
+              style={{ maxWidth: '100%', maxHeight: '100%', borderRadius: 8, boxShadow: 'var(--shadow)' }}
+            />
+          ) : (
+            // Raster images reach the editor only as a read error, never as their bytes.
+            <span className="meta editor-note-card">No preview: only SVG images can be shown here.</span>
+          )}
         </div>
       ) : (
         <div style={{ flex: 1, minHeight: 0, display: 'flex', overflow: 'hidden' }}>

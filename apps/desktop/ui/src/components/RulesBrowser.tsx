@@ -182,6 +182,7 @@ export function RulesBrowser({ root, kind }: { root: string; kind: RulesKind }) 
           text={content.text}
           language={content.language}
           truncated={content.truncated}
+          utf8={content.utf8}
           root={root}
           onSaved={onSaved}
         />

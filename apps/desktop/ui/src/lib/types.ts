@@ -44,6 +44,8 @@ export interface WorktreeEntry {
   branch: string | null;
   head: string | null;
   is_main: boolean;
+  // Its folder is gone; git keeps the entry until it is pruned.
+  prunable: boolean;
 }
 
 export interface TreeEntry {
@@ -59,6 +61,8 @@ export interface FileContent {
   lines: number;
   truncated: boolean;
   language: string;
+  // False when the bytes are not UTF-8: the text then holds U+FFFD in their place.
+  utf8: boolean;
 }
 
 export interface ToolInfo {

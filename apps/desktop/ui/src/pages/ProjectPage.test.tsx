@@ -18,7 +18,13 @@ const status: GitStatus = {
     { path: 'new.txt', status: '??', staged: false, unstaged: true },
   ],
 };
-const mainTree: WorktreeEntry = { path: '/w/app', branch: 'feature', head: 'aaaaaaaaaaaa', is_main: true };
+const mainTree: WorktreeEntry = {
+  path: '/w/app',
+  branch: 'feature',
+  head: 'aaaaaaaaaaaa',
+  is_main: true,
+  prunable: false,
+};
 
 function serveGit(s: GitStatus = status, worktrees: WorktreeEntry[] = [mainTree]) {
   fakeDesk.respond('git_status', () => s);
@@ -59,15 +65,16 @@ describe('ProjectPage rail and overview', () => {
     expect(screen.getByPlaceholderText('What should an agent do in app?')).toBeInTheDocument();
   });
 
-  it('names worktrees by branch, short head, or detached', async () => {
+  it('names worktrees by branch, short head, or detached, and marks one whose folder is gone', async () => {
     serveGit({ ...status, changes: [] }, [
       mainTree,
-      { path: '/w/wt1', branch: null, head: '0123456789abcdef', is_main: false },
-      { path: '/w/wt2', branch: null, head: null, is_main: false },
+      { path: '/w/wt1', branch: null, head: '0123456789abcdef', is_main: false, prunable: false },
+      { path: '/w/wt2', branch: null, head: null, is_main: false, prunable: true },
     ]);
     await openPage();
     expect(await rail().findByText('01234567')).toBeInTheDocument();
-    expect(rail().getByText('detached')).toBeInTheDocument();
+    expect(rail().getByText('detached').parentElement).toHaveTextContent('detachedfolder missing');
+    expect(rail().getAllByText('folder missing')).toHaveLength(1);
     expect(rail().getByText('Working tree clean')).toBeInTheDocument();
     expect(figure('Worktrees')).toBe('3');
   });
@@ -106,6 +113,7 @@ describe('ProjectPage files', () => {
     fakeDesk.respond('list_dir', () => [
       { name: 'main.rs', path: 'main.rs', is_dir: false, size: 10 },
       { name: 'blob.bin', path: 'blob.bin', is_dir: false, size: 10 },
+      { name: 'lib.rs', path: 'lib.rs', is_dir: false, size: 10 },
     ]);
     fakeDesk.respond('read_file', (args) => {
       const rel = (args as { rel: string }).rel;
@@ -142,13 +150,47 @@ describe('ProjectPage files', () => {
     expect(fakeDesk.callsOf('write_file')).toHaveLength(1);
   });
 
+  it.each([
+    ['Cancel keeps the file and its edits', 'Cancel', 'main.rs', 'fn main() {} // wip', []],
+    ['Discard drops the edits and opens the other file', 'Discard', 'lib.rs', 'fn main() {}', []],
+    ['Save writes the edits, then opens the other file', 'Save', 'lib.rs', 'fn main() {}', ['fn main() {} // wip']],
+  ])('asks before another file drops unsaved edits: %s', async (_, answer, shown, text, written) => {
+    serveGit();
+    serveFiles();
+    const { user } = await openPage();
+    await user.click(screen.getByRole('tab', { name: 'Files' }));
+    await user.click(await screen.findByText('main.rs'));
+    await user.type(await screen.findByRole('textbox', { name: 'main.rs' }), ' // wip');
+    await user.click(screen.getByText('lib.rs'));
+    const prompt = await screen.findByRole('alertdialog');
+    expect(prompt).toHaveTextContent('Save changes to main.rs?');
+    await user.click(within(prompt).getByRole('button', { name: answer }));
+    await waitFor(() => expect(screen.queryByRole('alertdialog')).toBeNull());
+    expect(await screen.findByRole('textbox', { name: shown })).toHaveValue(text);
+    expect(fakeDesk.callsOf('write_file').map((c) => (c.args as { text: string }).text)).toEqual(written);
+  });
+
+  it('asks before leaving the Files tab with unsaved edits, and not without them', async () => {
+    serveGit();
+    serveFiles();
+    const { user } = await openPage();
+    await user.click(screen.getByRole('tab', { name: 'Files' }));
+    await user.click(await screen.findByText('main.rs'));
+    await user.click(await screen.findByText('lib.rs'));
+    expect(screen.queryByRole('alertdialog')).toBeNull();
+    await user.type(await screen.findByRole('textbox', { name: 'lib.rs' }), '!');
+    await user.click(screen.getByRole('tab', { name: 'Overview' }));
+    await user.click(within(await screen.findByRole('alertdialog')).getByRole('button', { name: 'Discard' }));
+    expect(screen.getByRole('tab', { name: 'Overview' })).toHaveAttribute('aria-selected', 'true');
+  });
+
   it('lists rule files in their order and opens the first', async () => {
     serveGit();
     const present: Record<string, string> = { '.cursorrules': 'x'.repeat(1536), 'AGENTS.md': '# agents' };
     fakeDesk.respond('read_file', (args) => {
       const rel = (args as { rel: string }).rel;
       if (!(rel in present)) throw `no such path: ${rel}`;
-      return { path: rel, text: present[rel], lines: 1, truncated: false, language: 'text' };
+      return { path: rel, text: present[rel], lines: 1, truncated: false, language: 'text', utf8: true };
     });
     const { user } = await openPage();
     await user.click(screen.getByRole('tab', { name: 'Rules' }));

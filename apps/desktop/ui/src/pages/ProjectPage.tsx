@@ -8,14 +8,15 @@ import {
   RefreshCw,
   SquareTerminal,
 } from 'lucide-react';
-import { useCallback, useEffect, useState, type CSSProperties } from 'react';
+import { useCallback, useEffect, useRef, useState, type CSSProperties } from 'react';
 import { Link, useNavigate, useParams } from 'react-router';
 import { Centred } from '../components/Centred';
-import { CodeEditor } from '../components/CodeEditor';
+import { CodeEditor, type EditorHandle } from '../components/CodeEditor';
 import { Composer } from '../components/Composer';
 import { FileTree } from '../components/FileTree';
 import { GitPanel } from '../components/git/GitPanel';
 import { RulesBrowser } from '../components/RulesBrowser';
+import { UnsavedPrompt } from '../components/UnsavedPrompt';
 import { WindowedList } from '../components/windowed/WindowedList';
 import { agentKinds, sessionStates } from '../lib/agents';
 import { api } from '../lib/commands';
@@ -98,6 +99,13 @@ function Workspace({ project }: { project: Project }) {
   const [reloads, setReloads] = useState(0);
   const [selected, setSelected] = useState<string | null>(null);
   const [loaded, setLoaded] = useState<LoadedFile | null>(null);
+  const editor = useRef<EditorHandle>(null);
+  const editorDirty = useRef(false);
+  const onDirtyChange = useCallback((dirty: boolean) => {
+    editorDirty.current = dirty;
+  }, []);
+  // What waits for the answer to "Save changes?" while the editor holds unsaved edits.
+  const [pendingLeave, setPendingLeave] = useState<(() => void) | null>(null);
 
   const { path, is_git: isGit } = project;
   const reload = useCallback(() => setReloads((n) => n + 1), []);
@@ -130,7 +138,7 @@ function Workspace({ project }: { project: Project }) {
       (e: unknown) =>
         current &&
         setLoaded({
-          content: { path: selected, text: errorText(e), lines: 1, truncated: false, language: 'text' },
+          content: { path: selected, text: errorText(e), lines: 1, truncated: false, language: 'text', utf8: true },
           readError: true,
         }),
     );
@@ -138,6 +146,24 @@ function Workspace({ project }: { project: Project }) {
       current = false;
     };
   }, [path, selected]);
+
+  // Picking another file or leaving the Files tab would drop the editor's buffer: ask first.
+  const leaveEditor = (action: () => void) => {
+    if (tab === 'Files' && editorDirty.current) setPendingLeave(() => action);
+    else action();
+  };
+  const selectFile = (file: string) => {
+    if (file !== selected) leaveEditor(() => setSelected(file));
+  };
+  const switchTab = (next: ProjectTab) => {
+    if (next !== tab) leaveEditor(() => setTab(next));
+  };
+  const finishLeave = () => {
+    const action = pendingLeave;
+    setPendingLeave(null);
+    editorDirty.current = false;
+    action?.();
+  };
 
   const changes = status?.changes ?? [];
   const tabs = projectTabs.filter((t) => t !== 'Git' || isGit);
@@ -176,7 +202,7 @@ function Workspace({ project }: { project: Project }) {
               className="icon-btn"
               title="New session"
               style={{ width: 22, height: 22 }}
-              onClick={() => setTab('Overview')}
+              onClick={() => switchTab('Overview')}
             >
               <Plus size={12} />
             </button>
@@ -231,7 +257,7 @@ function Workspace({ project }: { project: Project }) {
                         type="button"
                         className="srow"
                         style={{ alignItems: 'center', padding: '4px 10px' }}
-                        onClick={() => setTab('Git')}
+                        onClick={() => switchTab('Git')}
                       >
                         <span
                           className="mono"
@@ -283,6 +309,15 @@ function Workspace({ project }: { project: Project }) {
                         <span className="mono" style={{ ...ellipsis, fontSize: 11.5, color: 'var(--fg-2)' }}>
                           {worktreeName(w)}
                         </span>
+                        {w.prunable && (
+                          <span
+                            className="tag"
+                            title="Its folder is gone; git worktree prune removes the entry"
+                            style={{ color: 'var(--wait)', background: 'var(--wait-soft)', flexShrink: 0 }}
+                          >
+                            folder missing
+                          </span>
+                        )}
                       </div>
                     ))}
                   </>
@@ -306,7 +341,7 @@ function Workspace({ project }: { project: Project }) {
                 role="tab"
                 aria-selected={t === tab}
                 className={t === tab ? 'tab active' : 'tab'}
-                onClick={() => setTab(t)}
+                onClick={() => switchTab(t)}
               >
                 {t}
               </button>
@@ -333,7 +368,7 @@ function Workspace({ project }: { project: Project }) {
         {tab === 'Files' && (
           <div style={{ flex: 1, minHeight: 0, display: 'flex' }}>
             <div style={{ width: 300, flexShrink: 0, borderRight: '1px solid var(--border)', minHeight: 0 }}>
-              <FileTree root={path} selected={selected} onSelect={setSelected} />
+              <FileTree root={path} selected={selected} onSelect={selectFile} />
             </div>
             {loaded ? (
               <CodeEditor
@@ -341,8 +376,11 @@ function Workspace({ project }: { project: Project }) {
                 text={loaded.content.text}
                 language={loaded.content.language}
                 truncated={loaded.content.truncated}
+                utf8={loaded.content.utf8}
                 root={loaded.readError ? undefined : path}
                 onSaved={loaded.readError ? undefined : onSaved(loaded.content.path)}
+                onDirtyChange={onDirtyChange}
+                handle={editor}
               />
             ) : (
               <Centred style={{ flex: 1, gap: 10 }}>
@@ -358,6 +396,18 @@ function Workspace({ project }: { project: Project }) {
           </div>
         )}
       </section>
+      {pendingLeave !== null && loaded && (
+        <UnsavedPrompt
+          name={loaded.content.path.slice(loaded.content.path.lastIndexOf('/') + 1)}
+          onSave={async () => {
+            const saved = (await editor.current?.save()) ?? false;
+            if (saved) finishLeave();
+            return saved;
+          }}
+          onDiscard={finishLeave}
+          onCancel={() => setPendingLeave(null)}
+        />
+      )}
     </div>
   );
 }

@@ -155,7 +155,19 @@ export function ProjectsPage() {
                     {p.is_git ? <FolderGit2 size={16} /> : <FolderOpen size={16} />}
                   </span>
                   <span style={{ minWidth: 0 }}>
-                    <span style={{ display: 'block', fontWeight: 600, fontSize: 13.5 }}>{p.name}</span>
+                    <span
+                      title={p.name}
+                      style={{
+                        display: 'block',
+                        fontWeight: 600,
+                        fontSize: 13.5,
+                        whiteSpace: 'nowrap',
+                        overflow: 'hidden',
+                        textOverflow: 'ellipsis',
+                      }}
+                    >
+                      {p.name}
+                    </span>
                     <span
                       className="mono faint"
                       style={{
