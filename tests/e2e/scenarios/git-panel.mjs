@@ -1,21 +1,20 @@
 // The project page's Git tab on a repository tracking a bare upstream: staging, unstaging, a commit
 // with Ctrl+Enter, a branch checkout, a commit's diff in Graph mode, and a checkout git refuses; after
 // each step the panel is held against what git itself says.
-import { execFileSync, spawnSync } from 'node:child_process';
+import { spawnSync } from 'node:child_process';
 import { mkdirSync, writeFileSync } from 'node:fs';
 import path from 'node:path';
 import { expectEqual, expectTrue, waitFor } from '../lib/expect.mjs';
-
-const IDENTITY = {
-  GIT_AUTHOR_NAME: 'Ada Tester',
-  GIT_AUTHOR_EMAIL: 'ada@example.com',
-  GIT_COMMITTER_NAME: 'Ada Tester',
-  GIT_COMMITTER_EMAIL: 'ada@example.com',
-};
-
-function git(dir, ...args) {
-  return execFileSync('git', args, { cwd: dir, encoding: 'utf8', env: { ...process.env, ...IDENTITY } });
-}
+import {
+  addProject,
+  button,
+  commitCount,
+  commitsLabel,
+  diffPane,
+  expectLists,
+  git,
+  rowButton,
+} from '../lib/gitPanel.mjs';
 
 // main pushed to a bare "upstream" and tracking it; `feature` changes shared.txt in a commit of its own.
 function makeRepo(sandbox) {
@@ -41,64 +40,6 @@ function makeRepo(sandbox) {
   return repo;
 }
 
-// git's status as the panel's two lists: "code path", the code without its dots, in git's order.
-function gitLists(repo) {
-  const lists = { staged: [], changes: [] };
-  for (const line of git(repo, 'status', '--porcelain=v2', '--untracked-files=all').split('\n').filter(Boolean)) {
-    if (line.startsWith('? ')) {
-      lists.changes.push(`?? ${line.slice(2)}`);
-      continue;
-    }
-    const fields = line.split(' ');
-    const xy = fields[1];
-    lists[xy[0] !== '.' ? 'staged' : 'changes'].push(`${xy.replaceAll('.', '')} ${fields.slice(8).join(' ')}`);
-  }
-  return lists;
-}
-
-// The panel's Status lists as shown: each row under the header it follows.
-function panelLists(app) {
-  return app.execute(() => {
-    const lists = { staged: [], changes: [] };
-    const first = document.querySelector('section.pane [role="button"].srow');
-    if (!first) return lists;
-    // The rows sit in windowed lists after their headers; headers and rows are read in page order.
-    const box = first.closest('[style*="overflow-y"]');
-    let side = null;
-    for (const child of box.querySelectorAll('.label, [role="button"].srow')) {
-      const header = child.matches('.label') ? child.textContent : null;
-      if (header === 'Staged') side = 'staged';
-      else if (header === 'Changes') side = 'changes';
-      else if (child.matches('[role="button"].srow')) {
-        const [, file, code] = child.children;
-        lists[side ?? 'outside'] ??= [];
-        lists[side ?? 'outside'].push(`${code.textContent} ${file.textContent}`);
-      }
-    }
-    return lists;
-  });
-}
-
-async function expectLists(app, repo, expected, what) {
-  await waitFor(() => panelLists(app), {
-    accept: (seen) => JSON.stringify(seen) === JSON.stringify(expected),
-    what,
-    expected: JSON.stringify(expected),
-  });
-  expectEqual(gitLists(repo), expected, `git status ${what}`);
-}
-
-// The stage or unstage button of one row, clicked for real.
-const rowButton = (file, title) =>
-  `//div[@role="button" and contains(@class, "srow") and .//span[text()="${file}"]]//button[@title="${title}"]`;
-
-// A button of the git panel by its text; `within` names a class of the element holding it (the
-// mode switch, the branch chips) or of the button itself.
-const button = (text, within) =>
-  within
-    ? `//section[contains(@class, "pane")]//*[contains(@class, "${within}")]/descendant-or-self::button[normalize-space()="${text}"]`
-    : `//section[contains(@class, "pane")]//button[normalize-space()="${text}"]`;
-
 // Graph mode's commit rows: subject and short hash.
 const commitRows = (app) =>
   app.execute(() =>
@@ -109,66 +50,6 @@ const commitRows = (app) =>
   );
 
 const gitCommits = (repo) => git(repo, 'log', '--format=%h %s').trim().split('\n');
-
-// The diff pane: the commit card's subject and hash, the summary line, and each file card with its
-// path, counts and rows ("kind old new text").
-function diffPane(app) {
-  return app.execute(() => {
-    // the Wrap switch sits in the summary row, a child of the view
-    const pane = document.querySelector('section.pane button[title="Toggle line wrapping"]')?.parentElement
-      .parentElement;
-    if (!pane) return null;
-    const commitCard =
-      pane.firstElementChild.matches('.card') && !pane.firstElementChild.querySelector('button[aria-expanded]')
-        ? pane.firstElementChild
-        : null;
-    const summary = [...pane.querySelectorAll(':scope > div:not(.card) > span.meta')]
-      .map((s) => s.textContent)
-      .join(' ');
-    const files = [...pane.querySelectorAll(':scope > .card > button[aria-expanded]')].map((head) => {
-      const spans = [...head.querySelectorAll(':scope > span.mono')];
-      const rows = [...head.parentElement.querySelectorAll('[data-kind]')].map((row) => {
-        const cells = row.querySelectorAll(':scope > span');
-        return `${row.dataset.kind} ${cells[0].textContent} ${cells[1].textContent} ${cells[4].textContent}`;
-      });
-      return {
-        path: spans[1].textContent,
-        counts: spans
-          .slice(2)
-          .map((s) => s.textContent)
-          .join(' '),
-        rows,
-      };
-    });
-    return {
-      commit: commitCard
-        ? `${commitCard.querySelector('div > div > div').textContent} ${commitCard.querySelector('.tag').textContent}`
-        : null,
-      summary,
-      files,
-    };
-  });
-}
-
-// The toolbar's count of loaded commits.
-const commitCount = (app) =>
-  app.execute(
-    () =>
-      [...document.querySelectorAll('section.pane span.meta')]
-        .map((s) => s.textContent)
-        .find((t) => t.endsWith(' commits')) ?? null,
-  );
-
-async function addProject(app, folder) {
-  const info = await app.invoke('inspect_project', { path: folder });
-  const id = await app.execute((record) => {
-    const stored = JSON.parse(localStorage.getItem('vorn.projects.v1') ?? '[]');
-    const project = { ...record, id: crypto.randomUUID(), addedAt: Date.now() };
-    localStorage.setItem('vorn.projects.v1', JSON.stringify([...stored, project]));
-    return project.id;
-  }, info);
-  return id;
-}
 
 export const tests = [
   {
@@ -187,9 +68,9 @@ export const tests = [
         expected: 'main',
       });
       await waitFor(() => commitCount(app), {
-        accept: (t) => t === `${gitCommits(repo).length} commits`,
+        accept: (t) => t === commitsLabel(gitCommits(repo).length),
         what: 'the commit count',
-        expected: `${gitCommits(repo).length} commits`,
+        expected: commitsLabel(gitCommits(repo).length),
       });
 
       writeFileSync(path.join(repo, 'a.txt'), 'alpha\nmore alpha\n');
@@ -222,9 +103,9 @@ export const tests = [
       expectEqual(git(repo, 'log', '-1', '--format=%s').trim(), message, 'the commit git records');
       await expectLists(app, repo, { staged: [], changes: ['M b.txt'] }, 'after the commit');
       await waitFor(() => commitCount(app), {
-        accept: (t) => t === `${gitCommits(repo).length} commits`,
+        accept: (t) => t === commitsLabel(gitCommits(repo).length),
         what: 'the commit count after the commit',
-        expected: `${gitCommits(repo).length} commits`,
+        expected: commitsLabel(gitCommits(repo).length),
       });
 
       await app.click(button('Graph', 'seg'));

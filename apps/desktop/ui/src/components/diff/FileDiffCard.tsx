@@ -74,7 +74,7 @@ function Row({ row, lang, wrap }: { row: DiffRow; lang: string; wrap: boolean })
         <HighlightedText text={row.text} lang={lang} />
         {row.noEol && (
           <span className="faint" title="No newline at end of file" style={{ marginLeft: 8, userSelect: 'none' }}>
-            {'\u2400 no newline at end of file'}
+            no newline at end of file
           </span>
         )}
       </span>

@@ -1,0 +1,205 @@
+// The git panel on repositories as people have them: names git quotes, a folder holding " b/", a
+// branch with a slash, a staged rename, a lost final newline, a repository without commits and a
+// merge that stopped on a conflict. Every step is made through the panel and held against git.
+import { mkdirSync, writeFileSync } from 'node:fs';
+import path from 'node:path';
+import { expectEqual, waitFor } from '../lib/expect.mjs';
+import {
+  addProject,
+  button,
+  commitCount,
+  commitsLabel,
+  diffPane,
+  expectLists,
+  git,
+  gitLists,
+  rowButton,
+} from '../lib/gitPanel.mjs';
+
+const NEWLINE_NAME = 'new\nline.txt';
+
+function newRepo(sandbox, name) {
+  const repo = path.join(sandbox.home, 'work', name);
+  mkdirSync(repo, { recursive: true });
+  git(repo, 'init', '-q', '-b', 'main');
+  return repo;
+}
+
+function write(repo, rel, text) {
+  mkdirSync(path.dirname(path.join(repo, rel)), { recursive: true });
+  writeFileSync(path.join(repo, rel), text);
+}
+
+async function openGitTab(sandbox, repo) {
+  const app = await sandbox.launch();
+  await app.passOnboarding();
+  const id = await addProject(app, repo);
+  await app.open(`/project/${id}`);
+  await app.click('button.tab=Git');
+  return app;
+}
+
+// A Status row by the last segment of its path, as the row shows it.
+const row = (name) => `//div[@role="button" and contains(@class, "srow") and .//span[text()="${name}"]]`;
+
+async function commitFromPanel(app, message) {
+  const box = 'textarea[placeholder="Commit message…"]';
+  await app.click(box);
+  for (const key of message) await app.typeKeys(key); // one per call: the driver drops keys of a sequence
+  await waitFor(() => app.execute((s) => document.querySelector(s).value, box), {
+    accept: (v) => v === message,
+    what: 'the typed message',
+    expected: message,
+  });
+  await app.click('//section[contains(@class, "pane")]//button[starts-with(normalize-space(), "Commit")]');
+  await waitFor(() => app.execute((s) => document.querySelector(s).value, box), {
+    accept: (v) => v === '',
+    what: 'the message box after the commit',
+    expected: '""',
+  });
+}
+
+async function expectDiff(app, name, expected) {
+  await app.click(row(name));
+  const shown = await waitFor(() => diffPane(app), {
+    accept: (d) => d?.files[0]?.path === expected.path,
+    what: `the diff of ${expected.path}`,
+    expected: expected.path,
+  });
+  expectEqual(shown.files, [expected], `the diff card of ${JSON.stringify(expected.path)}`);
+}
+
+const noBanner = (app) => app.exists('section.pane [role="alert"]').then((present) => !present);
+
+export const tests = [
+  {
+    name: 'names git quotes, a " b/" folder, a staged rename and a lost final newline are staged, diffed and committed; a branch with a slash checks out',
+    async run(sandbox) {
+      const repo = newRepo(sandbox, 'names');
+      write(repo, 'café.md', 'c\n');
+      write(repo, 'x b/y.txt', 'one\n');
+      write(repo, 'eol.txt', 'alpha\nbeta\n');
+      write(repo, 'rename me.txt', Array.from({ length: 12 }, (_, i) => `${i + 1}\n`).join(''));
+      git(repo, 'add', '.');
+      git(repo, 'commit', '-q', '-m', 'Base');
+      git(repo, 'branch', 'feature/x');
+      write(repo, 'café.md', 'c\nmore\n');
+      write(repo, 'x b/y.txt', 'one\ntwo\n');
+      write(repo, 'eol.txt', 'alpha\nbeta');
+      write(repo, '日本/語.txt', 'j\n');
+      write(repo, NEWLINE_NAME, 'n\n');
+      git(repo, 'mv', 'rename me.txt', 'renamed é.txt');
+      write(repo, 'renamed é.txt', Array.from({ length: 12 }, (_, i) => (i === 5 ? 'six\n' : `${i + 1}\n`)).join(''));
+      git(repo, 'add', 'renamed é.txt');
+
+      const app = await openGitTab(sandbox, repo);
+      await expectLists(
+        app,
+        repo,
+        {
+          staged: ['R renamed é.txt'],
+          changes: ['M café.md', 'M eol.txt', 'M x b/y.txt', `?? ${NEWLINE_NAME}`, '?? 日本/語.txt'],
+        },
+        'with names git quotes',
+      );
+      await expectDiff(app, 'renamed é.txt', {
+        path: 'renamed é.txt',
+        counts: '← rename me.txt R +1 \u22121',
+        rows: ['ctx 3 3 3', 'ctx 4 4 4', 'ctx 5 5 5', 'del 6  6', 'add  6 six', 'ctx 7 7 7', 'ctx 8 8 8', 'ctx 9 9 9'],
+      });
+
+      await app.click(button('Stage all'));
+      const all = {
+        staged: ['M café.md', 'M eol.txt', `A ${NEWLINE_NAME}`, 'R renamed é.txt', 'M x b/y.txt', 'A 日本/語.txt'],
+        changes: [],
+      };
+      await expectLists(app, repo, all, 'after Stage all');
+      await expectDiff(app, 'café.md', { path: 'café.md', counts: 'M +1', rows: ['ctx 1 1 c', 'add  2 more'] });
+      await expectDiff(app, 'y.txt', { path: 'x b/y.txt', counts: 'M +1', rows: ['ctx 1 1 one', 'add  2 two'] });
+      await expectDiff(app, '語.txt', { path: '日本/語.txt', counts: 'A +1', rows: ['add  1 j'] });
+      await expectDiff(app, NEWLINE_NAME, { path: NEWLINE_NAME, counts: 'A +1', rows: ['add  1 n'] });
+      await expectDiff(app, 'eol.txt', {
+        path: 'eol.txt',
+        counts: 'M +1 \u22121',
+        rows: ['ctx 1 1 alpha', 'del 2  beta', 'add  2 betano newline at end of file'],
+      });
+      await app.capture('git-names-diff');
+
+      await commitFromPanel(app, 'Names');
+      await expectLists(app, repo, { staged: [], changes: [] }, 'after the commit');
+      expectEqual(
+        git(repo, 'show', '--name-only', '-z', '--format=', 'HEAD').split('\0').filter(Boolean).sort(),
+        ['café.md', 'eol.txt', NEWLINE_NAME, 'renamed é.txt', 'rename me.txt', 'x b/y.txt', '日本/語.txt'].sort(),
+        'the files of the commit git records',
+      );
+
+      const chip = 'section.pane button.chip[aria-expanded]';
+      await app.click(chip);
+      await app.click(button('feature/x', 'chip'));
+      await waitFor(() => app.text(chip), {
+        accept: (t) => t?.includes('feature/x'),
+        what: 'the branch chip after checking out feature/x',
+        expected: 'feature/x',
+      });
+      expectEqual(git(repo, 'branch', '--show-current').trim(), 'feature/x', "git's HEAD after the checkout");
+      expectEqual(await noBanner(app), true, 'no error banner after the checkout');
+    },
+  },
+  {
+    name: 'the first commit of a new repository is made from the panel',
+    async run(sandbox) {
+      const repo = newRepo(sandbox, 'fresh');
+      write(repo, 'a.txt', 'a\n');
+      write(repo, 'b.txt', 'b\n');
+      const app = await openGitTab(sandbox, repo);
+      await expectLists(app, repo, { staged: [], changes: ['?? a.txt', '?? b.txt'] }, 'before any commit');
+      expectEqual(await noBanner(app), true, 'no error banner on an unborn branch');
+      expectEqual(await app.text('section.pane button.chip[aria-expanded] span.mono'), 'main', 'the branch chip');
+      expectEqual(await commitCount(app), commitsLabel(0), 'the commit count before the first commit');
+
+      await app.click(button('Stage all'));
+      await expectLists(app, repo, { staged: ['A a.txt', 'A b.txt'], changes: [] }, 'after Stage all');
+      await app.click(rowButton('b.txt', 'Unstage'));
+      await expectLists(app, repo, { staged: ['A a.txt'], changes: ['?? b.txt'] }, 'after unstaging b.txt');
+      await commitFromPanel(app, 'First commit');
+      expectEqual(git(repo, 'log', '--format=%s').trim(), 'First commit', 'the history git records');
+      await expectLists(app, repo, { staged: [], changes: ['?? b.txt'] }, 'after the first commit');
+      await waitFor(() => commitCount(app), {
+        accept: (t) => t === commitsLabel(1),
+        what: 'the commit count after the first commit',
+        expected: commitsLabel(1),
+      });
+    },
+  },
+  {
+    name: 'a merge conflict is listed, resolved by staging and committed from the panel',
+    async run(sandbox) {
+      const repo = newRepo(sandbox, 'merge');
+      write(repo, 'f.txt', 'base\n');
+      git(repo, 'add', '.');
+      git(repo, 'commit', '-q', '-m', 'base');
+      git(repo, 'checkout', '-q', '-b', 'side');
+      write(repo, 'f.txt', 'side\n');
+      git(repo, 'commit', '-q', '-am', 'side');
+      git(repo, 'checkout', '-q', 'main');
+      write(repo, 'f.txt', 'main\n');
+      git(repo, 'commit', '-q', '-am', 'main');
+      try {
+        git(repo, 'merge', '-q', 'side');
+      } catch {
+        // the conflict is the point
+      }
+      expectEqual(gitLists(repo), { staged: [], changes: ['UU f.txt'] }, "git's view of the conflict");
+
+      const app = await openGitTab(sandbox, repo);
+      await expectLists(app, repo, { staged: [], changes: ['UU f.txt'] }, 'with the conflict');
+      write(repo, 'f.txt', 'main and side\n');
+      await app.click(rowButton('f.txt', 'Stage'));
+      await expectLists(app, repo, { staged: ['M f.txt'], changes: [] }, 'after staging the resolution');
+      await commitFromPanel(app, 'Merge side');
+      expectEqual(git(repo, 'rev-list', '--merges', '--count', 'HEAD').trim(), '1', 'a merge commit in git');
+      expectEqual(git(repo, 'show', 'HEAD:f.txt'), 'main and side\n', 'the resolution committed');
+      expectEqual(await noBanner(app), true, 'no error banner after the merge commit');
+    },
+  },
+];
