@@ -141,3 +141,15 @@ export async function addProject(app, folder) {
   }, info);
   return id;
 }
+
+// Types a commit message into the panel's box, then commits with `press` (a click on Commit, or
+// Ctrl+Enter) and waits for the box to empty, as it does once git has committed.
+export async function commitFromPanel(app, message, press) {
+  const box = 'textarea[placeholder="Commit message…"]';
+  const value = () => app.execute((s) => document.querySelector(s).value, box);
+  await app.click(box);
+  for (const key of message) await app.typeKeys(key); // one per call: the driver drops keys of a sequence
+  await waitFor(value, { accept: (v) => v === message, what: 'the typed message', expected: message });
+  await press();
+  await waitFor(value, { accept: (v) => v === '', what: 'the message box after the commit', expected: '""' });
+}

@@ -80,7 +80,14 @@ export const tests = [
       );
       expectEqual(
         await app.invoke('read_file', { path: repo, rel: 'src/cart.ts' }),
-        { path: 'src/cart.ts', text: 'export const total = 0;\n', lines: 1, truncated: false, language: 'typescript' },
+        {
+          path: 'src/cart.ts',
+          text: 'export const total = 0;\n',
+          lines: 1,
+          truncated: false,
+          language: 'typescript',
+          utf8: true,
+        },
         'read_file of src/cart.ts',
       );
       const text = '# Shop\n\nNow with a cart.\n';

@@ -9,6 +9,7 @@ import {
   addProject,
   button,
   commitCount,
+  commitFromPanel,
   commitsLabel,
   diffPane,
   expectLists,
@@ -85,21 +86,8 @@ export const tests = [
       await app.click(rowButton('b.txt', 'Unstage'));
       await expectLists(app, repo, { staged: ['M a.txt'], changes: ['M b.txt'] }, 'after unstaging b.txt');
 
-      const box = 'textarea[placeholder="Commit message…"]';
       const message = 'Change alpha text';
-      await app.click(box);
-      for (const key of message) await app.typeKeys(key); // one per call: the driver drops keys of a sequence
-      await waitFor(() => app.execute((s) => document.querySelector(s).value, box), {
-        accept: (v) => v === message,
-        what: 'the typed message',
-        expected: message,
-      });
-      await app.control('\uE007');
-      await waitFor(() => app.execute((s) => document.querySelector(s).value, box), {
-        accept: (v) => v === '',
-        what: 'the message box after Ctrl+Enter',
-        expected: '""',
-      });
+      await commitFromPanel(app, message, () => app.control('\uE007'));
       expectEqual(git(repo, 'log', '-1', '--format=%s').trim(), message, 'the commit git records');
       await expectLists(app, repo, { staged: [], changes: ['M b.txt'] }, 'after the commit');
       await waitFor(() => commitCount(app), {

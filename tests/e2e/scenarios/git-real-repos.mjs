@@ -8,6 +8,7 @@ import {
   addProject,
   button,
   commitCount,
+  commitFromPanel,
   commitsLabel,
   diffPane,
   expectLists,
@@ -42,22 +43,7 @@ async function openGitTab(sandbox, repo) {
 // A Status row by the last segment of its path, as the row shows it.
 const row = (name) => `//div[@role="button" and contains(@class, "srow") and .//span[text()="${name}"]]`;
 
-async function commitFromPanel(app, message) {
-  const box = 'textarea[placeholder="Commit message…"]';
-  await app.click(box);
-  for (const key of message) await app.typeKeys(key); // one per call: the driver drops keys of a sequence
-  await waitFor(() => app.execute((s) => document.querySelector(s).value, box), {
-    accept: (v) => v === message,
-    what: 'the typed message',
-    expected: message,
-  });
-  await app.click('//section[contains(@class, "pane")]//button[starts-with(normalize-space(), "Commit")]');
-  await waitFor(() => app.execute((s) => document.querySelector(s).value, box), {
-    accept: (v) => v === '',
-    what: 'the message box after the commit',
-    expected: '""',
-  });
-}
+const commitButton = '//section[contains(@class, "pane")]//button[starts-with(normalize-space(), "Commit")]';
 
 async function expectDiff(app, name, expected) {
   await app.click(row(name));
@@ -125,7 +111,7 @@ export const tests = [
       });
       await app.capture('git-names-diff');
 
-      await commitFromPanel(app, 'Names');
+      await commitFromPanel(app, 'Names', () => app.click(commitButton));
       await expectLists(app, repo, { staged: [], changes: [] }, 'after the commit');
       expectEqual(
         git(repo, 'show', '--name-only', '-z', '--format=', 'HEAD').split('\0').filter(Boolean).sort(),
@@ -161,7 +147,7 @@ export const tests = [
       await expectLists(app, repo, { staged: ['A a.txt', 'A b.txt'], changes: [] }, 'after Stage all');
       await app.click(rowButton('b.txt', 'Unstage'));
       await expectLists(app, repo, { staged: ['A a.txt'], changes: ['?? b.txt'] }, 'after unstaging b.txt');
-      await commitFromPanel(app, 'First commit');
+      await commitFromPanel(app, 'First commit', () => app.click(commitButton));
       expectEqual(git(repo, 'log', '--format=%s').trim(), 'First commit', 'the history git records');
       await expectLists(app, repo, { staged: [], changes: ['?? b.txt'] }, 'after the first commit');
       await waitFor(() => commitCount(app), {
@@ -196,7 +182,7 @@ export const tests = [
       write(repo, 'f.txt', 'main and side\n');
       await app.click(rowButton('f.txt', 'Stage'));
       await expectLists(app, repo, { staged: ['M f.txt'], changes: [] }, 'after staging the resolution');
-      await commitFromPanel(app, 'Merge side');
+      await commitFromPanel(app, 'Merge side', () => app.click(commitButton));
       expectEqual(git(repo, 'rev-list', '--merges', '--count', 'HEAD').trim(), '1', 'a merge commit in git');
       expectEqual(git(repo, 'show', 'HEAD:f.txt'), 'main and side\n', 'the resolution committed');
       expectEqual(await noBanner(app), true, 'no error banner after the merge commit');
