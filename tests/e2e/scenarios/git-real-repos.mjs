@@ -23,6 +23,9 @@ function newRepo(sandbox, name) {
   const repo = path.join(sandbox.home, 'work', name);
   mkdirSync(repo, { recursive: true });
   git(repo, 'init', '-q', '-b', 'main');
+  // the program's git runs with the sandbox's environment, so the identity lives in the repository
+  git(repo, 'config', 'user.name', 'Ada Tester');
+  git(repo, 'config', 'user.email', 'ada@example.com');
   return repo;
 }
 
@@ -114,7 +117,7 @@ export const tests = [
       await commitFromPanel(app, 'Names', () => app.click(commitButton));
       await expectLists(app, repo, { staged: [], changes: [] }, 'after the commit');
       expectEqual(
-        git(repo, 'show', '--name-only', '-z', '--format=', 'HEAD').split('\0').filter(Boolean).sort(),
+        git(repo, 'show', '--name-only', '--no-renames', '-z', '--format=', 'HEAD').split('\0').filter(Boolean).sort(),
         ['café.md', 'eol.txt', NEWLINE_NAME, 'renamed é.txt', 'rename me.txt', 'x b/y.txt', '日本/語.txt'].sort(),
         'the files of the commit git records',
       );

@@ -214,7 +214,9 @@ TEST_F(GitRepo, NamesGitWouldQuote) {
   EXPECT_EQ(listed, (std::vector<std::string>{"[ab].txt", "café.md", newline, "x b/y.txt", "日本/語.txt"}));
 
   ASSERT_TRUE(git_stage(repo, listed));
-  for (const auto& c : git_status(repo).value().changes) EXPECT_EQ(c.status, "A.") << c.path;
+  auto staged = git_status(repo);
+  ASSERT_TRUE(staged);
+  for (const auto& c : staged.value().changes) EXPECT_EQ(c.status, "A.") << c.path;
   // "[ab].txt" is a name, not a pattern that would also match a.txt or b.txt
   ASSERT_TRUE(git_unstage(repo, {"[ab].txt"}));
   EXPECT_EQ(git_status(repo).value().changes[0].status, "??");
