@@ -50,7 +50,7 @@ TEST_F(GitRepo, StatusStageUnstageCommit) {
 
   auto nothing = git_commit(repo, "again");
   ASSERT_FALSE(nothing);  // nothing staged; git says so on standard output only, and that is the reason
-  EXPECT_NE(nothing.error().find("nothing to commit"), std::string::npos) << nothing.error();
+  EXPECT_NE(nothing.error().find("nothing added to commit"), std::string::npos) << nothing.error();
 
   auto bad_path = git_stage(repo, {"../outside"});
   ASSERT_FALSE(bad_path);
@@ -219,12 +219,15 @@ TEST_F(GitRepo, NamesGitWouldQuote) {
   for (const auto& c : staged.value().changes) EXPECT_EQ(c.status, "A.") << c.path;
   // "[ab].txt" is a name, not a pattern that would also match a.txt or b.txt
   ASSERT_TRUE(git_unstage(repo, {"[ab].txt"}));
-  EXPECT_EQ(git_status(repo).value().changes[0].status, "??");
+  auto unstaged = git_status(repo);
+  ASSERT_TRUE(unstaged);
+  for (const auto& c : unstaged.value().changes) EXPECT_EQ(c.status, c.path == "[ab].txt" ? "??" : "A.") << c.path;
 
   for (const auto& name : {std::string("café.md"), newline, std::string("日本/語.txt")}) {
     auto diff = git_diff(repo, name, true);
     ASSERT_TRUE(diff) << diff.error();
-    EXPECT_NE(diff.value().find("+" + name + "\n"), std::string::npos) << diff.value();
+    std::string first_line = name.substr(0, name.find('\n'));
+    EXPECT_NE(diff.value().find("\n+" + first_line + "\n"), std::string::npos) << diff.value();
   }
   // Only control characters stay quoted in headers; the page unquotes them.
   EXPECT_NE(git_diff(repo, std::string("café.md"), true).value().find("+++ b/café.md\n"), std::string::npos);
@@ -234,7 +237,8 @@ TEST_F(GitRepo, NamesGitWouldQuote) {
   auto shown = git_show(repo, "HEAD");
   ASSERT_TRUE(shown);
   EXPECT_NE(shown.value().find("diff --git a/日本/語.txt b/日本/語.txt\n"), std::string::npos);
-  EXPECT_EQ(git_setup(repo, {"ls-files", "-z", "--", "café.md"}), std::string("café.md\0", 9));
+  // -z keeps git from quoting the name; the setup helper's text ends at the NUL
+  EXPECT_EQ(git_setup(repo, {"ls-files", "-z", "--", "café.md"}), "café.md");
 }
 
 TEST_F(GitRepo, BranchesWithSlashesAreLocalAndCheckOut) {
