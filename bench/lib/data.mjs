@@ -10,7 +10,8 @@ const RECIPE = 'v2 50000/5000 20000 2MiB 64MiB random+text';
 
 export const STREAM_BYTES = 64 * 1024 * 1024;
 
-function git(dir, args) {
+// git with the bench's own identity, so commits do not depend on the machine's configuration
+export function git(dir, args) {
   execFileSync('git', args, {
     cwd: dir,
     stdio: ['ignore', 'ignore', 'inherit'],

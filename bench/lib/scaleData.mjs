@@ -3,24 +3,10 @@
 // a tiny repository, and a plain folder with a 20,000-entry folder, a 30,000-line file and a 5.8 MB
 // file beside tiny ones.
 import { existsSync, mkdirSync, readFileSync, rmSync, writeFileSync } from 'node:fs';
-import { execFileSync } from 'node:child_process';
 import path from 'node:path';
+import { git } from './data.mjs';
 
 const RECIPE = 'ui-scale v2';
-
-function git(dir, args) {
-  execFileSync('git', args, {
-    cwd: dir,
-    stdio: ['ignore', 'ignore', 'inherit'],
-    env: {
-      ...process.env,
-      GIT_AUTHOR_NAME: 'Bench',
-      GIT_AUTHOR_EMAIL: 'bench@localhost',
-      GIT_COMMITTER_NAME: 'Bench',
-      GIT_COMMITTER_EMAIL: 'bench@localhost',
-    },
-  });
-}
 
 const lines = (count, make) => Array.from({ length: count }, (_, i) => make(i)).join('\n') + '\n';
 
