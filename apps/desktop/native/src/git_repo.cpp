@@ -116,9 +116,15 @@ desk::Result<std::string> git_show(std::string_view path, const std::string& sha
   return run_git(expand_home(path), git_show_args(sha));
 }
 
+// update-index rather than add: add matches every index entry against every path given, which
+// takes seconds for thousands of paths in a large tree; update-index takes each path as a name.
+// It stages new, changed and deleted files and resolves conflicts as add does.
 desk::Result<desk::Done> git_stage(std::string_view path, const std::vector<std::string>& files) {
-  std::vector<std::string> args = with_names({"add", "--"});
-  args.insert(args.end(), files.begin(), files.end());
+  std::vector<std::string> args = {"update-index", "--add", "--remove", "--"};
+  for (const std::string& file : files) {
+    // An untracked repository inside is listed as "name/", which update-index would skip.
+    args.push_back(file.ends_with('/') ? file.substr(0, file.size() - 1) : file);
+  }
   return discard(run_git(expand_home(path), args));
 }
 

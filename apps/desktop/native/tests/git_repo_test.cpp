@@ -58,6 +58,29 @@ TEST_F(GitRepo, StatusStageUnstageCommit) {
   EXPECT_TRUE(git_stage(repo, {}));
 }
 
+TEST_F(GitRepo, StageTakesEveryKindOfChange) {
+  std::string repo = make_repo();
+  t.file("repo/gone.txt", "g\n");
+  git_setup(repo, {"add", "gone.txt"});
+  git_setup(repo, {"commit", "-qm", "Second"});
+  std::filesystem::remove(t / "repo/gone.txt");
+  t.file("repo/a.txt", "changed\n");
+  t.file("repo/-dash.txt", "d\n");
+  t.file("repo/*.txt", "star\n");
+  std::string inner = t / "repo/inner";
+  std::filesystem::create_directories(inner);
+  git_setup(inner, {"init", "-q"});
+  t.file("repo/inner/x.txt", "x\n");
+  git_setup(inner, {"add", "x.txt"});
+  git_setup(inner, {"commit", "-qm", "Inner"});
+
+  ASSERT_TRUE(git_stage(repo, {"gone.txt", "a.txt", "-dash.txt", "*.txt", "inner/"}));
+  std::vector<std::string> got;
+  for (const FileChange& c : git_status(repo).value().changes) got.push_back(c.status + " " + c.path);
+  // The pattern-like name stages itself only; the inner repository becomes an entry of its own.
+  EXPECT_EQ(got, (std::vector<std::string>{"A. *.txt", "A. -dash.txt", "M. a.txt", "D. gone.txt", "A. inner"}));
+}
+
 TEST_F(GitRepo, EmptyCommitMessageStartsNoProcess) {
   // With git unreachable, only a started process could fail differently.
   env_.set("PATH", "/nonexistent");
