@@ -60,7 +60,10 @@ void git_diff_call(desk::AppHandle&, desk::Invoke& call) {
   std::string path = args.string("path");
   std::optional<std::string> file = args.optional_string("file");
   std::optional<bool> staged = args.optional_bool("staged");
+  // With a limit in bytes the answer is a record that can hold a large diff back.
+  std::optional<uint32_t> limit = args.optional_u32("limit");
   if (args.reject_if_failed()) return;
+  if (limit) return answer(call, git_diff_within(path, file, staged.value_or(false), *limit));
   answer(call, git_diff(path, file, staged.value_or(false)));
 }
 

@@ -214,4 +214,41 @@ std::vector<WorktreeEntry> parse_worktrees(std::string_view text) {
   return list;
 }
 
+BoundedDiff bound_diff(std::string text, size_t limit) {
+  if (text.size() <= limit) return {std::move(text), std::nullopt};
+  BoundedDiff out;
+  std::vector<HeldFile> held;
+  bool in_hunk = false;
+  std::string_view rest = text;
+  while (!rest.empty()) {
+    size_t end = rest.find('\n');
+    std::string_view whole = end == std::string_view::npos ? rest : rest.substr(0, end + 1);
+    std::string_view line = end == std::string_view::npos ? rest : rest.substr(0, end);
+    rest.remove_prefix(whole.size());
+    if (line.starts_with("diff --git ")) {
+      held.emplace_back();
+      in_hunk = false;
+    } else if (!held.empty() && line.starts_with("@@")) {
+      in_hunk = true;
+    }
+    if (!in_hunk) {
+      out.text.append(whole);
+      continue;
+    }
+    // The rows as the page's diff reader makes them.
+    HeldFile& file = held.back();
+    if (line.starts_with("@@") || line.empty() || line.starts_with(' ')) {
+      ++file.rows;
+    } else if (line.starts_with('+')) {
+      ++file.adds;
+      ++file.rows;
+    } else if (line.starts_with('-')) {
+      ++file.dels;
+      ++file.rows;
+    }
+  }
+  out.held = std::move(held);
+  return out;
+}
+
 }  // namespace vorn

@@ -19,5 +19,7 @@ std::vector<std::string> split_decorations(std::string_view text);
 std::optional<BranchEntry> parse_branch_record(std::string_view piece);
 // Output of "worktree list --porcelain -z".
 std::vector<WorktreeEntry> parse_worktrees(std::string_view text);
+// A diff of at most limit bytes whole; a longer one as its file headers and each file's counts.
+BoundedDiff bound_diff(std::string text, size_t limit);
 
 }  // namespace vorn

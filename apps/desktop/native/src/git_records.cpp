@@ -58,4 +58,19 @@ desk::Json to_json(const WorktreeEntry& entry) {
   return j;
 }
 
+desk::Json to_json(const HeldFile& file) {
+  desk::Json j = desk::Json::object();
+  j["adds"] = file.adds;
+  j["dels"] = file.dels;
+  j["rows"] = file.rows;
+  return j;
+}
+
+desk::Json to_json(const BoundedDiff& diff) {
+  desk::Json j = desk::Json::object();
+  j["text"] = diff.text;
+  j["held"] = diff.held ? to_json(*diff.held) : desk::Json(nullptr);
+  return j;
+}
+
 }  // namespace vorn

@@ -52,10 +52,25 @@ struct WorktreeEntry {
   bool prunable = false;  // its folder is gone; "git worktree prune" would remove it
 };
 
+// What is left of a diff too large to send: each file's lines before its first hunk, and its rows
+// counted (hunk headers, added, removed and context lines) so the page can say what it holds back.
+struct HeldFile {
+  int64_t adds = 0;
+  int64_t dels = 0;
+  int64_t rows = 0;
+};
+
+struct BoundedDiff {
+  std::string text;
+  std::optional<std::vector<HeldFile>> held;  // one per file, in order; none when text is the whole diff
+};
+
 desk::Json to_json(const FileChange& change);
 desk::Json to_json(const GitStatus& status);
 desk::Json to_json(const LogEntry& entry);
 desk::Json to_json(const BranchEntry& entry);
 desk::Json to_json(const WorktreeEntry& entry);
+desk::Json to_json(const HeldFile& file);
+desk::Json to_json(const BoundedDiff& diff);
 
 }  // namespace vorn

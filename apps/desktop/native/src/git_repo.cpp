@@ -112,6 +112,13 @@ desk::Result<std::string> git_diff(std::string_view path, const std::optional<st
   return run_git(dir, git_diff_args(file, staged, from));
 }
 
+desk::Result<BoundedDiff> git_diff_within(std::string_view path, const std::optional<std::string>& file, bool staged,
+                                          size_t limit) {
+  auto out = git_diff(path, file, staged);
+  if (!out) return desk::Error{out.error()};
+  return bound_diff(std::move(out).value(), limit);
+}
+
 desk::Result<std::string> git_show(std::string_view path, const std::string& sha) {
   return run_git(expand_home(path), git_show_args(sha));
 }

@@ -19,6 +19,9 @@ desk::Result<std::vector<LogEntry>> git_log(std::string_view path, uint32_t limi
 desk::Result<std::vector<BranchEntry>> git_branches(std::string_view path);
 desk::Result<std::vector<WorktreeEntry>> git_worktrees(std::string_view path);
 desk::Result<std::string> git_diff(std::string_view path, const std::optional<std::string>& file, bool staged);
+// The same diff, whole up to limit bytes; beyond that only what tells what it holds back.
+desk::Result<BoundedDiff> git_diff_within(std::string_view path, const std::optional<std::string>& file, bool staged,
+                                          size_t limit);
 desk::Result<std::string> git_show(std::string_view path, const std::string& sha);
 desk::Result<desk::Done> git_stage(std::string_view path, const std::vector<std::string>& files);
 desk::Result<desk::Done> git_unstage(std::string_view path, const std::vector<std::string>& files);

@@ -206,5 +206,32 @@ TEST(ParseWorktrees, EdgeRecords) {
             R"({"path":"/w\nline","branch":"y","head":null,"is_main":false,"prunable":true}])");
 }
 
+TEST(BoundDiff, WholeUpToTheLimitThenHeadersAndCounts) {
+  const std::string two =
+      "diff --git a/a.txt b/a.txt\nindex 1..2 100644\n--- a/a.txt\n+++ b/a.txt\n"
+      "@@ -1,3 +1,3 @@\n ctx\n-old\n+new\n--- not a header\n+++ nor this\n\\ No newline at end of file\n"
+      "\n"
+      "diff --git a/b.bin b/b.bin\nBinary files a/b.bin and b/b.bin differ\n"
+      "diff --git a/c.txt b/c.txt\nnew file mode 100644\n@@ -0,0 +1 @@\n+c";
+  struct Case {
+    size_t limit;
+    std::string json;
+  };
+  for (const Case& c : std::vector<Case>{
+           {two.size(), desk::Json({{"text", two}, {"held", nullptr}}).dump()},
+           {two.size() - 1,
+            desk::Json({{"text",
+                         "diff --git a/a.txt b/a.txt\nindex 1..2 100644\n--- a/a.txt\n+++ b/a.txt\n"
+                         "diff --git a/b.bin b/b.bin\nBinary files a/b.bin and b/b.bin differ\n"
+                         "diff --git a/c.txt b/c.txt\nnew file mode 100644\n"},
+                        {"held", desk::Json::parse(R"([{"adds":2,"dels":2,"rows":7},)"
+                                                   R"({"adds":0,"dels":0,"rows":0},{"adds":1,"dels":0,"rows":2}])")}})
+                .dump()},
+       }) {
+    EXPECT_EQ(to_json(bound_diff(two, c.limit)).dump(), c.json) << c.limit;
+  }
+  EXPECT_EQ(to_json(bound_diff("not a diff\n", 0)).dump(), R"({"text":"not a diff\n","held":[]})");
+}
+
 }  // namespace
 }  // namespace vorn

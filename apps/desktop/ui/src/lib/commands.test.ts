@@ -27,6 +27,12 @@ describe('wrappers send the command name and keys in order, leaving out undefine
     ['gitDiff alone', () => api.gitDiff('/p'), 'git_diff', { path: '/p' }],
     ['gitDiff with a file', () => api.gitDiff('/p', 'a.ts', undefined), 'git_diff', { path: '/p', file: 'a.ts' }],
     ['gitDiff staged', () => api.gitDiff('/p', 'a.ts', true), 'git_diff', { path: '/p', file: 'a.ts', staged: true }],
+    [
+      'gitDiff within a limit',
+      () => api.gitDiff('/p', 'a.ts', false, 1024),
+      'git_diff',
+      { path: '/p', file: 'a.ts', staged: false, limit: 1024 },
+    ],
     ['gitShow', () => api.gitShow('/p', 'abc'), 'git_show', { path: '/p', sha: 'abc' }],
     ['gitWorktrees', () => api.gitWorktrees('/p'), 'git_worktrees', { path: '/p' }],
     ['gitBranches', () => api.gitBranches('/p'), 'git_branches', { path: '/p' }],

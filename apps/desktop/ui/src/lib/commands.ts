@@ -3,6 +3,7 @@
 import { invokeCommand } from './native';
 import type {
   AgentInfo,
+  BoundedDiff,
   BranchEntry,
   FileContent,
   GitStatus,
@@ -25,6 +26,18 @@ export const trayRefresh = (sessions: TraySession[]) => invokeCommand<null>('tra
 export const trayOpen = (route?: string) => invokeCommand<null>('tray_open', { route });
 export const appQuit = () => invokeCommand<null>('app_quit', {});
 
+// With a limit in bytes a larger diff comes back as its headers and counts only.
+function gitDiff(path: string, file?: string, staged?: boolean): Promise<string>;
+function gitDiff(
+  path: string,
+  file: string | undefined,
+  staged: boolean | undefined,
+  limit: number,
+): Promise<BoundedDiff>;
+function gitDiff(path: string, file?: string, staged?: boolean, limit?: number) {
+  return invokeCommand<string | BoundedDiff>('git_diff', { path, file, staged, limit });
+}
+
 export const api = {
   defaultShell: () => invokeCommand<string>('default_shell', {}),
   writeFile: (path: string, rel: string, text: string) => invokeCommand<null>('write_file', { path, rel, text }),
@@ -32,7 +45,7 @@ export const api = {
   inspectProject: (path: string) => invokeCommand<ProjectInfo>('inspect_project', { path }),
   gitStatus: (path: string) => invokeCommand<GitStatus>('git_status', { path }),
   gitLog: (path: string, limit?: number) => invokeCommand<LogEntry[]>('git_log', { path, limit }),
-  gitDiff: (path: string, file?: string, staged?: boolean) => invokeCommand<string>('git_diff', { path, file, staged }),
+  gitDiff,
   gitShow: (path: string, sha: string) => invokeCommand<string>('git_show', { path, sha }),
   gitWorktrees: (path: string) => invokeCommand<WorktreeEntry[]>('git_worktrees', { path }),
   gitBranches: (path: string) => invokeCommand<BranchEntry[]>('git_branches', { path }),

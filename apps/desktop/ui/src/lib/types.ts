@@ -22,6 +22,19 @@ export interface GitStatus {
   changes: FileChange[];
 }
 
+// A diff's counts for one file whose rows were held back for their size.
+export interface HeldFile {
+  adds: number;
+  dels: number;
+  rows: number;
+}
+
+// git_diff's answer when given a limit: the whole text, or (held set) only each file's header lines.
+export interface BoundedDiff {
+  text: string;
+  held: HeldFile[] | null;
+}
+
 export interface LogEntry {
   sha: string;
   short: string;

@@ -99,10 +99,10 @@ describe('DiffView of a large file', () => {
     `diff --git a/dump.sql b/dump.sql\n@@ -0,0 +1,${count} @@\n` +
     Array.from({ length: count }, (_, i) => `+row ${i + 1}\n`).join('');
   // jsdom lays nothing out: the pane is given a scrolling box, and rows keep their 20 px estimate.
-  const renderInPane = (text: string) =>
+  const renderInPane = (text: string, props: Omit<Parameters<typeof DiffView>[0], 'text'> = {}) =>
     render(
       <div style={{ overflowY: 'auto' }} data-testid="pane">
-        <DiffView text={text} />
+        <DiffView text={text} {...props} />
       </div>,
     );
   const newNumbers = () => [...document.querySelectorAll('[data-kind]')].map((r) => r.children[1]!.textContent);
@@ -116,6 +116,22 @@ describe('DiffView of a large file', () => {
     expect(screen.queryByRole('button', { name: 'Show anyway' }) !== null).toBe(held);
     expect(document.querySelector('[data-kind]') === null).toBe(held);
     expect(card('dump.sql')).toHaveTextContent(/A?\+\d+$/);
+  });
+
+  it.each([
+    ['a change', 'diff --git a/dump.sql b/dump.sql\nindex 1..2 100644\n', 'Large diff — 7 rows not shown.'],
+    ['a rename with changes', 'diff --git a/a b/b\nrename from a\nrename to b\n', 'Large diff — 7 rows not shown.'],
+    ['a pure rename', 'diff --git a/a b/b\nrename from a\nrename to b\n', 'Renamed; the content is unchanged.'],
+  ])('a file held back unfetched shows its counts and a note: %s', async (_, text, note) => {
+    const rows = note.startsWith('Large') ? 7 : 0;
+    const onShowHeld = vi.fn();
+    renderInPane(text, { held: [{ adds: rows && 4, dels: rows && 2, rows }], onShowHeld });
+    expect(screen.getByText(note)).toBeInTheDocument();
+    expect(summary()).toBe(rows ? '1 file changed+4\u22122 Wrap' : '1 file changed Wrap');
+    if (rows === 0) return;
+    await userEvent.click(screen.getByRole('button', { name: 'Show anyway' }));
+    expect(onShowHeld).toHaveBeenCalledTimes(1);
+    expect(screen.queryByText(note)).toBeNull();
   });
 
   it('shows a held diff on request, drawing the rows in view as it scrolls', async () => {

@@ -1,6 +1,7 @@
 import { Copy, FileDiff, TextWrap } from 'lucide-react';
 import { useMemo, useState } from 'react';
 import { parseDiff, type CommitHeader } from '../../lib/parseDiff';
+import type { HeldFile } from '../../lib/types';
 import { Centred } from '../Centred';
 import { FileDiffCard } from './FileDiffCard';
 
@@ -37,9 +38,21 @@ function CommitCard({ commit }: { commit: CommitHeader }) {
   );
 }
 
-export function DiffView({ text }: { text: string }) {
+interface DiffViewProps {
+  text: string;
+  // Set when the text holds only the files' headers: each file's counts, in order.
+  held?: readonly HeldFile[] | null;
+  onShowHeld?: () => void;
+}
+
+export function DiffView({ text, held, onShowHeld }: DiffViewProps) {
   const [wrap, setWrap] = useState(false);
-  const parsed = useMemo(() => parseDiff(text), [text]);
+  const parsed = useMemo(() => {
+    const result = parseDiff(text);
+    if (!held) return result;
+    const files = result.files.map((f, i) => ({ ...f, adds: held[i]?.adds ?? f.adds, dels: held[i]?.dels ?? f.dels }));
+    return { ...result, files };
+  }, [text, held]);
 
   if (text.trim() === '') {
     return (
@@ -86,7 +99,13 @@ export function DiffView({ text }: { text: string }) {
       </div>
       {files.map((f, i) => (
         // Path and position identify a card, so its open state survives a new text with the same file there.
-        <FileDiffCard key={`${i}\u0000${f.path}`} f={f} wrap={wrap} />
+        <FileDiffCard
+          key={`${i}\u0000${f.path}`}
+          f={f}
+          wrap={wrap}
+          heldRows={held?.[i]?.rows}
+          onShowHeld={onShowHeld}
+        />
       ))}
       {files.length === 0 && (
         <div className="faint meta" style={{ padding: 20 }}>

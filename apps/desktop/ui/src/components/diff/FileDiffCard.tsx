@@ -89,7 +89,15 @@ function emptyNote(f: DiffFile): string | null {
   return null;
 }
 
-export function FileDiffCard({ f, wrap }: { f: DiffFile; wrap: boolean }) {
+interface FileDiffCardProps {
+  f: DiffFile;
+  wrap: boolean;
+  // The file's rows were not fetched for their size; this many would be drawn.
+  heldRows?: number;
+  onShowHeld?: () => void;
+}
+
+export function FileDiffCard({ f, wrap, heldRows, onShowHeld }: FileDiffCardProps) {
   const [open, setOpen] = useState(true);
   const large = useMemo(() => isLargeDiff(f.rows), [f.rows]);
   const widest = useMemo(() => widestRow(f.rows), [f.rows]);
@@ -167,7 +175,16 @@ export function FileDiffCard({ f, wrap }: { f: DiffFile; wrap: boolean }) {
             <div className="faint meta" style={{ padding: '14px 16px' }}>
               Binary file — no textual diff.
             </div>
-          ) : f.rows.length === 0 && emptyNote(f) !== null ? (
+          ) : heldRows !== undefined && heldRows > 0 && !showLarge ? (
+            <LargeDiffNote
+              rows={heldRows}
+              onShow={() => {
+                // Kept by the card, so the whole text that follows is drawn without asking again.
+                setShowLarge(true);
+                onShowHeld?.();
+              }}
+            />
+          ) : !heldRows && f.rows.length === 0 && emptyNote(f) !== null ? (
             <div className="faint meta" style={{ padding: '14px 16px' }}>
               {emptyNote(f)}
             </div>

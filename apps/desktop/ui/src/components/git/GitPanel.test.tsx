@@ -7,6 +7,8 @@ import type { BranchEntry, FileChange, GitStatus, LogEntry } from '../../lib/typ
 import { GitPanel } from './GitPanel';
 
 const root = '/repo';
+// git_diff's answer to a call with a limit, for a text within it.
+const whole = (text: string) => ({ text, held: null });
 
 const change = (path: string, status: string): FileChange => ({
   path,
@@ -284,11 +286,12 @@ describe('GitPanel branches', () => {
 
 describe('GitPanel diff pane', () => {
   const diffOf = (file: string) => `diff --git a/${file} b/${file}\n@@ -1 +1 @@\n-old\n+new\n`;
+  const limit = 1 << 20;
 
   it('loads the selected file from its own list, and only when the selection changes', async () => {
     serve();
     await mount();
-    fakeDesk.respond('git_diff', (args) => diffOf((args as { file: string }).file));
+    fakeDesk.respond('git_diff', (args) => whole(diffOf((args as { file: string }).file)));
     await userEvent.click(rowOf('src/both.ts'));
     expect(await screen.findByText('1 file changed')).toBeInTheDocument();
     expect(rowOf('src/both.ts')).toHaveClass('sel');
@@ -297,7 +300,31 @@ describe('GitPanel diff pane', () => {
     await userEvent.click(rowOf('src/app.ts'));
     await waitFor(() => expect(fakeDesk.callsOf('git_diff')).toHaveLength(2));
     expect(fakeDesk.callsOf('git_diff').map((c) => c.args)).toEqual([
-      { path: root, file: 'src/both.ts', staged: true },
+      { path: root, file: 'src/both.ts', staged: true, limit },
+      { path: root, file: 'src/app.ts', staged: false, limit },
+    ]);
+  });
+
+  it('fetches a large diff as its header and counts, and the whole only on "Show anyway"', async () => {
+    serve();
+    await mount();
+    const header = 'diff --git a/src/app.ts b/src/app.ts\nindex 1..2 100644\n--- a/src/app.ts\n+++ b/src/app.ts\n';
+    const rows = Array.from({ length: 30_000 }, (_, i) => `+line ${i + 1}\n`).join('');
+    fakeDesk.respond('git_diff', (args) =>
+      'limit' in (args as object)
+        ? { text: header, held: [{ adds: 30_000, dels: 2, rows: 30_003 }] }
+        : `${header}@@ -1,2 +1,30000 @@\n-a\n-b\n${rows}`,
+    );
+    await userEvent.click(rowOf('src/app.ts'));
+    expect(await screen.findByText('Large diff — 30,003 rows not shown.')).toBeInTheDocument();
+    expect(screen.getByText('1 file changed').parentElement!.textContent).toBe('1 file changed+30000\u22122 Wrap');
+    expect(document.querySelector('[data-kind]')).toBeNull();
+
+    await userEvent.click(screen.getByRole('button', { name: 'Show anyway' }));
+    await waitFor(() => expect(document.querySelector('[data-kind]')).not.toBeNull());
+    expect(screen.queryByText(/rows not shown/)).toBeNull();
+    expect(fakeDesk.callsOf('git_diff').map((c) => c.args)).toEqual([
+      { path: root, file: 'src/app.ts', staged: false, limit },
       { path: root, file: 'src/app.ts', staged: false },
     ]);
   });
@@ -305,7 +332,7 @@ describe('GitPanel diff pane', () => {
   it('shows the empty answer for an untracked file as no diff', async () => {
     serve();
     await mount();
-    fakeDesk.respond('git_diff', () => '');
+    fakeDesk.respond('git_diff', () => whole(''));
     await userEvent.click(rowOf('new.txt'));
     await waitFor(() => expect(fakeDesk.callsOf('git_diff')).toHaveLength(1));
     expect(screen.getByText('Select a file or commit to see its diff.')).toBeInTheDocument();
@@ -314,7 +341,7 @@ describe('GitPanel diff pane', () => {
   it('shows a commit in Graph mode, keeps Wrap across selections and the selection across modes', async () => {
     serve();
     await mount();
-    fakeDesk.respond('git_diff', () => diffOf('src/app.ts'));
+    fakeDesk.respond('git_diff', () => whole(diffOf('src/app.ts')));
     fakeDesk.respond('git_show', (args) => {
       const { sha } = args as { sha: string };
       if (sha.startsWith('2')) throw `fatal: bad object ${sha}`;
@@ -348,7 +375,7 @@ describe('GitPanel with many changes', () => {
 
   it('draws the rows in view after scrolling; a scrolled row selects and stages its own path', async () => {
     serve({ status: { ...baseStatus, changes: many } });
-    fakeDesk.respond('git_diff', () => '');
+    fakeDesk.respond('git_diff', () => whole(''));
     await mount();
     expect(screen.getByText('5000')).toBeInTheDocument();
     expect(screen.queryByText('f4000.ts')).toBeNull();
@@ -360,7 +387,12 @@ describe('GitPanel with many changes', () => {
     expect(screen.queryByText('f0.ts')).toBeNull();
     await userEvent.click(target);
     expect(target).toHaveClass('sel');
-    expect(fakeDesk.callsOf('git_diff').at(-1)?.args).toEqual({ path: root, file: 'f4000.ts', staged: false });
+    expect(fakeDesk.callsOf('git_diff').at(-1)?.args).toEqual({
+      path: root,
+      file: 'f4000.ts',
+      staged: false,
+      limit: 1 << 20,
+    });
 
     await userEvent.click(within(target).getByTitle('Stage'));
     await waitFor(() =>

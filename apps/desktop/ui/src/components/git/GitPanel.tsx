@@ -1,10 +1,11 @@
 import { Check, GitCommitHorizontal, Search } from 'lucide-react';
-import { useEffect, useState } from 'react';
+import { useEffect, useRef, useState } from 'react';
 import { api } from '../../lib/commands';
-import type { BranchEntry, FileChange, GitStatus, LogEntry } from '../../lib/types';
+import type { BoundedDiff, BranchEntry, FileChange, GitStatus, LogEntry } from '../../lib/types';
 import { Centred } from '../Centred';
 import { WindowedList } from '../windowed/WindowedList';
 import { DiffView } from '../diff/DiffView';
+import { largeDiffChars } from '../diff/LargeDiffNote';
 import { BranchList } from './BranchList';
 import { ChangeRow } from './ChangeRow';
 import { CommitBox } from './CommitBox';
@@ -18,6 +19,7 @@ interface GitPanelProps {
 }
 
 const failureText = (error: unknown) => String(error);
+const whole = (text: string): BoundedDiff => ({ text, held: null });
 
 function ListHeader(props: {
   title: string;
@@ -49,7 +51,8 @@ export function GitPanel({ root, onRefresh }: GitPanelProps) {
   const [log, setLog] = useState<LogEntry[]>([]);
   const [branches, setBranches] = useState<BranchEntry[]>([]);
   const [selection, setSelection] = useState<GitSelection | null>(null);
-  const [diffText, setDiffText] = useState('');
+  const [diff, setDiff] = useState<BoundedDiff>(whole(''));
+  const shown = useRef<GitSelection | null>(null);
   const [message, setMessage] = useState('');
   const [filter, setFilter] = useState('');
   const [branchesOpen, setBranchesOpen] = useState(false);
@@ -70,14 +73,31 @@ export function GitPanel({ root, onRefresh }: GitPanelProps) {
   }, [root, reloads]);
 
   useEffect(() => {
+    shown.current = selection;
     if (selection === null) {
-      setDiffText('');
+      setDiff(whole(''));
       return;
     }
+    // A file's diff comes whole only up to a size; beyond it, its headers and counts until asked for.
     const request =
-      'sha' in selection ? api.gitShow(root, selection.sha) : api.gitDiff(root, selection.file, selection.staged);
-    request.then(setDiffText, (failure: unknown) => setDiffText(failureText(failure)));
+      'sha' in selection
+        ? api.gitShow(root, selection.sha).then(whole)
+        : api.gitDiff(root, selection.file, selection.staged, largeDiffChars);
+    request.then(setDiff, (failure: unknown) => setDiff(whole(failureText(failure))));
   }, [selection, root]);
+
+  const showHeld = () => {
+    const asked = selection;
+    if (asked === null || 'sha' in asked) return;
+    // Applied only while the same file is still selected: a late whole text must not replace another's.
+    const apply = (next: BoundedDiff) => {
+      if (shown.current === asked) setDiff(next);
+    };
+    api.gitDiff(root, asked.file, asked.staged).then(
+      (text) => apply(whole(text)),
+      (failure: unknown) => apply(whole(failureText(failure))),
+    );
+  };
 
   const reload = () => {
     setReloads((n) => n + 1);
@@ -263,7 +283,7 @@ export function GitPanel({ root, onRefresh }: GitPanelProps) {
         </div>
         <div style={{ flex: 1, minWidth: 0, overflowY: 'auto', padding: '16px 20px 40px' }}>
           {selection ? (
-            <DiffView text={diffText} />
+            <DiffView text={diff.text} held={diff.held} onShowHeld={showHeld} />
           ) : (
             <Centred style={{ height: '100%' }}>
               <GitCommitHorizontal size={22} />
