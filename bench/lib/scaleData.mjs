@@ -6,7 +6,7 @@ import { existsSync, mkdirSync, readFileSync, rmSync, writeFileSync } from 'node
 import path from 'node:path';
 import { git } from './data.mjs';
 
-const RECIPE = 'ui-scale v2';
+const RECIPE = 'ui-scale v3';
 
 const lines = (count, make) => Array.from({ length: count }, (_, i) => make(i)).join('\n') + '\n';
 
@@ -54,10 +54,16 @@ function makeFolder(dir) {
   for (let i = 0; i < 20000; i++) writeFileSync(path.join(many, `file-${i}.txt`), `${i}\n`);
   mkdirSync(path.join(dir, 'few'));
   for (const name of ['a.txt', 'b.txt', 'c.txt']) writeFileSync(path.join(dir, 'few', name), `${name}\n`);
-  writeFileSync(
-    path.join(dir, 'lines30k.ts'),
-    lines(30000, (i) => `export const value${i} = compute(${i}); // item ${i % 97}`),
-  );
+  for (const [name, count] of [
+    ['lines1k.ts', 1000],
+    ['lines10k.ts', 10000],
+    ['lines30k.ts', 30000],
+  ]) {
+    writeFileSync(
+      path.join(dir, name),
+      lines(count, (i) => `export const value${i} = compute(${i}); // item ${i % 97}`),
+    );
+  }
   // 5.8 MB: read_file answers its first 2 MiB.
   writeFileSync(
     path.join(dir, 'huge.log'),

@@ -105,6 +105,15 @@ const keys = (app, selector, chars) =>
     { selector, chars },
   );
 
+// The typed keys dropped again, so that opening the next file asks nothing.
+const revert = (app) =>
+  inPage(app, (ui) =>
+    ui.time(
+      () => document.querySelector('button[title="Discard changes"]')?.click(),
+      () => document.querySelector('button[title="Discard changes"]') === null,
+    ),
+  );
+
 const clearFind = (app) =>
   inPage(app, (ui) =>
     ui.time(
@@ -139,6 +148,30 @@ async function stageAll(app, repo) {
     // The inputs are kept between runs: what was staged is unstaged again.
     git(repo, ['reset', '-q', '--pathspec-from-file=-', '--pathspec-file-nul'], paths.join('\0'));
   }
+}
+
+// From the project's Overview: the Git tab to its Changes list, then the first change row to its diff card.
+async function gitTabAndRow(app, id) {
+  await openProject(app, id, 'Overview');
+  await sleep(1000);
+  const tab = await inPage(app, (ui) =>
+    ui.time(
+      () => ui.tab('Git').click(),
+      () => ui.byText('section.pane .label', 'Changes') !== null && document.querySelector('[role="button"].srow'),
+    ),
+  );
+  await sleep(1000);
+  const clicked = await inPage(app, (ui) => {
+    const header = ui.byText('section.pane .label', 'Changes').parentElement;
+    const first = [...document.querySelectorAll('section.pane [role="button"].srow')].find(
+      (r) => header.compareDocumentPosition(r) & Node.DOCUMENT_POSITION_FOLLOWING,
+    );
+    return ui.time(
+      () => first.click(),
+      () => document.querySelector('.card > button[aria-expanded]') !== null,
+    );
+  });
+  return { tab, row: clicked };
 }
 
 async function railClicks(app, rounds) {
@@ -253,9 +286,30 @@ export async function uiAtScale(sandbox, { data, scale, env, log, row }) {
     await clickTreeRow(app, 'many', 'button.treerow[title="tiny.ts"]');
     const openTiny = await clickTreeRow(app, 'tiny.ts', 'textarea[aria-label="tiny.ts"]');
     const tinyKeys = median(await keys(app, 'textarea', Array(50).fill('x')));
+    await revert(app);
+    for (const [name, label] of [
+      ['lines1k.ts', '1,000'],
+      ['lines10k.ts', '10,000'],
+    ]) {
+      await clickTreeRow(app, name, `textarea[aria-label="${name}"]`);
+      await sleep(500);
+      const mid = median(await keys(app, 'textarea', Array(50).fill('x')));
+      await revert(app);
+      row(
+        g,
+        `a key in a ${label}-line file, to its paint (median of 50)`,
+        `${mid.toFixed(1)} ms`,
+        'the same in a 10-line file',
+        `${tinyKeys.toFixed(1)} ms`,
+        mid / tinyKeys,
+        '—',
+        null,
+      );
+    }
     const openLong = await clickTreeRow(app, 'lines30k.ts', 'textarea[aria-label="lines30k.ts"]');
     await sleep(500);
     const longKeys = median(await keys(app, 'textarea', Array(50).fill('x')));
+    await revert(app);
     row(
       g,
       'a key in a 30,000-line file, to its paint (median of 50)',
@@ -294,6 +348,25 @@ export async function uiAtScale(sandbox, { data, scale, env, log, row }) {
       '≤ 100 ms',
       railWide <= 100,
     );
+
+    log('ui at scale: 5,000 changes');
+    const tinyPage = await gitTabAndRow(app, 'tiny');
+    const bigPage = await gitTabAndRow(app, 'stage');
+    for (const [what, key] of [
+      ['the Git tab opened, to its Changes list painted', 'tab'],
+      ['a click on a change row, to its diff painted', 'row'],
+    ]) {
+      row(
+        g,
+        `with 5,000 changes: ${what}`,
+        `${bigPage[key].toFixed(0)} ms`,
+        'the same with one change',
+        `${tinyPage[key].toFixed(0)} ms`,
+        bigPage[key] / tinyPage[key],
+        '—',
+        null,
+      );
+    }
 
     log('ui at scale: "Stage all"');
     await openProject(app, 'tiny', 'Git');
