@@ -75,8 +75,10 @@ TEST_F(GitRepo, StageTakesEveryKindOfChange) {
   git_setup(inner, {"commit", "-qm", "Inner"});
 
   ASSERT_TRUE(git_stage(repo, {"gone.txt", "a.txt", "-dash.txt", "*.txt", "inner/"}));
+  auto status = git_status(repo);
+  ASSERT_TRUE(status) << status.error();
   std::vector<std::string> got;
-  for (const FileChange& c : git_status(repo).value().changes) got.push_back(c.status + " " + c.path);
+  for (const FileChange& c : status.value().changes) got.push_back(c.status + " " + c.path);
   // The pattern-like name stages itself only; the inner repository becomes an entry of its own.
   EXPECT_EQ(got, (std::vector<std::string>{"A. *.txt", "A. -dash.txt", "M. a.txt", "D. gone.txt", "A. inner"}));
 }
