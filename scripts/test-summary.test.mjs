@@ -150,7 +150,7 @@ describe('scripts/run-tests with an absolute BUILD_DIR', () => {
   it('counts the web tests it ran, in that folder', () => {
     const build = tempDir();
     try {
-      const r = run(build, ['web', 'src/lib/timeAgo.test.ts']);
+      const r = run(build, ['web', 'src/lib/text/timeAgo.test.ts']);
       const report = JSON.parse(fs.readFileSync(path.join(r.results, 'web.json'), 'utf8'));
       assert.ok(report.numPassedTests > 0);
       assert.equal(r.lines.at(-2), `web: ${report.numPassedTests} passed, 0 failed`);

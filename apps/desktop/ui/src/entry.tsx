@@ -1,9 +1,9 @@
 import { StrictMode } from 'react';
 import { createRoot, type Root } from 'react-dom/client';
 import { createBrowserRouter, RouterProvider } from 'react-router';
-import { onMac } from './lib/platform';
-import { alignPulses } from './lib/pulseClock';
-import { applyTheme } from './lib/theme';
+import { onMac } from './lib/keys/platform';
+import { alignPulses } from './lib/view/pulseClock';
+import { applyTheme } from './lib/view/theme';
 import { TrayPanel } from './pages';
 import { routes } from './routes';
 

@@ -1,5 +1,5 @@
 import { useEffect, useReducer } from 'react';
-import { ageChangesIn, timeAgo } from '../lib/timeAgo';
+import { ageChangesIn, timeAgo } from '../lib/text/timeAgo';
 
 // A relative age that keeps itself current: it re-renders only itself, when its text may change.
 export function Age({ at }: { at: number }) {

@@ -1,7 +1,7 @@
 import { Bot } from 'lucide-react';
 import type { ButtonHTMLAttributes, CSSProperties, HTMLAttributes } from 'react';
-import { agentList, type AgentKind, type AgentKindInfo } from '../lib/agents';
-import { setPref } from '../lib/prefs';
+import { agentList, type AgentKind, type AgentKindInfo } from '../lib/agents/agents';
+import { setPref } from '../lib/stores/prefs';
 
 type AgentPickerProps =
   | { current: AgentKind; look: 'segment' | 'radios' }

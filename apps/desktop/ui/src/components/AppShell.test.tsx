@@ -3,8 +3,8 @@ import userEvent from '@testing-library/user-event';
 import { createMemoryRouter, RouterProvider } from 'react-router';
 import { describe, expect, it, vi } from 'vitest';
 import { fakeDesk } from '../test/fakeDesk';
-import { countLive, traySessions } from '../lib/traySync';
-import type { Session } from '../lib/sessions';
+import { countLive, traySessions } from '../lib/tray/traySync';
+import type { Session } from '../lib/stores/sessions';
 
 vi.mock('../pages', async () => (await import('../test/pageStubs')).pageStubs);
 
@@ -31,8 +31,8 @@ async function mountFrame(path = '/', storage: Record<string, string> = onboarde
   for (const [k, v] of Object.entries(storage)) localStorage.setItem(k, v);
   const [{ routes }, sessions, prefs] = await Promise.all([
     import('../routes'),
-    import('../lib/sessions'),
-    import('../lib/prefs'),
+    import('../lib/stores/sessions'),
+    import('../lib/stores/prefs'),
   ]);
   const router = createMemoryRouter(routes, { initialEntries: [path] });
   render(<RouterProvider router={router} />);

@@ -1,6 +1,6 @@
 import { ArrowRight, Check } from 'lucide-react';
 import { useNavigate } from 'react-router';
-import type { Session } from '../lib/sessions';
+import type { Session } from '../lib/stores/sessions';
 
 // Names the session a background start created; a click opens it.
 export function BackgroundStart({ session }: { session: Session }) {

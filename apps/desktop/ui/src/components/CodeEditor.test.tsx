@@ -2,7 +2,7 @@ import { act, fireEvent, render, screen, waitFor } from '@testing-library/react'
 import userEvent from '@testing-library/user-event';
 import { useState } from 'react';
 import { describe, expect, it, onTestFinished } from 'vitest';
-import { setPref } from '../lib/prefs';
+import { setPref } from '../lib/stores/prefs';
 import { fakeDesk } from '../test/fakeDesk';
 import { scrollBox } from '../test/scroll';
 import { CodeEditor, gutterWidth, type CodeEditorProps } from './CodeEditor';

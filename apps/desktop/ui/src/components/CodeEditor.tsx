@@ -11,13 +11,13 @@ import {
   type KeyboardEvent,
   type Ref,
 } from 'react';
-import { api } from '../lib/commands';
-import { errorText } from '../lib/errorText';
-import { fileTypeOf, isImagePath } from '../lib/fileTypes';
-import { maxHighlightLines } from '../lib/highlight';
-import { keyCap } from '../lib/keyCaps';
-import { editBreaks, joinBreaks, splitBreaks, type BrokenText } from '../lib/lineBreaks';
-import { setPref, usePrefs } from '../lib/prefs';
+import { api } from '../lib/bridge/commands';
+import { errorText } from '../lib/bridge/errorText';
+import { fileTypeOf, isImagePath } from '../lib/editor/fileTypes';
+import { maxHighlightLines } from '../lib/editor/highlight';
+import { keyCap } from '../lib/keys/keyCaps';
+import { editBreaks, joinBreaks, splitBreaks, type BrokenText } from '../lib/editor/lineBreaks';
+import { setPref, usePrefs } from '../lib/stores/prefs';
 import './CodeEditor.css';
 import { FullColouring, GutterRows, lineCountOf, WindowedColouring } from './editorLines';
 

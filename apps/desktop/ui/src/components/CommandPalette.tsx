@@ -1,16 +1,16 @@
 import { CornerDownLeft, Search } from 'lucide-react';
 import { Fragment, useEffect, useMemo, useRef, useState } from 'react';
 import { useNavigate } from 'react-router';
-import { ptyRunning } from '../lib/commands';
-import { isDesktop } from '../lib/native';
-import { useFocusReturn } from '../lib/focusReturn';
-import { filterPalette } from '../lib/paletteFilter';
-import { pickProject } from '../lib/pickProject';
-import { setPref, usePrefs } from '../lib/prefs';
-import { useProjects } from '../lib/projects';
-import { useSessions } from '../lib/sessions';
-import { stopAll } from '../lib/stopAll';
-import { applyTheme } from '../lib/theme';
+import { ptyRunning } from '../lib/bridge/commands';
+import { isDesktop } from '../lib/bridge/native';
+import { useFocusReturn } from '../lib/view/focusReturn';
+import { filterPalette } from '../lib/text/paletteFilter';
+import { pickProject } from '../lib/stores/pickProject';
+import { setPref, usePrefs } from '../lib/stores/prefs';
+import { useProjects } from '../lib/stores/projects';
+import { useSessions } from '../lib/stores/sessions';
+import { stopAll } from '../lib/terminal/stopAll';
+import { applyTheme } from '../lib/view/theme';
 import { paletteItems, type PaletteItem } from './palette/paletteItems';
 
 interface CommandPaletteProps {

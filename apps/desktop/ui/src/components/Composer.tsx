@@ -1,12 +1,12 @@
 import { ChevronDown, CornerDownLeft, EyeOff, FolderGit2, GitBranchPlus } from 'lucide-react';
 import { useEffect, useLayoutEffect, useRef, useState, type KeyboardEvent } from 'react';
 import { createPortal } from 'react-dom';
-import { agentKinds } from '../lib/agents';
-import { useFocusReturn } from '../lib/focusReturn';
-import { setPref, usePrefs } from '../lib/prefs';
-import { useProjects, type Project } from '../lib/projects';
-import { keyCap } from '../lib/keyCaps';
-import { createSession, type Session } from '../lib/sessions';
+import { agentKinds } from '../lib/agents/agents';
+import { useFocusReturn } from '../lib/view/focusReturn';
+import { setPref, usePrefs } from '../lib/stores/prefs';
+import { useProjects, type Project } from '../lib/stores/projects';
+import { keyCap } from '../lib/keys/keyCaps';
+import { createSession, type Session } from '../lib/stores/sessions';
 import { AgentPicker } from './AgentPicker';
 import { BackgroundStart } from './BackgroundStart';
 import { FocusTrace } from './FocusTrace';

@@ -1,14 +1,14 @@
 import { Copy, FolderPlus, House, LayoutGrid, Moon, RotateCw, Settings, Square, Sun, Terminal } from 'lucide-react';
 import { useEffect, useRef, useState, type ReactNode } from 'react';
 import { useNavigate } from 'react-router';
-import { ptyRunning } from '../lib/commands';
-import { useFocusReturn } from '../lib/focusReturn';
-import { isDesktop } from '../lib/native';
-import { pickProject } from '../lib/pickProject';
-import { setPref, usePrefs } from '../lib/prefs';
-import { keyCap } from '../lib/keyCaps';
-import { stopAll, stopAllLabel } from '../lib/stopAll';
-import { applyTheme } from '../lib/theme';
+import { ptyRunning } from '../lib/bridge/commands';
+import { useFocusReturn } from '../lib/view/focusReturn';
+import { isDesktop } from '../lib/bridge/native';
+import { pickProject } from '../lib/stores/pickProject';
+import { setPref, usePrefs } from '../lib/stores/prefs';
+import { keyCap } from '../lib/keys/keyCaps';
+import { stopAll, stopAllLabel } from '../lib/terminal/stopAll';
+import { applyTheme } from '../lib/view/theme';
 import { contextMenuPosition, keepsNativeMenu, MENU_WIDTH } from './contextMenuLayout';
 
 type Entry = { label: string; icon: ReactNode; hint?: string; danger?: boolean; run: () => void } | 'separator';

@@ -1,4 +1,4 @@
-import { fileTypeOf } from '../lib/fileTypes';
+import { fileTypeOf } from '../lib/editor/fileTypes';
 
 // The small coloured type label of a file row.
 export function FileBadge({ name }: { name: string }) {

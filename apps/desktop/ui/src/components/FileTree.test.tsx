@@ -3,7 +3,7 @@ import userEvent from '@testing-library/user-event';
 import { describe, expect, it, vi } from 'vitest';
 import { fakeDesk } from '../test/fakeDesk';
 import { boxOf, scrollBox } from '../test/scroll';
-import type { TreeEntry } from '../lib/types';
+import type { TreeEntry } from '../lib/bridge/types';
 import { FileTree } from './FileTree';
 
 const dir = (path: string): TreeEntry => ({ name: path.split('/').pop()!, path, is_dir: true, size: 0 });

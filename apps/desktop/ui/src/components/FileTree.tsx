@@ -1,8 +1,8 @@
 import { Search, X } from 'lucide-react';
 import { useEffect, useMemo, useRef, useState } from 'react';
-import { api } from '../lib/commands';
-import { errorText } from '../lib/errorText';
-import type { TreeEntry } from '../lib/types';
+import { api } from '../lib/bridge/commands';
+import { errorText } from '../lib/bridge/errorText';
+import type { TreeEntry } from '../lib/bridge/types';
 import './FileTree.css';
 import { isInside, matchesFilter, shownRows } from './treeRows';
 import { TreeRow } from './TreeRow';

@@ -1,5 +1,5 @@
 import { Play } from 'lucide-react';
-import { timeAgo } from '../lib/timeAgo';
+import { timeAgo } from '../lib/text/timeAgo';
 import { Centred } from './Centred';
 
 interface NotStartedPanelProps {

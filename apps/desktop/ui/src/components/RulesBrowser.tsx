@@ -1,7 +1,7 @@
 import { BookText, FileExclamationPoint, Sparkles } from 'lucide-react';
 import { useEffect, useState } from 'react';
-import { api } from '../lib/commands';
-import type { FileContent } from '../lib/types';
+import { api } from '../lib/bridge/commands';
+import type { FileContent } from '../lib/bridge/types';
 import { Centred } from './Centred';
 import { CodeEditor } from './CodeEditor';
 

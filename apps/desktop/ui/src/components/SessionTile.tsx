@@ -1,13 +1,13 @@
 import { Clock, FolderGit2, GitBranch, Play, RotateCw, Square, Trash2 } from 'lucide-react';
 import { useEffect, useRef, useState, type CSSProperties, type MouseEvent, type ReactNode } from 'react';
-import { agentKinds, sessionStates } from '../lib/agents';
-import { decodeBase64Bytes } from '../lib/base64';
-import { ptyAlive, ptyKill, ptyTail } from '../lib/commands';
-import { useHover } from '../lib/hover';
-import { isDesktop } from '../lib/native';
-import type { Session } from '../lib/sessions';
-import { tailLines } from '../lib/tailLines';
-import { terminalId } from '../lib/terminalIds';
+import { agentKinds, sessionStates } from '../lib/agents/agents';
+import { decodeBase64Bytes } from '../lib/terminal/base64';
+import { ptyAlive, ptyKill, ptyTail } from '../lib/bridge/commands';
+import { useHover } from '../lib/view/hover';
+import { isDesktop } from '../lib/bridge/native';
+import type { Session } from '../lib/stores/sessions';
+import { tailLines } from '../lib/terminal/tailLines';
+import { terminalId } from '../lib/terminal/terminalIds';
 import { Age } from './Age';
 
 export const TILE_POLL_MS = 2_000;

@@ -2,14 +2,14 @@ import { FitAddon } from '@xterm/addon-fit';
 import { WebglAddon } from '@xterm/addon-webgl';
 import { Terminal } from '@xterm/xterm';
 import { useEffect, useRef, useState } from 'react';
-import { decodeBase64Bytes } from '../lib/base64';
-import { ptyAlive, ptyResize, ptyWrite } from '../lib/commands';
-import { frameShortcut } from '../lib/frameKeys';
-import { attachPty, gpuComposited, isDesktop, spawnPty } from '../lib/native';
-import { TerminalWriteQueue } from '../lib/terminalWriteQueue';
-import { terminalTheme } from '../lib/terminalTheme';
-import type { PtyEvent } from '../lib/types';
-import { loadUnicode11 } from '../lib/unicodeWidths';
+import { decodeBase64Bytes } from '../lib/terminal/base64';
+import { ptyAlive, ptyResize, ptyWrite } from '../lib/bridge/commands';
+import { frameShortcut } from '../lib/keys/frameKeys';
+import { attachPty, gpuComposited, isDesktop, spawnPty } from '../lib/bridge/native';
+import { TerminalWriteQueue } from '../lib/terminal/terminalWriteQueue';
+import { terminalTheme } from '../lib/terminal/terminalTheme';
+import type { PtyEvent } from '../lib/bridge/types';
+import { loadUnicode11 } from '../lib/terminal/unicodeWidths';
 import { Centred } from './Centred';
 
 export interface TerminalViewProps {

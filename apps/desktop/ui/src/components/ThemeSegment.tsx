@@ -1,5 +1,5 @@
-import { setPref, type Theme } from '../lib/prefs';
-import { applyTheme } from '../lib/theme';
+import { setPref, type Theme } from '../lib/stores/prefs';
+import { applyTheme } from '../lib/view/theme';
 import { themeChoices } from './themeChoices';
 
 // The theme picker of onboarding and settings: choosing stores the preference and applies it at once.

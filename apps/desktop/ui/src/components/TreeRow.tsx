@@ -1,5 +1,5 @@
 import { ChevronDown, ChevronRight, Folder, FolderOpen } from 'lucide-react';
-import type { TreeEntry } from '../lib/types';
+import type { TreeEntry } from '../lib/bridge/types';
 import { FileBadge } from './FileBadge';
 
 export interface TreeRowProps {

@@ -1,6 +1,6 @@
 import { useVirtualizer } from '@tanstack/react-virtual';
 import { memo } from 'react';
-import { tokenColors, tokenizeLine } from '../lib/highlight';
+import { tokenColors, tokenizeLine } from '../lib/editor/highlight';
 import { observeViewport } from './windowed/viewport';
 
 // Every line of the editor is one row of this height while lines do not wrap.

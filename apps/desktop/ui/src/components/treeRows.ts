@@ -1,4 +1,4 @@
-import type { TreeEntry } from '../lib/types';
+import type { TreeEntry } from '../lib/bridge/types';
 
 export interface ShownRow {
   entry: TreeEntry;

@@ -2,13 +2,13 @@ import { ArrowRight, FolderGit2, FolderPlus, Sparkles } from 'lucide-react';
 import { useEffect, useState } from 'react';
 import { Link, useLocation, useNavigate } from 'react-router';
 import { Composer } from '../components/Composer';
-import { sessionStates } from '../lib/agents';
-import { api } from '../lib/commands';
-import { isDesktop } from '../lib/native';
-import { getPrefs, setPref } from '../lib/prefs';
-import { addProject, useProjects, type Project } from '../lib/projects';
-import { useSessions } from '../lib/sessions';
-import { timeAgo } from '../lib/timeAgo';
+import { sessionStates } from '../lib/agents/agents';
+import { api } from '../lib/bridge/commands';
+import { isDesktop } from '../lib/bridge/native';
+import { getPrefs, setPref } from '../lib/stores/prefs';
+import { addProject, useProjects, type Project } from '../lib/stores/projects';
+import { useSessions } from '../lib/stores/sessions';
+import { timeAgo } from '../lib/text/timeAgo';
 
 const block = { width: '100%', maxWidth: 720 } as const;
 

@@ -6,10 +6,10 @@ import { MachineStep } from '../components/onboarding/MachineStep';
 import { ProjectStep } from '../components/onboarding/ProjectStep';
 import { WelcomeStep } from '../components/onboarding/WelcomeStep';
 import { ParticleField } from '../components/ParticleField';
-import { useDetection } from '../lib/detection';
-import { pickProject } from '../lib/pickProject';
-import { setPref } from '../lib/prefs';
-import { useProjects } from '../lib/projects';
+import { useDetection } from '../lib/agents/detection';
+import { pickProject } from '../lib/stores/pickProject';
+import { setPref } from '../lib/stores/prefs';
+import { useProjects } from '../lib/stores/projects';
 
 const steps = ['Welcome', 'Your machine', 'First project', 'Defaults'] as const;
 const LAST = steps.length - 1;

@@ -4,7 +4,7 @@ import { createMemoryRouter, RouterProvider } from 'react-router';
 import { describe, expect, it } from 'vitest';
 import { fakeDesk } from '../test/fakeDesk';
 import { freshStores } from '../test/fresh';
-import type { GitStatus, WorktreeEntry } from '../lib/types';
+import type { GitStatus, WorktreeEntry } from '../lib/bridge/types';
 
 const repo = { name: 'app', path: '/w/app', is_git: true, branch: 'main', id: 'p1', addedAt: 1 };
 const folder = { name: 'notes', path: '/w/notes', is_git: false, branch: null, id: 'p2', addedAt: 2 };

@@ -1,11 +1,11 @@
 import { FolderGit2, FolderOpen, Plus, Trash2 } from 'lucide-react';
 import { useMemo, useState } from 'react';
 import { useNavigate } from 'react-router';
-import { api } from '../lib/commands';
-import { errorText } from '../lib/errorText';
-import { isDesktop } from '../lib/native';
-import { addProject, removeProject, useProjects, type Project } from '../lib/projects';
-import { useSessions } from '../lib/sessions';
+import { api } from '../lib/bridge/commands';
+import { errorText } from '../lib/bridge/errorText';
+import { isDesktop } from '../lib/bridge/native';
+import { addProject, removeProject, useProjects, type Project } from '../lib/stores/projects';
+import { useSessions } from '../lib/stores/sessions';
 
 export const projectSortModes = ['Recently added', 'Name', 'Path'] as const;
 export type ProjectSortMode = (typeof projectSortModes)[number];

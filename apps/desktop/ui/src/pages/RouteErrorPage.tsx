@@ -1,6 +1,6 @@
 import { CircleAlert } from 'lucide-react';
 import { isRouteErrorResponse, useLocation, useNavigate, useRouteError } from 'react-router';
-import { errorText } from '../lib/errorText';
+import { errorText } from '../lib/bridge/errorText';
 
 // Stands in for a page inside the frame: for an address no route matches, and for a page that
 // failed while rendering, so the title bar, shortcuts and menus keep working around it.

@@ -5,7 +5,7 @@ import { beforeEach, describe, expect, it, vi } from 'vitest';
 import { fakeDesk } from '../test/fakeDesk';
 import { freshStores } from '../test/fresh';
 import { storedProject, storedSession } from '../test/records';
-import type { Session } from '../lib/sessions';
+import type { Session } from '../lib/stores/sessions';
 import { recorded } from '../test/terminalFixtures';
 
 const project = storedProject;
@@ -207,7 +207,10 @@ describe('session tile', () => {
         session('new', { createdAt: Date.now() - 5_000 }),
         session('old', { createdAt: Date.now() - 21_000 }),
       ]);
-      const age = (goal: string) => within(screen.getByRole('button', { name: goal })).getByText(/ago$/).textContent?.trim();
+      const age = (goal: string) =>
+        within(screen.getByRole('button', { name: goal }))
+          .getByText(/ago$/)
+          .textContent?.trim();
       expect([age('goal old'), age('goal new')]).toEqual(['21s ago', '5s ago']);
       await act(async () => vi.advanceTimersByTimeAsync(30_000));
       expect([age('goal old'), age('goal new')]).toEqual(['51s ago', '35s ago']);

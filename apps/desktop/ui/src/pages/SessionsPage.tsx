@@ -4,11 +4,11 @@ import { useNavigate } from 'react-router';
 import { Age } from '../components/Age';
 import { ParticleField } from '../components/ParticleField';
 import { SessionTile } from '../components/SessionTile';
-import { agentKinds, sessionStates } from '../lib/agents';
-import { setPref, usePrefs } from '../lib/prefs';
-import { useProjects } from '../lib/projects';
-import { visibleSessions } from '../lib/sessionOrder';
-import { deleteSession, useSessions, type Session } from '../lib/sessions';
+import { agentKinds, sessionStates } from '../lib/agents/agents';
+import { setPref, usePrefs } from '../lib/stores/prefs';
+import { useProjects } from '../lib/stores/projects';
+import { visibleSessions } from '../lib/sessions/sessionOrder';
+import { deleteSession, useSessions, type Session } from '../lib/stores/sessions';
 
 const chosenChip = { color: 'var(--brand)', background: 'var(--brand-soft)', borderColor: 'transparent' } as const;
 

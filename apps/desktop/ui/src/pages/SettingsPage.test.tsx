@@ -1,7 +1,7 @@
 import { act, render, screen, within } from '@testing-library/react';
 import userEvent from '@testing-library/user-event';
 import { describe, expect, it } from 'vitest';
-import type { AgentInfo, ToolInfo } from '../lib/types';
+import type { AgentInfo, ToolInfo } from '../lib/bridge/types';
 import { fakeDesk } from '../test/fakeDesk';
 import { freshStores } from '../test/fresh';
 

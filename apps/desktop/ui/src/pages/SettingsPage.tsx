@@ -18,11 +18,11 @@ import { SettingsRow } from '../components/settings/SettingsRow';
 import { SettingsSection } from '../components/settings/SettingsSection';
 import { ToggleSwitch } from '../components/settings/ToggleSwitch';
 import { ThemeSegment } from '../components/ThemeSegment';
-import { useDetection } from '../lib/detection';
-import { getPrefs, resetPrefs, setPref, usePrefs, type Prefs } from '../lib/prefs';
-import { useProjects } from '../lib/projects';
-import { useSessions } from '../lib/sessions';
-import { applyTheme } from '../lib/theme';
+import { useDetection } from '../lib/agents/detection';
+import { getPrefs, resetPrefs, setPref, usePrefs, type Prefs } from '../lib/stores/prefs';
+import { useProjects } from '../lib/stores/projects';
+import { useSessions } from '../lib/stores/sessions';
+import { applyTheme } from '../lib/view/theme';
 
 type SwitchPref = 'worktree' | 'background' | 'autoStart' | 'lineNumbers' | 'wrapLines' | 'keepRunningOnClose';
 

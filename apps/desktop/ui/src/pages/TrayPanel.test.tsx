@@ -1,6 +1,6 @@
 import { act, fireEvent, render, screen, within } from '@testing-library/react';
 import { afterEach, describe, expect, it, vi } from 'vitest';
-import type { Session } from '../lib/sessions';
+import type { Session } from '../lib/stores/sessions';
 import { fakeDesk } from '../test/fakeDesk';
 import { freshStores } from '../test/fresh';
 

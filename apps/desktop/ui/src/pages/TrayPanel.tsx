@@ -1,14 +1,14 @@
 import { ExternalLink, Moon, Plus, Power, Settings, Square, Sun, Terminal } from 'lucide-react';
 import { useCallback, useEffect, useMemo, useRef, useState } from 'react';
-import { agentKinds } from '../lib/agents';
-import { appQuit, ptyKill, ptyRunning, trayOpen } from '../lib/commands';
-import { useHoldWhilePointed } from '../lib/holdWhilePointed';
-import { isSessionLive } from '../lib/liveness';
-import { logoUrl } from '../lib/logo';
-import { setPref, usePrefs } from '../lib/prefs';
-import { loadSessions, type Session } from '../lib/sessions';
-import { sessionTerminalIds } from '../lib/terminalIds';
-import { applyTheme } from '../lib/theme';
+import { agentKinds } from '../lib/agents/agents';
+import { appQuit, ptyKill, ptyRunning, trayOpen } from '../lib/bridge/commands';
+import { useHoldWhilePointed } from '../lib/view/holdWhilePointed';
+import { isSessionLive } from '../lib/terminal/liveness';
+import { logoUrl } from '../lib/view/logo';
+import { setPref, usePrefs } from '../lib/stores/prefs';
+import { loadSessions, type Session } from '../lib/stores/sessions';
+import { sessionTerminalIds } from '../lib/terminal/terminalIds';
+import { applyTheme } from '../lib/view/theme';
 
 export const TRAY_REFRESH_MS = 2_500;
 export const AFTER_STOP_MS = 300;

@@ -6,10 +6,10 @@ export async function freshStores(storage: Record<string, string> = {}) {
   localStorage.clear();
   for (const [key, value] of Object.entries(storage)) localStorage.setItem(key, value);
   const [prefs, sessions, projects, theme] = await Promise.all([
-    import('../lib/prefs'),
-    import('../lib/sessions'),
-    import('../lib/projects'),
-    import('../lib/theme'),
+    import('../lib/stores/prefs'),
+    import('../lib/stores/sessions'),
+    import('../lib/stores/projects'),
+    import('../lib/view/theme'),
   ]);
   return { ...prefs, ...sessions, ...projects, ...theme };
 }

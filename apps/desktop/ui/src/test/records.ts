@@ -1,4 +1,4 @@
-import type { Session } from '../lib/sessions';
+import type { Session } from '../lib/stores/sessions';
 
 // Records as the stores keep them, for tests that seed local storage.
 export const storedProject = (id: string, name: string) => ({

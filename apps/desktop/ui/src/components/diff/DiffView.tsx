@@ -1,7 +1,7 @@
 import { Copy, FileDiff, TextWrap } from 'lucide-react';
 import { useMemo, useState } from 'react';
-import { parseDiff, type CommitHeader } from '../../lib/parseDiff';
-import type { HeldFile } from '../../lib/types';
+import { parseDiff, type CommitHeader } from '../../lib/git/parseDiff';
+import type { HeldFile } from '../../lib/bridge/types';
 import { Centred } from '../Centred';
 import { FileDiffCard } from './FileDiffCard';
 

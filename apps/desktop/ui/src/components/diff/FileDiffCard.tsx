@@ -1,7 +1,7 @@
 import { ChevronDown, ChevronRight } from 'lucide-react';
 import { useMemo, useState, type CSSProperties } from 'react';
-import { fileTypeOf } from '../../lib/fileTypes';
-import type { DiffFile, DiffRow } from '../../lib/parseDiff';
+import { fileTypeOf } from '../../lib/editor/fileTypes';
+import type { DiffFile, DiffRow } from '../../lib/git/parseDiff';
 import { diffStatusBadges } from './diffStatusBadges';
 import { FileTypeBadge } from './FileTypeBadge';
 import { HighlightedText } from './HighlightedText';

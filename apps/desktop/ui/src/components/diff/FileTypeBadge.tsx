@@ -1,5 +1,5 @@
 import type { CSSProperties } from 'react';
-import type { FileType } from '../../lib/fileTypes';
+import type { FileType } from '../../lib/editor/fileTypes';
 
 // The short label of a file type, in its colour on a faint wash of the same colour.
 export function FileTypeBadge({ type, style }: { type: FileType; style: CSSProperties }) {

@@ -1,4 +1,4 @@
-import { tokenColors, tokenizeLine } from '../../lib/highlight';
+import { tokenColors, tokenizeLine } from '../../lib/editor/highlight';
 
 // One line coloured by the highlighter; an empty line keeps its height with a no-break space.
 export function HighlightedText({ text, lang }: { text: string; lang: string }) {

@@ -1,4 +1,4 @@
-import type { DiffRow } from '../../lib/parseDiff';
+import type { DiffRow } from '../../lib/git/parseDiff';
 
 // Beyond these a file's rows wait for the user to ask for them.
 export const largeDiffRows = 20_000;

@@ -1,4 +1,4 @@
-import type { DiffStatus } from '../../lib/parseDiff';
+import type { DiffStatus } from '../../lib/git/parseDiff';
 
 export const diffStatusBadges: Readonly<Record<DiffStatus, { letter: string; color: string }>> = {
   modified: { letter: 'M', color: 'var(--wait)' },

@@ -1,4 +1,4 @@
-import type { DiffRow } from '../../lib/parseDiff';
+import type { DiffRow } from '../../lib/git/parseDiff';
 
 // Only the rows in view are drawn, so the width they share comes from the longest text of all: in
 // characters of the mono face (a tab as a full tab stop) beside the 106 px of numbers, bar and sign

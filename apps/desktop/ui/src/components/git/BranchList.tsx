@@ -1,5 +1,5 @@
 import { Check } from 'lucide-react';
-import type { BranchEntry } from '../../lib/types';
+import type { BranchEntry } from '../../lib/bridge/types';
 
 interface BranchListProps {
   branches: BranchEntry[];

@@ -1,4 +1,4 @@
-import type { LogEntry } from '../../lib/types';
+import type { LogEntry } from '../../lib/bridge/types';
 
 interface CommitListProps {
   log: LogEntry[];

@@ -3,7 +3,7 @@ import userEvent from '@testing-library/user-event';
 import { describe, expect, it, vi } from 'vitest';
 import { fakeDesk } from '../../test/fakeDesk';
 import { scrollBox } from '../../test/scroll';
-import type { BranchEntry, FileChange, GitStatus, LogEntry } from '../../lib/types';
+import type { BranchEntry, FileChange, GitStatus, LogEntry } from '../../lib/bridge/types';
 import { GitPanel } from './GitPanel';
 
 const root = '/repo';

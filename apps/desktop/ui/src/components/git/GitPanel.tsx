@@ -1,7 +1,7 @@
 import { Check, GitCommitHorizontal, Search } from 'lucide-react';
 import { useEffect, useRef, useState } from 'react';
-import { api } from '../../lib/commands';
-import type { BoundedDiff, BranchEntry, FileChange, GitStatus, LogEntry } from '../../lib/types';
+import { api } from '../../lib/bridge/commands';
+import type { BoundedDiff, BranchEntry, FileChange, GitStatus, LogEntry } from '../../lib/bridge/types';
 import { Centred } from '../Centred';
 import { WindowedList } from '../windowed/WindowedList';
 import { DiffView } from '../diff/DiffView';

@@ -1,5 +1,5 @@
 import { ChevronDown, FileText, GitBranch, GitGraph, RotateCw } from 'lucide-react';
-import type { GitStatus } from '../../lib/types';
+import type { GitStatus } from '../../lib/bridge/types';
 
 export type GitMode = 'status' | 'graph';
 

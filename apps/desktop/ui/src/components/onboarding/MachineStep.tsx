@@ -1,6 +1,6 @@
 import { Bot, Check, CircleCheck, CircleX, FolderGit2, LoaderCircle, RefreshCw } from 'lucide-react';
-import { agentKindOf } from '../../lib/agentKindOf';
-import type { AgentInfo, ToolInfo } from '../../lib/types';
+import { agentKindOf } from '../../lib/agents/agentKindOf';
+import type { AgentInfo, ToolInfo } from '../../lib/bridge/types';
 
 interface MachineStepProps {
   agents: AgentInfo[] | null;

@@ -1,5 +1,5 @@
 import { FolderGit2, FolderPlus, LoaderCircle } from 'lucide-react';
-import type { Project } from '../../lib/projects';
+import type { Project } from '../../lib/stores/projects';
 
 interface ProjectStepProps {
   projects: readonly Project[];

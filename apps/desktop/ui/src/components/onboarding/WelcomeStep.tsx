@@ -1,5 +1,5 @@
 import { Eye, GitBranchPlus, Terminal, type LucideIcon } from 'lucide-react';
-import { logoUrl } from '../../lib/logo';
+import { logoUrl } from '../../lib/view/logo';
 
 const facts: { icon: LucideIcon; title: string; text: string }[] = [
   { icon: Terminal, title: 'Real terminals', text: 'A true PTY per session. Your CLI, your login, your config.' },

@@ -1,7 +1,7 @@
 import { Bot, Check, CircleCheck, CircleX, Wrench } from 'lucide-react';
-import { agentKindOf } from '../../lib/agentKindOf';
-import { agentVersion } from '../../lib/agentVersion';
-import type { AgentInfo, ToolInfo } from '../../lib/types';
+import { agentKindOf } from '../../lib/agents/agentKindOf';
+import { agentVersion } from '../../lib/agents/agentVersion';
+import type { AgentInfo, ToolInfo } from '../../lib/bridge/types';
 import { SettingsRow } from './SettingsRow';
 
 const good = { color: 'var(--live)', background: 'var(--live-soft)' };

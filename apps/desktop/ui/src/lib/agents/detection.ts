@@ -1,7 +1,7 @@
 import { useCallback, useEffect, useRef, useState } from 'react';
-import { api } from './commands';
-import { isDesktop } from './native';
-import type { AgentInfo, ToolInfo } from './types';
+import { api } from '../bridge/commands';
+import { isDesktop } from '../bridge/native';
+import type { AgentInfo, ToolInfo } from '../bridge/types';
 
 export interface Detection {
   // Null until the answer arrives; a failed call gives an empty list.

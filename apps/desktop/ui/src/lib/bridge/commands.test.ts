@@ -1,5 +1,5 @@
 import { describe, expect, it, vi } from 'vitest';
-import { fakeDesk } from '../test/fakeDesk';
+import { fakeDesk } from '../../test/fakeDesk';
 import * as c from './commands';
 import { spawnPty } from './native';
 

@@ -15,12 +15,12 @@ export class NotDesktop extends Error {
   }
 }
 
-type Bridge = typeof import('./bridge/core');
+type Bridge = typeof import('./core');
 let bridge: Promise<Bridge> | undefined;
 
 // Loaded on first use; a failed load is retried by the next call rather than cached.
 function loadBridge(): Promise<Bridge> {
-  bridge ??= import('./bridge/core').catch((error: unknown) => {
+  bridge ??= import('./core').catch((error: unknown) => {
     bridge = undefined;
     throw error;
   });

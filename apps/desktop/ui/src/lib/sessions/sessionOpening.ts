@@ -1,7 +1,7 @@
 import { useEffect, useState } from 'react';
-import { ptyAlive } from './commands';
-import { isDesktop } from './native';
-import { getPrefs } from './prefs';
+import { ptyAlive } from '../bridge/commands';
+import { isDesktop } from '../bridge/native';
+import { getPrefs } from '../stores/prefs';
 
 // How a session page opens: "run" shows its terminal view (which spawns the agent unless it is
 // alive); "hold" waits for the user's Start; "checking" while asking whether the agent is alive.

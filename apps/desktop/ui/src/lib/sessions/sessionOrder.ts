@@ -1,5 +1,5 @@
-import type { SessionState } from './agents';
-import type { Session } from './sessions';
+import type { SessionState } from '../agents/agents';
+import type { Session } from '../stores/sessions';
 
 export const sessionStateOrder: readonly SessionState[] = [
   'waiting',

@@ -1,5 +1,5 @@
-import { api } from './commands';
-import { isDesktop } from './native';
+import { api } from '../bridge/commands';
+import { isDesktop } from '../bridge/native';
 import { addProject, type Project } from './projects';
 
 // The native folder picker, then the folder's inspection, then the store. Null when the user

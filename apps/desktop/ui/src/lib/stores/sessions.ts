@@ -1,5 +1,5 @@
-import { agentKinds, sessionStates, type AgentKind, type SessionState } from './agents';
-import { sessionBranchName } from './branchName';
+import { agentKinds, sessionStates, type AgentKind, type SessionState } from '../agents/agents';
+import { sessionBranchName } from '../git/branchName';
 import { isBool, isText, isTime, orDefault } from './fieldChecks';
 import { asObject, createRecordList } from './store';
 

@@ -1,6 +1,6 @@
 import { act, render } from '@testing-library/react';
 import { afterEach, describe, expect, it, vi } from 'vitest';
-import { freshStores } from '../test/fresh';
+import { freshStores } from '../../test/fresh';
 
 const info = { name: 'app', path: '/home/u/app', is_git: true, branch: 'main' };
 

@@ -1,4 +1,4 @@
-import { ptyKill } from './commands';
+import { ptyKill } from '../bridge/commands';
 
 // "Stop 1 running agent", "Stop 2 running agents": counts terminals, not sessions.
 export const stopAllLabel = (count: number): string => `Stop ${count} running agent${count === 1 ? '' : 's'}`;

@@ -1,10 +1,10 @@
 import { useEffect } from 'react';
-import { ptyRunning } from './commands';
-import { isDesktop } from './native';
-import { getPrefs } from './prefs';
-import { getSessions } from './sessions';
+import { ptyRunning } from '../bridge/commands';
+import { isDesktop } from '../bridge/native';
+import { getPrefs } from '../stores/prefs';
+import { getSessions } from '../stores/sessions';
 import { stopAll } from './stopAll';
-import { reportToTray } from './traySync';
+import { reportToTray } from '../tray/traySync';
 
 // Dispatched by the native side in the main window's page when a close hides that window.
 export const WINDOW_CLOSE_EVENT = 'vorn:window-close';

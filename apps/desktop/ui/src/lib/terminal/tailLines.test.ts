@@ -1,9 +1,9 @@
 import { describe, expect, it } from 'vitest';
 import { decodeBase64Text } from './base64';
-import { sessionStateOrder, visibleSessions } from './sessionOrder';
-import { storedSession } from '../test/records';
+import { sessionStateOrder, visibleSessions } from '../sessions/sessionOrder';
+import { storedSession } from '../../test/records';
 import { tailLines } from './tailLines';
-import { recorded } from '../test/terminalFixtures';
+import { recorded } from '../../test/terminalFixtures';
 
 const b64 = (bytes: number[]) => btoa(String.fromCharCode(...bytes));
 const utf8 = (text: string) => [...new TextEncoder().encode(text)];
@@ -68,7 +68,6 @@ describe('tailLines', () => {
     const lines = await tailLines(output, 40);
     const screen = lines.join('\n');
     for (const text of wanted) expect(screen).toContain(text);
-    // eslint-disable-next-line no-control-regex
     expect(screen).not.toMatch(/\x1b|\[[0-9;?]*[A-Za-z]|^[0-9;]*[mHJK]/m);
   });
 });

@@ -1,5 +1,5 @@
 import { describe, expect, it } from 'vitest';
-import { FakeTerminal } from '../test/fakeXterm';
+import { FakeTerminal } from '../../test/fakeXterm';
 import { TerminalWriteQueue } from './terminalWriteQueue';
 
 const LIMIT = 1000;

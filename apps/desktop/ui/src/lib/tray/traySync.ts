@@ -1,10 +1,10 @@
 import { useEffect, useState } from 'react';
-import { ptyRunning, trayRefresh } from './commands';
-import { isSessionLive } from './liveness';
-import { isDesktop } from './native';
-import type { Session } from './sessions';
-import { sessionOfTerminal } from './terminalIds';
-import type { TraySession } from './types';
+import { ptyRunning, trayRefresh } from '../bridge/commands';
+import { isSessionLive } from '../terminal/liveness';
+import { isDesktop } from '../bridge/native';
+import type { Session } from '../stores/sessions';
+import { sessionOfTerminal } from '../terminal/terminalIds';
+import type { TraySession } from '../bridge/types';
 
 // Sessions with any terminal running; terminals of sessions no longer stored count as well.
 export function countLive(running: readonly string[]): number {

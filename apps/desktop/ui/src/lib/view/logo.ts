@@ -1,3 +1,3 @@
-import logo from '../assets/logo.png';
+import logo from '../../assets/logo.png';
 
 export const logoUrl: string = logo;

@@ -1,4 +1,4 @@
-import { getPrefs, type Theme } from './prefs';
+import { getPrefs, type Theme } from '../stores/prefs';
 
 // "system" shows the dark palette: no rule follows the system's appearance setting.
 export function applyTheme(theme: Theme = getPrefs().theme): void {
