@@ -70,7 +70,7 @@ describe('tray sync loop', () => {
     expect(await screen.findByTitle('Running agents')).toHaveTextContent('2 live');
   });
 
-  it('passes at once when the sessions change, dropping a pass still waiting', async () => {
+  it('passes at once when the sessions change; a pass overtaken by the change sends nothing', async () => {
     const answers: Array<(ids: string[]) => void> = [];
     fakeDesk.respond('pty_running', () => new Promise<string[]>((resolve) => answers.push(resolve)));
     const { sessions } = await mountFrame();
@@ -78,11 +78,30 @@ describe('tray sync loop', () => {
     act(() => {
       sessions.createSession({ projectId: 'p', projectName: 'app', goal: 'g', agent: 'codex', worktree: false });
     });
-    await waitFor(() => expect(answers).toHaveLength(2));
     const id = sessions.getSessions()[0]!.id;
-    await act(async () => answers[1]!([`${id}-agent`]));
-    await act(async () => answers[0]!([]));
+    await act(async () => answers[0]!([`${id}-agent`]));
+    expect(answers).toHaveLength(1);
     expect(refreshes()).toEqual([[expect.objectContaining({ id, agent: 'Codex', live: true })]]);
+  });
+
+  it('asks again each pass only while a running terminal has no view to hear its exit', async () => {
+    vi.useFakeTimers({ shouldAdvanceTime: true });
+    try {
+      let running = ['a-agent'];
+      fakeDesk.respond('pty_running', () => running);
+      await mountFrame('/', { ...onboarded, 'vorn.sessions.v1': JSON.stringify([session('a')]) });
+      await waitFor(() => expect(refreshes()).toEqual([[expect.objectContaining({ id: 'a', live: true })]]));
+      running = [];
+      await act(async () => vi.advanceTimersByTimeAsync(3_000));
+      expect(refreshes()[1]).toEqual([expect.objectContaining({ id: 'a', live: false })]);
+      const asked = fakeDesk.callsOf('pty_running').length;
+      await act(async () => vi.advanceTimersByTimeAsync(6_000));
+      // Nothing runs any more: the passes read the store alone.
+      expect(fakeDesk.callsOf('pty_running')).toHaveLength(asked);
+      expect(refreshes()).toHaveLength(4);
+    } finally {
+      vi.useRealTimers();
+    }
   });
 
   it('swallows failures and keeps the frame on screen', async () => {

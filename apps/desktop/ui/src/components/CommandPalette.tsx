@@ -1,11 +1,10 @@
 import { CornerDownLeft, Search } from 'lucide-react';
 import { Fragment, useEffect, useMemo, useRef, useState } from 'react';
 import { useNavigate } from 'react-router';
-import { ptyRunning } from '../lib/bridge/commands';
-import { isDesktop } from '../lib/bridge/native';
 import { useFocusReturn } from '../lib/view/focusReturn';
 import { filterPalette } from '../lib/text/paletteFilter';
 import { pickProject } from '../lib/stores/pickProject';
+import { useRunning } from '../lib/stores/running';
 import { setPref, usePrefs } from '../lib/stores/prefs';
 import { useProjects } from '../lib/stores/projects';
 import { useSessions } from '../lib/stores/sessions';
@@ -25,7 +24,8 @@ export function CommandPalette({ open, onClose }: CommandPaletteProps) {
   const prefs = usePrefs();
   const [query, setQuery] = useState('');
   const [selected, setSelected] = useState(0);
-  const [running, setRunning] = useState<string[]>([]);
+  const runningSet = useRunning();
+  const running = useMemo(() => [...runningSet], [runningSet]);
   const listRef = useRef<HTMLDivElement>(null);
   const queryRef = useRef<HTMLInputElement>(null);
   useFocusReturn(open, queryRef);
@@ -34,15 +34,6 @@ export function CommandPalette({ open, onClose }: CommandPaletteProps) {
     if (!open) return;
     setQuery('');
     setSelected(0);
-    if (!isDesktop) return;
-    let current = true;
-    ptyRunning().then(
-      (ids) => current && setRunning(ids),
-      () => {},
-    );
-    return () => {
-      current = false;
-    };
   }, [open]);
 
   const items = useMemo(

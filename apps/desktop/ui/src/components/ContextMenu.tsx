@@ -1,10 +1,9 @@
 import { Copy, FolderPlus, House, LayoutGrid, Moon, RotateCw, Settings, Square, Sun, Terminal } from 'lucide-react';
 import { useEffect, useRef, useState, type ReactNode } from 'react';
 import { useNavigate } from 'react-router';
-import { ptyRunning } from '../lib/bridge/commands';
 import { useFocusReturn } from '../lib/view/focusReturn';
-import { isDesktop } from '../lib/bridge/native';
 import { pickProject } from '../lib/stores/pickProject';
+import { useRunning } from '../lib/stores/running';
 import { setPref, usePrefs } from '../lib/stores/prefs';
 import { keyCap } from '../lib/keys/keyCaps';
 import { stopAll, stopAllLabel } from '../lib/terminal/stopAll';
@@ -18,7 +17,7 @@ export function ContextMenu() {
   const { theme } = usePrefs();
   const [at, setAt] = useState<{ x: number; y: number } | null>(null);
   const [selection, setSelection] = useState('');
-  const [running, setRunning] = useState<string[]>([]);
+  const runningSet = useRunning();
   const menuRef = useRef<HTMLDivElement>(null);
   useFocusReturn(at !== null);
   const openRef = useRef(false);
@@ -29,7 +28,6 @@ export function ContextMenu() {
       if (keepsNativeMenu(event.target)) return;
       event.preventDefault();
       setSelection(window.getSelection()?.toString() ?? '');
-      if (isDesktop) ptyRunning().then(setRunning, () => {});
       setAt({ x: event.clientX, y: event.clientY });
     };
     const close = () => setAt(null);
@@ -89,8 +87,8 @@ export function ContextMenu() {
     },
     { label: 'Reload window', icon: <RotateCw size={13} />, run: () => window.location.reload() },
   );
-  if (running.length > 0) {
-    const ids = running;
+  if (runningSet.size > 0) {
+    const ids = [...runningSet];
     entries.push('separator', {
       label: stopAllLabel(ids.length),
       icon: <Square size={12} />,

@@ -1,6 +1,7 @@
 import { Search, X } from 'lucide-react';
 import { useEffect, useMemo, useRef, useState } from 'react';
 import { api } from '../lib/bridge/commands';
+import { useCommand } from '../lib/bridge/useCommand';
 import { errorText } from '../lib/bridge/errorText';
 import type { TreeEntry } from '../lib/bridge/types';
 import './FileTree.css';
@@ -26,27 +27,24 @@ export function FileTree({ root, selected, onSelect }: FileTreeProps) {
   const filterRef = useRef(filter);
   filterRef.current = filter;
 
-  useEffect(() => {
-    let current = true;
-    setEntries(null);
-    setError(null);
-    // Another root must not keep this one's open folders.
-    setOpen(new Set());
-    setChildren(new Map());
-    requested.current = new Set();
-    api.listDir(root).then(
-      (list) => {
-        if (!current) return;
-        setEntries(list);
-        // A listing that arrives while a filter is set shows its top-level folders open.
-        if (filterRef.current !== '') setOpen(new Set(list.filter((e) => e.is_dir).map((e) => e.path)));
-      },
-      (e: unknown) => current && setError(errorText(e)),
-    );
-    return () => {
-      current = false;
-    };
-  }, [root]);
+  useCommand(
+    () => {
+      setEntries(null);
+      setError(null);
+      // Another root must not keep this one's open folders.
+      setOpen(new Set());
+      setChildren(new Map());
+      requested.current = new Set();
+      return api.listDir(root);
+    },
+    [root],
+    (list) => {
+      setEntries(list);
+      // A listing that arrives while a filter is set shows its top-level folders open.
+      if (filterRef.current !== '') setOpen(new Set(list.filter((e) => e.is_dir).map((e) => e.path)));
+    },
+    (e) => setError(errorText(e)),
+  );
 
   useEffect(() => {
     for (const dir of open) {

@@ -1,6 +1,7 @@
 import { BookText, FileExclamationPoint, Sparkles } from 'lucide-react';
-import { useEffect, useState } from 'react';
+import { useState } from 'react';
 import { api } from '../lib/bridge/commands';
+import { useCommand } from '../lib/bridge/useCommand';
 import type { FileContent } from '../lib/bridge/types';
 import { Centred } from './Centred';
 import { CodeEditor } from './CodeEditor';
@@ -71,28 +72,26 @@ export function RulesBrowser({ root, kind }: { root: string; kind: RulesKind }) 
   const [content, setContent] = useState<FileContent | null>(null);
   const [scope, setScope] = useState<RulesScope>('all');
 
-  useEffect(() => {
-    let current = true;
-    setFiles(null);
-    void scanInstructionFiles(root, kind).then((found) => {
-      if (!current) return;
+  useCommand(
+    () => {
+      setFiles(null);
+      return scanInstructionFiles(root, kind);
+    },
+    [root, kind],
+    (found) => {
       setFiles(found);
       setSelected(found[0]?.path ?? null);
-    });
-    return () => {
-      current = false;
-    };
-  }, [root, kind]);
+    },
+  );
 
-  useEffect(() => {
-    let current = true;
-    setContent(null);
-    if (selected === null) return;
-    void readable(root, selected).then((c) => current && setContent(c));
-    return () => {
-      current = false;
-    };
-  }, [root, selected]);
+  useCommand(
+    () => {
+      setContent(null);
+      return selected === null ? undefined : readable(root, selected);
+    },
+    [root, selected],
+    setContent,
+  );
 
   const shown = files?.filter((f) => inScope(f.path, scope)) ?? [];
   const onSaved = (text: string) => setContent((c) => (c && c.path === selected ? { ...c, text } : c));

@@ -2,9 +2,10 @@ import { Clock, FolderGit2, GitBranch, Play, RotateCw, Square, Trash2 } from 'lu
 import { useEffect, useRef, useState, type CSSProperties, type MouseEvent, type ReactNode } from 'react';
 import { agentKinds, sessionStates } from '../lib/agents/agents';
 import { decodeBase64Bytes } from '../lib/terminal/base64';
-import { ptyAlive, ptyKill, ptyTail } from '../lib/bridge/commands';
+import { ptyTail } from '../lib/bridge/commands';
 import { useHover } from '../lib/view/hover';
 import { isDesktop } from '../lib/bridge/native';
+import { killTerminal, useTerminalRunning } from '../lib/stores/running';
 import type { Session } from '../lib/stores/sessions';
 import { tailLines } from '../lib/terminal/tailLines';
 import { terminalId } from '../lib/terminal/terminalIds';
@@ -20,24 +21,15 @@ interface SessionTileProps {
 
 const ignore = () => {};
 
-// Polls the agent terminal (never the shell) for liveness and, while live, its recent output.
+// While the agent terminal (never the shell) runs, polls its recent output.
 function useAgentPreview(agentId: string) {
-  const [live, setLive] = useState(false);
+  const live = useTerminalRunning(agentId);
   const [lines, setLines] = useState<string[]>([]);
 
   useEffect(() => {
-    if (!isDesktop) return;
+    if (!isDesktop || !live) return;
     let gone = false;
     const poll = async () => {
-      let alive: boolean;
-      try {
-        alive = await ptyAlive(agentId);
-      } catch {
-        return;
-      }
-      if (gone) return;
-      setLive(alive);
-      if (!alive) return;
       try {
         const tail = await ptyTail(agentId);
         if (gone || !tail) return;
@@ -56,14 +48,14 @@ function useAgentPreview(agentId: string) {
       gone = true;
       clearInterval(timer);
     };
-  }, [agentId]);
+  }, [agentId, live]);
 
-  return { live, lines, setLive, setLines };
+  return { live, lines, setLines };
 }
 
 export function SessionTile({ session, onOpen, onRemove }: SessionTileProps) {
   const agentId = terminalId(session.id, 'agent');
-  const { live, lines, setLive, setLines } = useAgentPreview(agentId);
+  const { live, lines, setLines } = useAgentPreview(agentId);
   const tileRef = useRef<HTMLDivElement>(null);
   const { hovered, onMouseEnter, onMouseLeave } = useHover(tileRef);
   const agent = agentKinds[session.agent] ?? agentKinds.claude;
@@ -71,12 +63,11 @@ export function SessionTile({ session, onOpen, onRemove }: SessionTileProps) {
   const status = live ? 'var(--live)' : state.color;
 
   const stop = async () => {
-    await ptyKill(agentId).catch(ignore);
-    setLive(false);
+    await killTerminal(agentId).catch(ignore);
     setLines([]);
   };
   const remove = async () => {
-    await ptyKill(agentId).catch(ignore);
+    await killTerminal(agentId).catch(ignore);
     onRemove();
   };
   // An action is not also a click on the tile.

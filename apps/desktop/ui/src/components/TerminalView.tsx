@@ -5,7 +5,8 @@ import { useEffect, useRef, useState } from 'react';
 import { decodeBase64Bytes } from '../lib/terminal/base64';
 import { ptyAlive, ptyResize, ptyWrite } from '../lib/bridge/commands';
 import { frameShortcut } from '../lib/keys/frameKeys';
-import { attachPty, gpuComposited, isDesktop, spawnPty } from '../lib/bridge/native';
+import { gpuComposited, isDesktop } from '../lib/bridge/native';
+import { attachTerminal, spawnTerminal } from '../lib/stores/running';
 import { TerminalWriteQueue } from '../lib/terminal/terminalWriteQueue';
 import { terminalTheme } from '../lib/terminal/terminalTheme';
 import type { PtyEvent } from '../lib/bridge/types';
@@ -135,7 +136,7 @@ export function TerminalView({ ptyId, cwd, program, args = [], onExit }: Termina
       held = [];
       let tail: string | null;
       try {
-        tail = await attachPty({ id: ptyId, cols: term.cols, rows: term.rows }, onEvent, closed.signal);
+        tail = await attachTerminal({ id: ptyId, cols: term.cols, rows: term.rows }, onEvent, closed.signal);
       } catch {
         tail = null;
       }
@@ -157,7 +158,7 @@ export function TerminalView({ ptyId, cwd, program, args = [], onExit }: Termina
     const spawn = async () => {
       if (gone) return;
       try {
-        await spawnPty(
+        await spawnTerminal(
           { id: ptyId, cwd, program, args: [...argsRef.current], cols: term.cols, rows: term.rows },
           onEvent,
           closed.signal,

@@ -8,7 +8,7 @@ import {
   RefreshCw,
   SquareTerminal,
 } from 'lucide-react';
-import { useCallback, useEffect, useRef, useState, type CSSProperties } from 'react';
+import { useCallback, useRef, useState, type CSSProperties } from 'react';
 import { Link, useNavigate, useParams } from 'react-router';
 import { Centred } from '../components/Centred';
 import { CodeEditor, type EditorHandle } from '../components/CodeEditor';
@@ -20,6 +20,7 @@ import { UnsavedPrompt } from '../components/UnsavedPrompt';
 import { WindowedList } from '../components/windowed/WindowedList';
 import { agentKinds, sessionStates } from '../lib/agents/agents';
 import { api } from '../lib/bridge/commands';
+import { useCommand } from '../lib/bridge/useCommand';
 import { errorText } from '../lib/bridge/errorText';
 import { findProject, useProjects, type Project } from '../lib/stores/projects';
 import { sessionsOfProject, useSessions, type Session } from '../lib/stores/sessions';
@@ -110,42 +111,37 @@ function Workspace({ project }: { project: Project }) {
   const { path, is_git: isGit } = project;
   const reload = useCallback(() => setReloads((n) => n + 1), []);
 
-  useEffect(() => {
-    if (!isGit) return;
-    let current = true;
-    setGitError(null);
-    Promise.all([api.gitStatus(path), api.gitWorktrees(path)]).then(
-      ([s, w]) => {
-        if (!current) return;
-        setStatus(s);
-        setWorktrees(w);
-      },
-      (e: unknown) => current && setGitError(errorText(e)),
-    );
-    return () => {
-      current = false;
-    };
-  }, [path, isGit, reloads]);
+  useCommand(
+    () => {
+      if (!isGit) return undefined;
+      setGitError(null);
+      return Promise.all([api.gitStatus(path), api.gitWorktrees(path)]);
+    },
+    [path, isGit, reloads],
+    ([s, w]) => {
+      setStatus(s);
+      setWorktrees(w);
+    },
+    (e) => setGitError(errorText(e)),
+  );
 
-  useEffect(() => {
-    if (selected === null) {
-      setLoaded(null);
-      return;
-    }
-    let current = true;
-    api.readFile(path, selected).then(
-      (content) => current && setLoaded({ content, readError: false }),
-      (e: unknown) =>
-        current &&
-        setLoaded({
+  useCommand(
+    () => {
+      if (selected === null) {
+        setLoaded(null);
+        return undefined;
+      }
+      return api.readFile(path, selected).then(
+        (content) => ({ content, readError: false }),
+        (e: unknown) => ({
           content: { path: selected, text: errorText(e), lines: 1, truncated: false, language: 'text', utf8: true },
           readError: true,
         }),
-    );
-    return () => {
-      current = false;
-    };
-  }, [path, selected]);
+      );
+    },
+    [path, selected],
+    setLoaded,
+  );
 
   // Picking another file or leaving the Files tab would drop the editor's buffer: ask first.
   const leaveEditor = (action: () => void) => {

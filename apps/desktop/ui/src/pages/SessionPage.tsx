@@ -19,9 +19,11 @@ import { ExitPanel } from '../components/ExitPanel';
 import { NotStartedPanel } from '../components/NotStartedPanel';
 import { TerminalView } from '../components/TerminalView';
 import { agentKinds, sessionStates } from '../lib/agents/agents';
-import { api, ptyKill } from '../lib/bridge/commands';
+import { api } from '../lib/bridge/commands';
 import { isDesktop } from '../lib/bridge/native';
+import { useCommand } from '../lib/bridge/useCommand';
 import { useProjects, type Project } from '../lib/stores/projects';
+import { killTerminal } from '../lib/stores/running';
 import { deleteSession, useSessions, type Session } from '../lib/stores/sessions';
 import { useOpening } from '../lib/sessions/sessionOpening';
 import { terminalId, type TerminalKind } from '../lib/terminal/terminalIds';
@@ -70,19 +72,7 @@ export function SessionPage() {
 
 function useDefaultShell(): string {
   const [shell, setShell] = useState(FALLBACK_SHELL);
-  useEffect(() => {
-    if (!isDesktop) return;
-    let live = true;
-    api
-      .defaultShell()
-      .then((path) => {
-        if (live) setShell(path);
-      })
-      .catch(ignore);
-    return () => {
-      live = false;
-    };
-  }, []);
+  useCommand(() => (isDesktop ? api.defaultShell() : undefined), [], setShell);
   return shell;
 }
 
@@ -127,12 +117,12 @@ function SessionView({ session, project, rail, shell }: SessionViewProps) {
     setRunning(true);
   };
   const stop = () => {
-    ptyKill(terminalId(session.id, mode)).catch(ignore);
+    killTerminal(terminalId(session.id, mode)).catch(ignore);
     setRunning(false);
   };
   const remove = async () => {
-    await ptyKill(terminalId(session.id, 'agent')).catch(ignore);
-    await ptyKill(terminalId(session.id, 'shell')).catch(ignore);
+    await killTerminal(terminalId(session.id, 'agent')).catch(ignore);
+    await killTerminal(terminalId(session.id, 'shell')).catch(ignore);
     deleteSession(session.id);
     void navigate(projectRoute);
   };

@@ -102,20 +102,22 @@ describe('sessions page', () => {
 });
 
 describe('session tile', () => {
-  it('polls the agent terminal and previews its output while live', async () => {
-    fakeDesk.respond('pty_alive', () => true);
+  it('previews the output of a running agent terminal, asking once which terminals run', async () => {
+    fakeDesk.respond('pty_running', () => ['a-agent']);
     fakeDesk.respond('pty_tail', () => btoa('\x1b[32mbuilding\x1b[0m\r\nstep 2\r\n'));
-    await openSessions([session('a')]);
-    const preview = await screen.findByTestId('tile-preview');
+    await openSessions([session('a'), session('b')]);
+    const preview = (await screen.findAllByTestId('tile-preview'))[0]!;
     await waitFor(() => expect(within(preview).getByText('step 2')).toBeInTheDocument());
     expect(preview.textContent).toBe('buildingstep 2');
     expect(within(tiles()[0]!).getByText('live')).toBeInTheDocument();
-    expect(fakeDesk.callsOf('pty_alive').map((c) => c.args)).toEqual([{ id: 'a-agent' }]);
+    expect(fakeDesk.callsOf('pty_running')).toHaveLength(1);
+    expect(fakeDesk.callsOf('pty_alive')).toEqual([]);
+    expect(fakeDesk.callsOf('pty_tail').map((c) => c.args)).toEqual([{ id: 'a-agent' }]);
   });
 
   it('previews the screen a recorded codex draws, one row per screen line', async () => {
     const tail = recorded('codex/start', 'codex/key-down');
-    fakeDesk.respond('pty_alive', () => true);
+    fakeDesk.respond('pty_running', () => ['a-agent']);
     fakeDesk.respond('pty_tail', () => btoa(String.fromCharCode(...tail)));
     await openSessions([session('a', { agent: 'codex' })]);
     const preview = await screen.findByTestId('tile-preview');
@@ -126,10 +128,11 @@ describe('session tile', () => {
     expect(rows.join('\n')).not.toMatch(/\[[0-9;?]*[A-Za-z]/);
   });
 
-  it('not alive: the state word, the placeholder, and Start opens the session', async () => {
-    fakeDesk.respond('pty_alive', () => false);
+  it('not running: the state word, the placeholder, and Start opens the session', async () => {
+    // Only the shell runs: a tile looks at the agent terminal.
+    fakeDesk.respond('pty_running', () => ['a-shell']);
     const { user, router } = await openSessions([session('a')]);
-    await waitFor(() => expect(fakeDesk.callsOf('pty_alive')).toHaveLength(1));
+    await waitFor(() => expect(fakeDesk.callsOf('pty_running')).toHaveLength(1));
     const tile = tiles()[0]!;
     expect(tile).toHaveTextContent('queued');
     expect(tile).toHaveTextContent('$ claudenot running — open to start');
@@ -139,31 +142,28 @@ describe('session tile', () => {
     expect(router.state.location.pathname).toBe('/session/a');
   });
 
-  it('polls again every two seconds until it goes away', async () => {
+  it('reads the tail again every two seconds while live, until it goes away', async () => {
     vi.useFakeTimers({ shouldAdvanceTime: true });
     try {
-      fakeDesk.respond('pty_alive', () => false);
+      fakeDesk.respond('pty_running', () => ['a-agent']);
+      fakeDesk.respond('pty_tail', () => btoa('hello\n'));
       const { router } = await openSessions([session('a')]);
-      await waitFor(() => expect(fakeDesk.callsOf('pty_alive')).toHaveLength(1));
+      await waitFor(() => expect(fakeDesk.callsOf('pty_tail')).toHaveLength(1));
       await act(async () => vi.advanceTimersByTimeAsync(2_000));
-      expect(fakeDesk.callsOf('pty_alive')).toHaveLength(2);
+      expect(fakeDesk.callsOf('pty_tail')).toHaveLength(2);
       await act(() => router.navigate('/'));
       expect(tiles()).toEqual([]);
       await act(async () => vi.advanceTimersByTimeAsync(6_000));
-      expect(fakeDesk.callsOf('pty_alive')).toHaveLength(2);
+      expect(fakeDesk.callsOf('pty_tail')).toHaveLength(2);
+      expect(fakeDesk.callsOf('pty_running')).toHaveLength(1);
     } finally {
       vi.useRealTimers();
     }
   });
 
   it('Stop kills only the agent terminal and clears the preview; Remove kills it and deletes the session', async () => {
-    let alive = true;
-    fakeDesk.respond('pty_alive', () => alive);
+    fakeDesk.respond('pty_running', () => ['a-agent', 'a-shell']);
     fakeDesk.respond('pty_tail', () => btoa('hello\n'));
-    fakeDesk.respond('pty_kill', () => {
-      alive = false;
-      return null;
-    });
     const { user, getSessions, router } = await openSessions([session('a')]);
     await screen.findByText('hello');
     const tile = tiles()[0]!;
@@ -178,12 +178,7 @@ describe('session tile', () => {
   });
 
   it('drops its hover look when the pointer jumps out after Stop took the button from under it', async () => {
-    let alive = true;
-    fakeDesk.respond('pty_alive', () => alive);
-    fakeDesk.respond('pty_kill', () => {
-      alive = false;
-      return null;
-    });
+    fakeDesk.respond('pty_running', () => ['a-agent']);
     const { user } = await openSessions([session('a')]);
     const tile = tiles()[0]!;
     await user.hover(tile);
@@ -202,7 +197,6 @@ describe('session tile', () => {
   it('keeps every age current, so an older tile never reads younger than a newer one', async () => {
     vi.useFakeTimers({ shouldAdvanceTime: true });
     try {
-      fakeDesk.respond('pty_alive', () => false);
       await openSessions([
         session('new', { createdAt: Date.now() - 5_000 }),
         session('old', { createdAt: Date.now() - 21_000 }),

@@ -1,11 +1,12 @@
 import { ExternalLink, Moon, Plus, Power, Settings, Square, Sun, Terminal } from 'lucide-react';
 import { useCallback, useEffect, useMemo, useRef, useState } from 'react';
 import { agentKinds } from '../lib/agents/agents';
-import { appQuit, ptyKill, ptyRunning, trayOpen } from '../lib/bridge/commands';
+import { appQuit, ptyKill, trayOpen } from '../lib/bridge/commands';
 import { useHoldWhilePointed } from '../lib/view/holdWhilePointed';
 import { isSessionLive } from '../lib/terminal/liveness';
 import { logoUrl } from '../lib/view/logo';
 import { setPref, usePrefs } from '../lib/stores/prefs';
+import { refreshRunning, useRunning } from '../lib/stores/running';
 import { loadSessions, type Session } from '../lib/stores/sessions';
 import { sessionTerminalIds } from '../lib/terminal/terminalIds';
 import { applyTheme } from '../lib/view/theme';
@@ -14,17 +15,14 @@ export const TRAY_REFRESH_MS = 2_500;
 export const AFTER_STOP_MS = 300;
 const RECENT = 6;
 
-const sameIds = (old: ReadonlySet<string>, ids: readonly string[]) =>
-  new Set(ids).size === old.size && ids.every((id) => old.has(id));
-
 const open = (route?: string) => void trayOpen(route).catch(() => {});
 
 // The whole page of the tray panel window: sessions with their live state and a footer of actions.
 export function TrayPanel() {
   const { theme } = usePrefs();
   const [sessions, setSessions] = useState<Session[]>([]);
-  const [running, setRunning] = useState<ReadonlySet<string>>(() => new Set());
-  const asked = useRef(0);
+  // This window starts no terminal and hears no exit: it asks for the running ones as it re-reads.
+  const running = useRunning();
   const stopTimers = useRef(new Set<ReturnType<typeof setTimeout>>());
 
   // The main window writes the sessions; this window only reads them, afresh each time. A poll that
@@ -32,11 +30,7 @@ export function TrayPanel() {
   const refresh = useCallback(() => {
     const stored = loadSessions();
     setSessions((old) => (JSON.stringify(old) === JSON.stringify(stored) ? old : stored));
-    const mine = ++asked.current;
-    ptyRunning().then(
-      (ids) => mine === asked.current && setRunning((old) => (sameIds(old, ids) ? old : new Set(ids))),
-      () => {},
-    );
+    refreshRunning().catch(() => {});
   }, []);
 
   useEffect(() => applyTheme(theme), [theme]);

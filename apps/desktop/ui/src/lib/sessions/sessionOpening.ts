@@ -1,6 +1,7 @@
-import { useEffect, useState } from 'react';
+import { useState } from 'react';
 import { ptyAlive } from '../bridge/commands';
 import { isDesktop } from '../bridge/native';
+import { useCommand } from '../bridge/useCommand';
 import { getPrefs } from '../stores/prefs';
 
 // How a session page opens: "run" shows its terminal view (which spawns the agent unless it is
@@ -10,17 +11,10 @@ export type Opening = 'run' | 'hold' | 'checking';
 // With autoStart off a session opens held, unless its agent already runs: that one is shown.
 export function useOpening(agentTerminal: string): Opening {
   const [opening, setOpening] = useState<Opening>(() => (getPrefs().autoStart || !isDesktop ? 'run' : 'checking'));
-  useEffect(() => {
-    if (opening !== 'checking') return;
-    let live = true;
-    ptyAlive(agentTerminal)
-      .catch(() => false)
-      .then((alive) => {
-        if (live) setOpening(alive ? 'run' : 'hold');
-      });
-    return () => {
-      live = false;
-    };
-  }, [agentTerminal, opening]);
+  useCommand(
+    () => (opening === 'checking' ? ptyAlive(agentTerminal).catch(() => false) : undefined),
+    [agentTerminal, opening],
+    (alive) => setOpening(alive ? 'run' : 'hold'),
+  );
   return opening;
 }

@@ -1,17 +1,18 @@
-import { useEffect, useState } from 'react';
-import { ptyRunning, trayRefresh } from '../bridge/commands';
-import { isSessionLive } from '../terminal/liveness';
+import { useEffect } from 'react';
+import { trayRefresh } from '../bridge/commands';
 import { isDesktop } from '../bridge/native';
-import type { Session } from '../stores/sessions';
-import { sessionOfTerminal } from '../terminal/terminalIds';
 import type { TraySession } from '../bridge/types';
+import { checkRunning, getRunning, runningKnown, useRunning } from '../stores/running';
+import type { Session } from '../stores/sessions';
+import { isSessionLive } from '../terminal/liveness';
+import { sessionOfTerminal } from '../terminal/terminalIds';
 
 // Sessions with any terminal running; terminals of sessions no longer stored count as well.
-export function countLive(running: readonly string[]): number {
-  return new Set(running.map(sessionOfTerminal)).size;
+export function countLive(running: Iterable<string>): number {
+  return new Set([...running].map(sessionOfTerminal)).size;
 }
 
-export function traySessions(sessions: readonly Session[], running: readonly string[]): TraySession[] {
+export function traySessions(sessions: readonly Session[], running: Iterable<string>): TraySession[] {
   const ids = new Set(running);
   return sessions.map((s) => ({
     id: s.id,
@@ -25,29 +26,22 @@ export function traySessions(sessions: readonly Session[], running: readonly str
 
 export const TRAY_SYNC_MS = 3_000;
 
-// Tells the tray which sessions are live and answers how many are; a report that is no longer
-// `current` when the running list arrives sends nothing, so a newer list is never overwritten.
-export async function reportToTray(
-  sessions: readonly Session[],
-  current: () => boolean = () => true,
-): Promise<number | null> {
-  const running = await ptyRunning();
-  if (!current()) return null;
-  await trayRefresh(traySessions(sessions, running));
-  return countLive(running);
+// Tells the tray which sessions are live; nothing while the running terminals are not yet known.
+export async function reportToTray(sessions: readonly Session[]): Promise<void> {
+  if (runningKnown()) await trayRefresh(traySessions(sessions, getRunning()));
 }
 
 // Keeps the menu-bar tray told of every session: now, every 3 s, and at once whenever the list
-// changes. Returns the live count.
+// changes. A pass overtaken by a change of the list sends nothing. Returns the live count.
 export function useTraySync(sessions: readonly Session[]): number {
-  const [live, setLive] = useState(0);
+  const running = useRunning();
   useEffect(() => {
     if (!isDesktop) return;
     let stopped = false;
     const pass = async () => {
       try {
-        const count = await reportToTray(sessions, () => !stopped);
-        if (count !== null) setLive(count);
+        await checkRunning();
+        if (!stopped) await reportToTray(sessions);
       } catch {
         // The tray keeps its last list; the next pass starts afresh.
       }
@@ -59,5 +53,5 @@ export function useTraySync(sessions: readonly Session[]): number {
       clearInterval(timer);
     };
   }, [sessions]);
-  return live;
+  return countLive(running);
 }
