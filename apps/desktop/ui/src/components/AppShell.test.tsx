@@ -2,9 +2,9 @@ import { act, render, screen, waitFor } from '@testing-library/react';
 import userEvent from '@testing-library/user-event';
 import { createMemoryRouter, RouterProvider } from 'react-router';
 import { describe, expect, it, vi } from 'vitest';
-import { fakeDesk } from '../test/fakeDesk';
-import { countLive, traySessions } from '../lib/tray/traySync';
 import type { Session } from '../lib/stores/sessions';
+import { countLive, traySessions } from '../lib/tray/traySync';
+import { fakeDesk } from '../test/fakeDesk';
 
 vi.mock('../pages', async () => (await import('../test/pageStubs')).pageStubs);
 

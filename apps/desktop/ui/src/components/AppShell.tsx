@@ -1,12 +1,12 @@
 import { useCallback, useEffect, useState } from 'react';
 import { Outlet, useLocation, useNavigate } from 'react-router';
-import { CommandPalette, ContextMenu, Onboarding } from '../pages';
+import { useShortcuts } from '../lib/keys/shortcuts';
 import { getPrefs, usePrefs } from '../lib/stores/prefs';
 import { useSessions } from '../lib/stores/sessions';
-import { useShortcuts } from '../lib/keys/shortcuts';
 import { useStopOnClose } from '../lib/terminal/stopOnClose';
-import { applyTheme } from '../lib/view/theme';
 import { useTraySync } from '../lib/tray/traySync';
+import { applyTheme } from '../lib/view/theme';
+import { CommandPalette, ContextMenu, Onboarding } from '../pages';
 import { TitleBar } from './TitleBar';
 
 // The frame around every page of the main window.

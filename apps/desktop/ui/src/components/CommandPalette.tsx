@@ -1,14 +1,14 @@
 import { CornerDownLeft, Search } from 'lucide-react';
 import { Fragment, useEffect, useMemo, useRef, useState } from 'react';
 import { useNavigate } from 'react-router';
-import { useFocusReturn } from '../lib/view/focusReturn';
-import { filterPalette } from '../lib/text/paletteFilter';
 import { pickProject } from '../lib/stores/pickProject';
-import { useRunning } from '../lib/stores/running';
 import { setPref, usePrefs } from '../lib/stores/prefs';
 import { useProjects } from '../lib/stores/projects';
+import { useRunning } from '../lib/stores/running';
 import { useSessions } from '../lib/stores/sessions';
 import { stopAll } from '../lib/terminal/stopAll';
+import { filterPalette } from '../lib/text/paletteFilter';
+import { useFocusReturn } from '../lib/view/focusReturn';
 import { applyTheme } from '../lib/view/theme';
 import { paletteItems, type PaletteItem } from './palette/paletteItems';
 

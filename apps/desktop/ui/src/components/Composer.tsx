@@ -2,11 +2,11 @@ import { ChevronDown, CornerDownLeft, EyeOff, FolderGit2, GitBranchPlus } from '
 import { useEffect, useLayoutEffect, useRef, useState, type KeyboardEvent } from 'react';
 import { createPortal } from 'react-dom';
 import { agentKinds } from '../lib/agents/agents';
-import { useFocusReturn } from '../lib/view/focusReturn';
+import { keyCap } from '../lib/keys/keyCaps';
 import { setPref, usePrefs } from '../lib/stores/prefs';
 import { useProjects, type Project } from '../lib/stores/projects';
-import { keyCap } from '../lib/keys/keyCaps';
 import { createSession, type Session } from '../lib/stores/sessions';
+import { useFocusReturn } from '../lib/view/focusReturn';
 import { AgentPicker } from './AgentPicker';
 import { BackgroundStart } from './BackgroundStart';
 import { FocusTrace } from './FocusTrace';

@@ -1,12 +1,12 @@
 import { Copy, FolderPlus, House, LayoutGrid, Moon, RotateCw, Settings, Square, Sun, Terminal } from 'lucide-react';
 import { useEffect, useRef, useState, type ReactNode } from 'react';
 import { useNavigate } from 'react-router';
-import { useFocusReturn } from '../lib/view/focusReturn';
-import { pickProject } from '../lib/stores/pickProject';
-import { useRunning } from '../lib/stores/running';
-import { setPref, usePrefs } from '../lib/stores/prefs';
 import { keyCap } from '../lib/keys/keyCaps';
+import { pickProject } from '../lib/stores/pickProject';
+import { setPref, usePrefs } from '../lib/stores/prefs';
+import { useRunning } from '../lib/stores/running';
 import { stopAll, stopAllLabel } from '../lib/terminal/stopAll';
+import { useFocusReturn } from '../lib/view/focusReturn';
 import { applyTheme } from '../lib/view/theme';
 import { contextMenuPosition, keepsNativeMenu, MENU_WIDTH } from './contextMenuLayout';
 

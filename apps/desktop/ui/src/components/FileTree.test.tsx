@@ -1,9 +1,9 @@
 import { act, render, screen, waitFor } from '@testing-library/react';
 import userEvent from '@testing-library/user-event';
 import { describe, expect, it, vi } from 'vitest';
+import type { TreeEntry } from '../lib/bridge/types';
 import { fakeDesk } from '../test/fakeDesk';
 import { boxOf, scrollBox } from '../test/scroll';
-import type { TreeEntry } from '../lib/bridge/types';
 import { FileTree } from './FileTree';
 
 const dir = (path: string): TreeEntry => ({ name: path.split('/').pop()!, path, is_dir: true, size: 0 });

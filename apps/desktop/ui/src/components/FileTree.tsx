@@ -1,12 +1,12 @@
 import { Search, X } from 'lucide-react';
 import { useEffect, useMemo, useRef, useState } from 'react';
 import { api } from '../lib/bridge/commands';
-import { useCommand } from '../lib/bridge/useCommand';
 import { errorText } from '../lib/bridge/errorText';
 import type { TreeEntry } from '../lib/bridge/types';
+import { useCommand } from '../lib/bridge/useCommand';
 import './FileTree.css';
-import { isInside, matchesFilter, shownRows } from './treeRows';
 import { TreeRow } from './TreeRow';
+import { isInside, matchesFilter, shownRows } from './treeRows';
 import { WindowedList } from './windowed/WindowedList';
 
 export interface FileTreeProps {

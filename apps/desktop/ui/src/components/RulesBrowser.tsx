@@ -1,8 +1,8 @@
 import { BookText, FileExclamationPoint, Sparkles } from 'lucide-react';
 import { useState } from 'react';
 import { api } from '../lib/bridge/commands';
-import { useCommand } from '../lib/bridge/useCommand';
 import type { FileContent } from '../lib/bridge/types';
+import { useCommand } from '../lib/bridge/useCommand';
 import { Centred } from './Centred';
 import { CodeEditor } from './CodeEditor';
 

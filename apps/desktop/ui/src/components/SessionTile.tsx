@@ -1,14 +1,14 @@
 import { Clock, FolderGit2, GitBranch, Play, RotateCw, Square, Trash2 } from 'lucide-react';
 import { useEffect, useRef, useState, type CSSProperties, type MouseEvent, type ReactNode } from 'react';
 import { agentKinds, sessionStates } from '../lib/agents/agents';
-import { decodeBase64Bytes } from '../lib/terminal/base64';
 import { ptyTail } from '../lib/bridge/commands';
-import { useHover } from '../lib/view/hover';
 import { isDesktop } from '../lib/bridge/native';
 import { killTerminal, useTerminalRunning } from '../lib/stores/running';
 import type { Session } from '../lib/stores/sessions';
+import { decodeBase64Bytes } from '../lib/terminal/base64';
 import { tailLines } from '../lib/terminal/tailLines';
 import { terminalId } from '../lib/terminal/terminalIds';
+import { useHover } from '../lib/view/hover';
 import { Age } from './Age';
 
 export const TILE_POLL_MS = 2_000;

@@ -1,8 +1,8 @@
 import { Moon, Plus, Search, Settings, Sun } from 'lucide-react';
 import { NavLink, useNavigate } from 'react-router';
 import { keyCap } from '../lib/keys/keyCaps';
-import { logoUrl } from '../lib/view/logo';
 import { setPref, usePrefs } from '../lib/stores/prefs';
+import { logoUrl } from '../lib/view/logo';
 
 interface TitleBarProps {
   badge: number;

@@ -2,9 +2,9 @@ import { render, screen, waitFor, within } from '@testing-library/react';
 import userEvent from '@testing-library/user-event';
 import { createMemoryRouter, RouterProvider } from 'react-router';
 import { describe, expect, it } from 'vitest';
+import type { GitStatus, WorktreeEntry } from '../lib/bridge/types';
 import { fakeDesk } from '../test/fakeDesk';
 import { freshStores } from '../test/fresh';
-import type { GitStatus, WorktreeEntry } from '../lib/bridge/types';
 
 const repo = { name: 'app', path: '/w/app', is_git: true, branch: 'main', id: 'p1', addedAt: 1 };
 const folder = { name: 'notes', path: '/w/notes', is_git: false, branch: null, id: 'p2', addedAt: 2 };

@@ -20,12 +20,12 @@ import { UnsavedPrompt } from '../components/UnsavedPrompt';
 import { WindowedList } from '../components/windowed/WindowedList';
 import { agentKinds, sessionStates } from '../lib/agents/agents';
 import { api } from '../lib/bridge/commands';
-import { useCommand } from '../lib/bridge/useCommand';
 import { errorText } from '../lib/bridge/errorText';
+import type { FileContent, GitStatus, WorktreeEntry } from '../lib/bridge/types';
+import { useCommand } from '../lib/bridge/useCommand';
 import { findProject, useProjects, type Project } from '../lib/stores/projects';
 import { sessionsOfProject, useSessions, type Session } from '../lib/stores/sessions';
 import { timeAgo } from '../lib/text/timeAgo';
-import type { FileContent, GitStatus, WorktreeEntry } from '../lib/bridge/types';
 
 export const projectTabs = ['Overview', 'Git', 'Files', 'Skills', 'Rules'] as const;
 export type ProjectTab = (typeof projectTabs)[number];

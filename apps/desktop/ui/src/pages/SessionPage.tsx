@@ -22,10 +22,10 @@ import { agentKinds, sessionStates } from '../lib/agents/agents';
 import { api } from '../lib/bridge/commands';
 import { isDesktop } from '../lib/bridge/native';
 import { useCommand } from '../lib/bridge/useCommand';
+import { useOpening } from '../lib/sessions/sessionOpening';
 import { useProjects, type Project } from '../lib/stores/projects';
 import { killTerminal } from '../lib/stores/running';
 import { deleteSession, useSessions, type Session } from '../lib/stores/sessions';
-import { useOpening } from '../lib/sessions/sessionOpening';
 import { terminalId, type TerminalKind } from '../lib/terminal/terminalIds';
 import { timeAgo } from '../lib/text/timeAgo';
 

@@ -2,10 +2,10 @@ import { act, fireEvent, render, screen, waitFor, within } from '@testing-librar
 import userEvent from '@testing-library/user-event';
 import { createMemoryRouter, RouterProvider } from 'react-router';
 import { beforeEach, describe, expect, it, vi } from 'vitest';
+import type { Session } from '../lib/stores/sessions';
 import { fakeDesk } from '../test/fakeDesk';
 import { freshStores } from '../test/fresh';
 import { storedProject, storedSession } from '../test/records';
-import type { Session } from '../lib/stores/sessions';
 import { recorded } from '../test/terminalFixtures';
 
 const project = storedProject;

@@ -5,9 +5,9 @@ import { Age } from '../components/Age';
 import { ParticleField } from '../components/ParticleField';
 import { SessionTile } from '../components/SessionTile';
 import { agentKinds, sessionStates } from '../lib/agents/agents';
+import { visibleSessions } from '../lib/sessions/sessionOrder';
 import { setPref, usePrefs } from '../lib/stores/prefs';
 import { useProjects } from '../lib/stores/projects';
-import { visibleSessions } from '../lib/sessions/sessionOrder';
 import { deleteSession, useSessions, type Session } from '../lib/stores/sessions';
 
 const chosenChip = { color: 'var(--brand)', background: 'var(--brand-soft)', borderColor: 'transparent' } as const;

@@ -2,13 +2,13 @@ import { ExternalLink, Moon, Plus, Power, Settings, Square, Sun, Terminal } from
 import { useCallback, useEffect, useMemo, useRef, useState } from 'react';
 import { agentKinds } from '../lib/agents/agents';
 import { appQuit, ptyKill, trayOpen } from '../lib/bridge/commands';
-import { useHoldWhilePointed } from '../lib/view/holdWhilePointed';
-import { isSessionLive } from '../lib/terminal/liveness';
-import { logoUrl } from '../lib/view/logo';
 import { setPref, usePrefs } from '../lib/stores/prefs';
 import { refreshRunning, useRunning } from '../lib/stores/running';
 import { loadSessions, type Session } from '../lib/stores/sessions';
+import { isSessionLive } from '../lib/terminal/liveness';
 import { sessionTerminalIds } from '../lib/terminal/terminalIds';
+import { useHoldWhilePointed } from '../lib/view/holdWhilePointed';
+import { logoUrl } from '../lib/view/logo';
 import { applyTheme } from '../lib/view/theme';
 
 export const TRAY_REFRESH_MS = 2_500;

@@ -2,12 +2,12 @@ import { ChevronDown, ChevronRight } from 'lucide-react';
 import { useMemo, useState, type CSSProperties } from 'react';
 import { fileTypeOf } from '../../lib/editor/fileTypes';
 import type { DiffFile, DiffRow } from '../../lib/git/parseDiff';
+import { WindowedList } from '../windowed/WindowedList';
 import { diffStatusBadges } from './diffStatusBadges';
 import { FileTypeBadge } from './FileTypeBadge';
 import { HighlightedText } from './HighlightedText';
 import { isLargeDiff, LargeDiffNote } from './LargeDiffNote';
 import { widestRow } from './widestRow';
-import { WindowedList } from '../windowed/WindowedList';
 
 const lineNumber: CSSProperties = {
   width: 46,

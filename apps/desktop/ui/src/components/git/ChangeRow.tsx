@@ -1,7 +1,7 @@
 import { Minus, Plus } from 'lucide-react';
 import type { KeyboardEvent } from 'react';
-import { fileTypeOf } from '../../lib/editor/fileTypes';
 import type { FileChange } from '../../lib/bridge/types';
+import { fileTypeOf } from '../../lib/editor/fileTypes';
 import { FileTypeBadge } from '../diff/FileTypeBadge';
 
 interface ChangeRowProps {

@@ -1,9 +1,9 @@
 import { act, render, screen, waitFor, within } from '@testing-library/react';
 import userEvent from '@testing-library/user-event';
 import { describe, expect, it, vi } from 'vitest';
+import type { BranchEntry, FileChange, GitStatus, LogEntry } from '../../lib/bridge/types';
 import { fakeDesk } from '../../test/fakeDesk';
 import { scrollBox } from '../../test/scroll';
-import type { BranchEntry, FileChange, GitStatus, LogEntry } from '../../lib/bridge/types';
 import { GitPanel } from './GitPanel';
 
 const root = '/repo';

@@ -1,6 +1,6 @@
 import { GitBranchPlus, Terminal, Zap, type LucideIcon } from 'lucide-react';
-import { setPref, usePrefs, type Prefs } from '../../lib/stores/prefs';
 import type { AgentInfo } from '../../lib/bridge/types';
+import { setPref, usePrefs, type Prefs } from '../../lib/stores/prefs';
 import { AgentPicker } from '../AgentPicker';
 import { ThemeSegment } from '../ThemeSegment';
 

@@ -1,13 +1,13 @@
 import { Dot, FolderGit2, FolderPlus, House, LayoutGrid, Moon, Settings, Square, Sun, Terminal } from 'lucide-react';
 import type { ReactNode } from 'react';
 import { agentKinds, sessionStates } from '../../lib/agents/agents';
-import { isSessionLive } from '../../lib/terminal/liveness';
-import type { Searchable } from '../../lib/text/paletteFilter';
-import type { Prefs } from '../../lib/stores/prefs';
 import { keyCap } from '../../lib/keys/keyCaps';
+import type { Prefs } from '../../lib/stores/prefs';
 import type { Project } from '../../lib/stores/projects';
 import type { Session } from '../../lib/stores/sessions';
+import { isSessionLive } from '../../lib/terminal/liveness';
 import { stopAllLabel } from '../../lib/terminal/stopAll';
+import type { Searchable } from '../../lib/text/paletteFilter';
 
 export interface PaletteItem extends Searchable {
   id: string;

@@ -1,10 +1,10 @@
 import { describe, expect, it } from 'vitest';
 import { parseDiff, unquoteName, type DiffRow } from './parseDiff';
 // Captured from real git by scripts/make-diff-fixtures.sh.
-import worktree from '../../test/fixtures/diff/worktree.diff?raw';
+import names from '../../test/fixtures/diff/names.diff?raw';
 import showCommit from '../../test/fixtures/diff/show-commit.diff?raw';
 import showMerge from '../../test/fixtures/diff/show-merge.diff?raw';
-import names from '../../test/fixtures/diff/names.diff?raw';
+import worktree from '../../test/fixtures/diff/worktree.diff?raw';
 
 const rowsOf = (text: string, path: string) => parseDiff(text).files.find((f) => f.path === path)?.rows;
 const numbered = (rows: DiffRow[] = []) =>

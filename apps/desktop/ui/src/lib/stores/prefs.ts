@@ -1,6 +1,6 @@
+import type { AgentKind } from '../agents/agents';
 import { isBool, isTextOrNull, oneOf } from './fieldChecks';
 import { asObject, createStore, readKey } from './store';
-import type { AgentKind } from '../agents/agents';
 
 export type Theme = 'system' | 'dark' | 'light';
 

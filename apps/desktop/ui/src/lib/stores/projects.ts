@@ -1,6 +1,6 @@
+import type { ProjectInfo } from '../bridge/types';
 import { isBool, isText, isTextOrNull, isTime, orDefault } from './fieldChecks';
 import { asObject, createRecordList } from './store';
-import type { ProjectInfo } from '../bridge/types';
 
 export interface Project extends ProjectInfo {
   id: string;

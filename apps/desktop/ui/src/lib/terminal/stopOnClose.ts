@@ -3,8 +3,8 @@ import { ptyRunning } from '../bridge/commands';
 import { isDesktop } from '../bridge/native';
 import { getPrefs } from '../stores/prefs';
 import { getSessions } from '../stores/sessions';
-import { stopAll } from './stopAll';
 import { reportToTray } from '../tray/traySync';
+import { stopAll } from './stopAll';
 
 // Dispatched by the native side in the main window's page when a close hides that window.
 export const WINDOW_CLOSE_EVENT = 'vorn:window-close';

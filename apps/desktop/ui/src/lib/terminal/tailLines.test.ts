@@ -1,9 +1,9 @@
 import { describe, expect, it } from 'vitest';
-import { decodeBase64Text } from './base64';
-import { sessionStateOrder, visibleSessions } from '../sessions/sessionOrder';
 import { storedSession } from '../../test/records';
-import { tailLines } from './tailLines';
 import { recorded } from '../../test/terminalFixtures';
+import { sessionStateOrder, visibleSessions } from '../sessions/sessionOrder';
+import { decodeBase64Text } from './base64';
+import { tailLines } from './tailLines';
 
 const b64 = (bytes: number[]) => btoa(String.fromCharCode(...bytes));
 const utf8 = (text: string) => [...new TextEncoder().encode(text)];
