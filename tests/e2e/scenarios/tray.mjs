@@ -84,6 +84,8 @@ async function storeSessions(sandbox, app, specs) {
       if (kind === 'agent') await app.waitForOutput(id, /stand-in \w+ ready/);
     }
   }
+  // Started past the page's own views, the terminals become known to the page as it loads.
+  if (specs.some((spec) => spec.terminals?.length)) await app.reload();
   return { project: info, sessions };
 }
 
