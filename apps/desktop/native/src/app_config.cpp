@@ -68,8 +68,6 @@ desk::Context build_app_context(std::span<const desk::EmbeddedAsset> assets) {
   main.min_size = desk::Size{kMainMinWidth, kMainMinHeight};
   ctx.config.windows.push_back(std::move(main));
 
-  ctx.package = {std::string(kProductName), std::string(kVersion), "", ""};
-
   ctx.capability.identifier = std::string(kCapabilityId);
   for (auto w : kCapabilityWindows) ctx.capability.windows.emplace_back(w);
   for (auto p : kAllowedBuiltins) ctx.capability.permissions.emplace_back(p);

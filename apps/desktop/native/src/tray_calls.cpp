@@ -25,9 +25,8 @@ void tray_refresh_call(desk::AppHandle& app, desk::Invoke& call) {
 
   desk::Menu menu = build_tray_menu(sessions);
   if (auto tray = desk::tray_by_id(app, kTrayId)) {
-    auto replaced = tray->set_menu(std::move(menu));
-    if (!replaced) return answer(call, replaced);
-    (void)tray->set_tooltip(tray_tooltip(sessions));  // a failed tooltip update is not the page's concern
+    tray->set_menu(std::move(menu));
+    tray->set_tooltip(tray_tooltip(sessions));
   }
   answer(call, desk::Done{});
 }

@@ -16,13 +16,6 @@
 
 namespace desk {
 
-struct PackageInfo {
-  std::string name;
-  std::string version;  // semantic version
-  std::string authors;
-  std::string description;
-};
-
 struct Config {
   std::string product_name;
   std::string version;
@@ -45,7 +38,6 @@ struct Icon {
 
 struct Context {
   Config config;
-  PackageInfo package;
   Capability capability;
   Assets assets{{}};
   Icon default_icon;

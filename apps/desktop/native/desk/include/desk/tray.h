@@ -64,9 +64,9 @@ class Tray {
   AppHandle& app() const { return app_; }
 
   // Replaces the whole menu; item ids are reported as given. Main thread only.
-  Result<Done> set_menu(Menu menu);
-  Result<Done> set_tooltip(std::string text);
-  Result<Done> set_icon(Icon icon, bool as_template);
+  void set_menu(Menu menu);
+  void set_tooltip(std::string text);
+  void set_icon(Icon icon, bool as_template);
 
   // True while a StatusNotifierWatcher has accepted the icon, i.e. some panel can show it.
   bool registered() const;

@@ -11,13 +11,13 @@
 #include <fstream>
 #include <iterator>
 
-#include "app_impl.h"
 #include "desk/dialog.h"
 #include "desk/log.h"
-#include "helper_processes.h"
-#include "main_thread.h"
-#include "page_scripts.h"
-#include "web_window.h"
+#include "runtime/app_impl.h"
+#include "runtime/helper_processes.h"
+#include "runtime/main_thread.h"
+#include "web/page_scripts.h"
+#include "web/web_window.h"
 
 namespace desk {
 

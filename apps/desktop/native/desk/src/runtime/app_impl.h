@@ -9,9 +9,9 @@
 #include <typeindex>
 
 #include "desk/app.h"
-#include "runtime.h"
-#include "single_instance.h"
-#include "web_host.h"
+#include "runtime/runtime.h"
+#include "runtime/single_instance.h"
+#include "web/web_host.h"
 
 namespace desk {
 

@@ -6,7 +6,7 @@
 
 #include "desk/app.h"
 #include "desk/glib_ptr.h"
-#include "main_thread.h"
+#include "runtime/main_thread.h"
 
 namespace desk {
 

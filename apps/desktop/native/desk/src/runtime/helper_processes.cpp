@@ -1,4 +1,4 @@
-#include "helper_processes.h"
+#include "runtime/helper_processes.h"
 
 #include "desk/unique_fd.h"
 

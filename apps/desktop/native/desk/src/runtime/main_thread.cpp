@@ -1,4 +1,4 @@
-#include "main_thread.h"
+#include "runtime/main_thread.h"
 
 #include <glib.h>
 

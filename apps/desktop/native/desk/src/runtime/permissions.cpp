@@ -1,4 +1,4 @@
-#include "permissions.h"
+#include "runtime/permissions.h"
 
 #include <algorithm>
 

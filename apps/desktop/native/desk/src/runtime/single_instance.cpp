@@ -1,4 +1,4 @@
-#include "single_instance.h"
+#include "runtime/single_instance.h"
 
 #include <gio/gio.h>
 #include <gio/gunixsocketaddress.h>

@@ -7,7 +7,7 @@
 #include <vector>
 
 #include "desk/result.h"
-#include "runtime.h"
+#include "runtime/runtime.h"
 
 namespace desk {
 

@@ -4,8 +4,8 @@
 #include <mutex>
 #include <vector>
 
-#include "tray_image.h"
-#include "tray_item.h"
+#include "tray/tray_image.h"
+#include "tray/tray_item.h"
 
 namespace desk {
 
@@ -81,23 +81,20 @@ Result<Done> Tray::start(int sequence) {
   return Done{};
 }
 
-Result<Done> Tray::set_menu(Menu menu) {
+void Tray::set_menu(Menu menu) {
   item_->set_menu(menu);
   options_.menu = std::move(menu);
-  return Done{};
 }
 
-Result<Done> Tray::set_tooltip(std::string text) {
+void Tray::set_tooltip(std::string text) {
   options_.tooltip = text;
   item_->set_tooltip(std::move(text));
-  return Done{};
 }
 
-Result<Done> Tray::set_icon(Icon icon, bool as_template) {
+void Tray::set_icon(Icon icon, bool as_template) {
   item_->set_icon(shown_icon(icon, as_template));
   options_.icon = std::move(icon);
   options_.icon_as_template = as_template;
-  return Done{};
 }
 
 bool Tray::registered() const { return item_ && item_->registered(); }

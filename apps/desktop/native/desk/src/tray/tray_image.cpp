@@ -1,4 +1,4 @@
-#include "tray_image.h"
+#include "tray/tray_image.h"
 
 #include <gdk-pixbuf/gdk-pixbuf.h>
 

@@ -1,4 +1,4 @@
-#include "tray_item.h"
+#include "tray/tray_item.h"
 
 #include <gdk/gdk.h>
 #include <libdbusmenu-glib/menuitem.h>
@@ -10,7 +10,7 @@
 #include <cstdlib>
 #include <utility>
 
-#include "tray_image.h"
+#include "tray/tray_image.h"
 
 namespace desk::detail {
 
@@ -227,13 +227,8 @@ void StatusNotifierItem::set_icon(Icon icon) {
   emit("NewIcon");
 }
 
-void StatusNotifierItem::set_status(std::string status) {
-  properties_.status = std::move(status);
-  emit("NewStatus", g_variant_new("(s)", properties_.status.c_str()));
-}
-
-void StatusNotifierItem::emit(const char* signal, GVariant* args) {
-  g_dbus_connection_emit_signal(connection_.get(), nullptr, kItemPath, kItemInterface, signal, args, nullptr);
+void StatusNotifierItem::emit(const char* signal) {
+  g_dbus_connection_emit_signal(connection_.get(), nullptr, kItemPath, kItemInterface, signal, nullptr, nullptr);
 }
 
 void StatusNotifierItem::on_method_call(GDBusConnection*, const gchar*, const gchar*, const gchar*, const gchar* method,
@@ -258,7 +253,7 @@ GVariant* StatusNotifierItem::on_get_property(GDBusConnection*, const gchar*, co
   if (name == "Category") return g_variant_new_string("ApplicationStatus");
   if (name == "Id") return g_variant_new_string(p.id.c_str());
   if (name == "Title") return g_variant_new_string(p.title.c_str());
-  if (name == "Status") return g_variant_new_string(p.status.c_str());
+  if (name == "Status") return g_variant_new_string("Active");
   if (name == "WindowId") return g_variant_new_int32(0);
   if (name == "IconPixmap") return pixmaps(&p.icon);
   if (name == "OverlayIconPixmap" || name == "AttentionIconPixmap") return pixmaps(nullptr);

@@ -27,7 +27,6 @@ struct TrayItemProperties {
   std::string tooltip;
   Icon icon;  // as shown: already recoloured when it is a template
   bool item_is_menu = false;
-  std::string status = "Active";
 };
 
 struct TrayItemCallbacks {
@@ -54,7 +53,6 @@ class StatusNotifierItem {
   void set_menu(const Menu& menu);
   void set_tooltip(std::string text);
   void set_icon(Icon icon);
-  void set_status(std::string status);
 
   const std::string& bus_name() const { return bus_name_; }
   bool registered() const { return registered_.load(); }
@@ -63,7 +61,7 @@ class StatusNotifierItem {
 
  private:
   Result<Done> export_on(GDBusConnection* connection, int sequence, const Menu& menu);
-  void emit(const char* signal, GVariant* args = nullptr);
+  void emit(const char* signal);
   void forget_menu(DbusmenuMenuitem* root);
   DbusmenuMenuitem* build_entry(const MenuItem& item);
 

@@ -5,11 +5,11 @@
 #include <exception>
 #include <optional>
 
-#include "app_impl.h"
 #include "desk/seams.h"
-#include "main_thread.h"
-#include "permissions.h"
-#include "web_window.h"
+#include "runtime/app_impl.h"
+#include "runtime/main_thread.h"
+#include "runtime/permissions.h"
+#include "web/web_window.h"
 
 namespace desk::detail {
 

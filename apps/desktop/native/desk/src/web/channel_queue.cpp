@@ -1,8 +1,8 @@
-#include "channel_queue.h"
+#include "web/channel_queue.h"
 
 #include <charconv>
 
-#include "main_thread.h"
+#include "runtime/main_thread.h"
 
 namespace desk::detail {
 

@@ -1,4 +1,4 @@
-#include "page_scripts.h"
+#include "web/page_scripts.h"
 
 namespace desk::detail {
 

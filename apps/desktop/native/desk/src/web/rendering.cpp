@@ -1,4 +1,4 @@
-#include "rendering.h"
+#include "web/rendering.h"
 
 #include <epoxy/gl.h>
 #include <gtk/gtk.h>

@@ -1,10 +1,10 @@
-#include "web_host.h"
+#include "web/web_host.h"
 
 #include <cstdio>
 
 #include "desk/log.h"
-#include "page_scripts.h"
-#include "rendering.h"
+#include "web/page_scripts.h"
+#include "web/rendering.h"
 
 namespace desk::detail {
 

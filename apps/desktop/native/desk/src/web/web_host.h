@@ -10,7 +10,7 @@
 
 #include "desk/app.h"
 #include "desk/glib_ptr.h"
-#include "rendering.h"
+#include "web/rendering.h"
 
 namespace desk::detail {
 

@@ -1,11 +1,11 @@
-#include "web_window.h"
+#include "web/web_window.h"
 
 #include <gdk/gdkkeysyms.h>
 
-#include "app_impl.h"
-#include "main_thread.h"
-#include "page_scripts.h"
-#include "web_host.h"
+#include "runtime/app_impl.h"
+#include "runtime/main_thread.h"
+#include "web/page_scripts.h"
+#include "web/web_host.h"
 
 namespace desk::detail {
 

@@ -7,10 +7,10 @@
 #include <memory>
 #include <vector>
 
-#include "channel_queue.h"
 #include "desk/app.h"
 #include "desk/glib_ptr.h"
 #include "desk/window.h"
+#include "web/channel_queue.h"
 
 namespace desk::detail {
 

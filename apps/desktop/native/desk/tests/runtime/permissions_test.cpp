@@ -1,6 +1,6 @@
 #include <gtest/gtest.h>
 
-#include "permissions.h"
+#include "runtime/permissions.h"
 
 namespace {
 

@@ -14,8 +14,8 @@
 #include <fstream>
 #include <mutex>
 
+#include "runtime/single_instance.h"
 #include "scoped_env.h"
-#include "single_instance.h"
 
 extern char** environ;
 

@@ -5,8 +5,8 @@
 #include <string>
 #include <vector>
 
+#include "tray/tray_item.h"
 #include "tray_bus.h"
-#include "tray_item.h"
 
 namespace {
 
@@ -142,12 +142,10 @@ TEST(DeskTrayItem, PropertiesAndTheirChangeSignals) {
   string_property(c, name, "Id");  // a round trip, so the bus has the match rule before the signals
   item->set_tooltip("Vorn — 1 running");
   item->set_icon(desk::Icon{1, 1, {1, 2, 3, 4}});
-  item->set_status("Passive");
-  ASSERT_TRUE(spin_until([&] { return signals.size() == 3; }));
-  EXPECT_EQ(signals, (std::vector<std::string>{"NewToolTip", "NewIcon", "NewStatus"}));
+  ASSERT_TRUE(spin_until([&] { return signals.size() == 2; }));
+  EXPECT_EQ(signals, (std::vector<std::string>{"NewToolTip", "NewIcon"}));
   EXPECT_EQ(string_property(c, name, "ToolTip"), "Vorn — 1 running");
   EXPECT_EQ(string_property(c, name, "IconPixmap"), "[(1, 1, [0x04, 0x01, 0x02, 0x03])]");
-  EXPECT_EQ(string_property(c, name, "Status"), "Passive");
   g_dbus_connection_signal_unsubscribe(c, sub);
 }
 

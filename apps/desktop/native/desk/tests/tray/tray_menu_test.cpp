@@ -3,7 +3,7 @@
 
 #include "desk/menu.h"
 #include "desk/tray.h"
-#include "tray_image.h"
+#include "tray/tray_image.h"
 
 namespace {
 

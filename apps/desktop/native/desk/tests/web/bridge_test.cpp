@@ -12,7 +12,7 @@
 
 #include "desk/app.h"
 #include "page_app.h"
-#include "web_host.h"
+#include "web/web_host.h"
 #include "xvfb.h"
 
 namespace {

@@ -1,7 +1,7 @@
 // The rendering choice: which GL renderers are software rasterisers, and the override's values.
 #include <gtest/gtest.h>
 
-#include "rendering.h"
+#include "web/rendering.h"
 
 namespace {
 

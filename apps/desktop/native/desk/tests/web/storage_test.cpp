@@ -14,8 +14,8 @@
 #include <iterator>
 
 #include "desk/app.h"
-#include "helper_processes.h"
 #include "page_app.h"
+#include "runtime/helper_processes.h"
 #include "xvfb.h"
 
 namespace {
