@@ -9,6 +9,7 @@
 #include "runtime/app_impl.h"
 #include "runtime/main_thread.h"
 #include "runtime/permissions.h"
+#include "web/page_message.h"
 #include "web/web_window.h"
 
 namespace desk::detail {
@@ -18,8 +19,7 @@ namespace {
 // Answers one page call; the WebKit objects are touched on the main thread only.
 class WebReply final : public ReplySlot {
  public:
-  WebReply(WebKitScriptMessageReply* reply, JSCContext* context)
-      : reply_(webkit_script_message_reply_ref(reply)), context_(retain(context)) {}
+  WebReply(WebKitScriptMessageReply* reply, JSCContext* context) : page_(std::make_unique<PageReply>(reply, context)) {}
 
   ~WebReply() override {
     // A handler that dropped its resolver unanswered must not leave the page waiting forever.
@@ -36,30 +36,16 @@ class WebReply final : public ReplySlot {
     }
     // Carried raw and owned again inside: the task must stay copyable, and one that never runs
     // must not let go of WebKit objects off the main thread.
-    WebKitScriptMessageReply* reply = reply_.release();
-    JSCContext* context = context_.release();
-    bool posted = run_or_post([reply, context, envelope = std::move(envelope)] {
-      ReplyPtr owned_reply(reply);
-      GPtr<JSCContext> owned_context = adopt(context);
-      GPtr<JSCValue> value = adopt(
-          jsc_value_new_string_from_bytes(context, GBytesPtr(g_bytes_new(envelope.data(), envelope.size())).get()));
-      webkit_script_message_reply_return_value(reply, value.get());
+    PageReply* page = page_.release();
+    bool posted = run_or_post([page, envelope = std::move(envelope)]() mutable {
+      std::unique_ptr<PageReply>(page)->answer(std::move(envelope));
     });
     (void)posted;  // the loop is gone: the page is gone with it
   }
 
  private:
-  using ReplyPtr = GLibPtr<WebKitScriptMessageReply, webkit_script_message_reply_unref>;
-  ReplyPtr reply_;
-  GPtr<JSCContext> context_;
+  std::unique_ptr<PageReply> page_;
 };
-
-std::string property_string(JSCValue* object, const char* name) {
-  GPtr<JSCValue> value = adopt(jsc_value_object_get_property(object, name));
-  if (!value || !jsc_value_is_string(value.get())) return {};
-  GCharPtr text(jsc_value_to_string(value.get()));
-  return text ? std::string(text.get()) : std::string();
-}
 
 // Four hex digits at text[at], or none.
 std::optional<unsigned> hex4(std::string_view text, size_t at) {
@@ -102,7 +88,7 @@ struct Call {
 // Reads {cmd, args: JSON text} or {cmd, bytes: Base64 text}; it fails when the message is neither.
 Result<Call> decode(JSCValue* message) {
   if (!jsc_value_is_object(message)) return Error{"malformed call"};
-  std::string command = property_string(message, "cmd");
+  std::string command = string_property(message, "cmd");
   // Typed arrays do not survive the message serialisation, so raw bytes travel as Base64 text.
   GPtr<JSCValue> bytes = adopt(jsc_value_object_get_property(message, "bytes"));
   if (bytes && jsc_value_is_string(bytes.get())) {
@@ -112,7 +98,7 @@ Result<Call> decode(JSCValue* message) {
     auto* data = reinterpret_cast<const uint8_t*>(decoded.get());
     return Call{std::move(command), Payload(data ? std::vector<uint8_t>(data, data + length) : std::vector<uint8_t>())};
   }
-  std::string args = property_string(message, "args");
+  std::string args = string_property(message, "args");
   Json json = Json::parse(args, nullptr, false);
   if (json.is_discarded()) return Error{"the arguments of " + command + " are not JSON" + json_fault(args)};
   return Call{std::move(command), Payload(std::move(json))};

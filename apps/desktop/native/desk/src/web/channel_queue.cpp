@@ -29,27 +29,7 @@ std::vector<uint64_t> parse_numbers(std::string_view text) {
   }
   return out;
 }
-
-std::string string_property(JSCValue* object, const char* name) {
-  GPtr<JSCValue> value = adopt(jsc_value_object_get_property(object, name));
-  if (!value || !jsc_value_is_string(value.get())) return {};
-  GCharPtr text(jsc_value_to_string(value.get()));
-  return text ? std::string(text.get()) : std::string();
-}
 }  // namespace
-
-PullReply::PullReply(WebKitScriptMessageReply* reply, JSCContext* context)
-    : reply_(webkit_script_message_reply_ref(reply)), context_(retain(context)) {}
-
-void PullReply::answer(std::string text) {
-  auto owned = std::make_unique<std::string>(std::move(text));
-  const void* data = owned->data();
-  size_t size = owned->size();
-  GBytesPtr bytes(g_bytes_new_with_free_func(
-      data, size, [](gpointer p) { std::unique_ptr<std::string>(static_cast<std::string*>(p)); }, owned.release()));
-  GPtr<JSCValue> value = adopt(jsc_value_new_string_from_bytes(context_.get(), bytes.get()));
-  webkit_script_message_reply_return_value(reply_.get(), value.get());
-}
 
 void ChannelQueue::push(uint32_t channel, std::string json_text) {
   bool post = false;
@@ -92,7 +72,7 @@ void ChannelQueue::detach() {
   }
   settled_.notify_all();
   // An empty batch tells a page that is still there to stop pulling.
-  for (auto& request : std::exchange(requests_, {})) request.answer("[]");
+  for (auto& request : std::exchange(requests_, {})) request->answer("[]");
 }
 
 void ChannelQueue::close_locked(const std::vector<uint32_t>& channels) {
@@ -118,32 +98,25 @@ void ChannelQueue::settle_locked(uint64_t batch) {
   }
 }
 
-bool ChannelQueue::is_pull(JSCValue* message) {
-  return jsc_value_is_object(message) && string_property(message, "cmd") == kChannelPullCommand;
-}
-
-void ChannelQueue::pull(JSCValue* message, WebKitScriptMessageReply* reply) {
-  auto acks = parse_numbers(string_property(message, "ack"));
-  auto closed = parse_numbers(string_property(message, "closed"));
-  PullReply request(reply, jsc_value_get_context(message));
+void ChannelQueue::pull(std::string_view acks, std::string_view closed, std::unique_ptr<TextReply> reply) {
   bool detached;
   {
     std::lock_guard lock(mutex_);
     detached = detached_;
-    for (uint64_t batch : acks) settle_locked(batch);
+    for (uint64_t batch : parse_numbers(acks)) settle_locked(batch);
     std::vector<uint32_t> ids;
-    for (uint64_t id : closed) ids.push_back(static_cast<uint32_t>(id));
+    for (uint64_t id : parse_numbers(closed)) ids.push_back(static_cast<uint32_t>(id));
     close_locked(ids);
   }
   settled_.notify_all();
   if (detached) {
-    request.answer("[]");
+    reply->answer("[]");
     return;
   }
-  requests_.push_back(std::move(request));
+  requests_.push_back(std::move(reply));
   flush();
   while (requests_.size() > kWaitingPulls) {
-    requests_.front().answer("[0]");
+    requests_.front()->answer("[0]");
     requests_.pop_front();
   }
 }
@@ -197,9 +170,9 @@ void ChannelQueue::flush() {
       }
       text.push_back(']');
     }
-    PullReply request = std::move(requests_.front());
+    auto request = std::move(requests_.front());
     requests_.pop_front();
-    request.answer(std::move(text));
+    request->answer(std::move(text));
   }
 }
 

@@ -5,7 +5,7 @@
 // channel's backlog, which producers wait on, until a later pull names the batch as finished with (its
 // handlers have settled their promises). A few pulls wait here at most; the oldest is answered with no
 // batch ("[0]") when a newer one comes.
-#include <webkit2/webkit2.h>
+#include <glib.h>
 
 #include <condition_variable>
 #include <cstdint>
@@ -20,25 +20,14 @@
 #include <vector>
 
 #include "desk/channel.h"
-#include "desk/glib_ptr.h"
 #include "desk/seams.h"
+#include "web/page_message.h"
 
 namespace desk::detail {
 
 // The command of the page's pull message: {cmd, ack: "<batches done>", closed: "<channel ids>"}, each
 // a comma-separated list.
 inline constexpr std::string_view kChannelPullCommand = "__desk__|channels";
-
-// The reply to one pull. Main thread.
-class PullReply {
- public:
-  PullReply(WebKitScriptMessageReply* reply, JSCContext* context);
-  void answer(std::string text);
-
- private:
-  GLibPtr<WebKitScriptMessageReply, webkit_script_message_reply_unref> reply_;
-  GPtr<JSCContext> context_;
-};
 
 class ChannelQueue final : public ChannelSink, public std::enable_shared_from_this<ChannelQueue> {
  public:
@@ -47,9 +36,9 @@ class ChannelQueue final : public ChannelSink, public std::enable_shared_from_th
   void push(uint32_t channel, std::string json_text) override;
   size_t backlog(uint32_t channel) override;
   void wait_backlog(uint32_t channel, size_t bytes, std::stop_token stop) override;
-  static bool is_pull(JSCValue* message);
-  // A pull message from the page. Main thread.
-  void pull(JSCValue* message, WebKitScriptMessageReply* reply);
+  // A pull message from the page, with its lists of finished batches and closed channels; `reply`
+  // gets the next batch. Main thread.
+  void pull(std::string_view acks, std::string_view closed, std::unique_ptr<TextReply> reply);
   // The page went away (navigation or destruction): drop everything, now and later, release every
   // waiting producer and answer the open requests. Main thread.
   void detach();
@@ -81,7 +70,7 @@ class ChannelQueue final : public ChannelSink, public std::enable_shared_from_th
   bool holding_ = false;    // a part batch waits, with a timer to end the wait
   bool hold_over_ = false;  // that timer has fired: send what there is
   bool detached_ = false;
-  std::deque<PullReply> requests_;  // main thread only
+  std::deque<std::unique_ptr<TextReply>> requests_;  // main thread only
 };
 
 }  // namespace desk::detail

@@ -4,6 +4,7 @@
 
 #include "runtime/app_impl.h"
 #include "runtime/main_thread.h"
+#include "web/page_message.h"
 #include "web/page_scripts.h"
 #include "web/web_host.h"
 
@@ -316,12 +317,13 @@ void WebWindow::on_web_process_terminated(WebKitWebView* view, WebKitWebProcessT
 gboolean WebWindow::on_call(WebKitUserContentManager*, JSCValue* message, WebKitScriptMessageReply* reply,
                             gpointer data) {
   auto* self = static_cast<WebWindow*>(data);
-  if (ChannelQueue::is_pull(message)) {
+  if (string_property(message, "cmd") == kChannelPullCommand) {
+    auto answer = std::make_unique<PageReply>(reply, jsc_value_get_context(message));
     // Channels are the application's own pages' too; another page's pull gets no batch.
     if (WebHost::is_own_page(webkit_web_view_get_uri(self->view_)))
-      self->channels_->pull(message, reply);
+      self->channels_->pull(string_property(message, "ack"), string_property(message, "closed"), std::move(answer));
     else
-      PullReply(reply, jsc_value_get_context(message)).answer("[]");
+      answer->answer("[]");
     return TRUE;
   }
   self->app_.handle_call(*self, message, reply);
