@@ -37,19 +37,15 @@ std::string_view bridge_script() {
     }
     return post(message).then(settle, (e) => { throw String(e && e.message || e); });
   }
+  // The handler is given here, before any message can arrive; holding messages for a handler set
+  // later is the bridge module's Channel's part.
   function channel(handler) {
+    if (typeof handler !== "function") throw new TypeError("a channel needs a handler");
     const id = nextId++;
-    const held = [];
-    let onmessage = typeof handler === "function" ? handler : null;
     // Deliveries still in the handler's hands, which closing settles.
     const unsettled = new Set();
     const ch = {
       get id() { return id; },
-      get onmessage() { return onmessage; },
-      set onmessage(fn) {
-        onmessage = fn;
-        while (onmessage && held.length) onmessage(held.shift());
-      },
       close() {
         receivers.delete(id);
         forget(id);
@@ -59,10 +55,8 @@ std::string_view bridge_script() {
       toJSON() { return PREFIX + id; },
       toString() { return PREFIX + id; },
     };
-    // Messages held for a handler not set yet count as done: the page keeps them.
     const receive = (m) => {
-      if (!onmessage) { held.push(m); return undefined; }
-      const result = onmessage(m);
+      const result = handler(m);
       if (!result || typeof result.then !== "function") return undefined;
       return new Promise((resolve) => {
         const settle = () => { unsettled.delete(settle); resolve(); };

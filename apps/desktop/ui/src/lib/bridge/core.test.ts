@@ -34,4 +34,18 @@ describe('bridge module', () => {
     fakeDesk.emit('__CHANNEL__:1', 3);
     expect(got).toEqual([1, 2, 3]);
   });
+
+  it("hands the handler's promise to the bridge; held messages count as done and go with a close", async () => {
+    const early = new Channel<number>();
+    expect(fakeDesk.emit('__CHANNEL__:1', 1)).toBeUndefined();
+    early.close();
+    const got: number[] = [];
+    early.onmessage = (m) => {
+      got.push(m);
+    };
+    expect(got).toEqual([]);
+
+    new Channel<number>((m) => Promise.resolve(m * 2));
+    await expect(fakeDesk.emit('__CHANNEL__:2', 4)).resolves.toBe(8);
+  });
 });

@@ -26,7 +26,8 @@ export function invoke<T = unknown>(
 export type ChannelHandler<T> = (message: T) => void | Promise<unknown>;
 
 // A stream of messages from the native side. Messages that arrive before a handler is set are
-// kept and handed over, in order, once it is.
+// kept here, the one place that holds them (the page script hands each to the function it was
+// given), and handed over, in order, once it is; held ones count as done for the flow control.
 export class Channel<T = unknown> {
   readonly #handle: DeskChannelHandle;
   #handler: ChannelHandler<T> | undefined;
