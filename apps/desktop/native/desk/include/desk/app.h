@@ -77,7 +77,8 @@ class AppHandle {
   virtual std::vector<std::shared_ptr<Window>> windows() = 0;
   virtual const Context& context() const = 0;
 
-  // Managed state by type. A missing state ends the process with
+  // Managed state by type, kept for the life of the application; the first registration of a type
+  // stays, here and on the builder. A missing state ends the process with
   // "state() called before manage() for {}".
   template <class T>
   T& state() {
@@ -112,6 +113,7 @@ class Builder {
   Builder(Builder&&) noexcept;
   Builder& operator=(Builder&&) noexcept;
 
+  // The first registration of a type stays, as on the application handle.
   template <class T>
   Builder& manage(std::shared_ptr<T> value) {
     manage_ptr(std::type_index(typeid(T)), std::shared_ptr<void>(value, value.get()));

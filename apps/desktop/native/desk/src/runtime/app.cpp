@@ -8,8 +8,6 @@
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
-#include <fstream>
-#include <iterator>
 
 #include "desk/dialog.h"
 #include "desk/log.h"
@@ -30,20 +28,6 @@ std::string demangle(const char* name) {
   int status = 0;
   std::unique_ptr<char, decltype(&std::free)> out(abi::__cxa_demangle(name, nullptr, nullptr, &status), &std::free);
   return status == 0 && out ? std::string(out.get()) : std::string(name);
-}
-
-std::vector<std::string> own_arguments() {
-  std::ifstream in("/proc/self/cmdline", std::ios::binary);
-  std::string all((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
-  std::vector<std::string> args;
-  size_t start = 0;
-  while (start < all.size()) {
-    size_t end = all.find('\0', start);
-    if (end == std::string::npos) end = all.size();
-    args.push_back(all.substr(start, end - start));
-    start = end + 1;
-  }
-  return args;
 }
 
 std::string current_dir() {
@@ -73,7 +57,7 @@ Builder::Builder(Builder&&) noexcept = default;
 Builder& Builder::operator=(Builder&&) noexcept = default;
 
 void Builder::manage_ptr(std::type_index type, std::shared_ptr<void> value) {
-  impl_->states.insert_or_assign(type, std::move(value));
+  impl_->states.add(type, std::move(value));
 }
 
 Builder& Builder::setup(SetupHook hook) {
@@ -108,7 +92,7 @@ Result<std::unique_ptr<App>> Builder::build(Context context) {
   if (impl_->second_instance) {
     // Before the display is touched: a later launch needs none to hand over.
     socket_path = single_instance_socket_path(context.config.identifier);
-    auto handed = hand_over(socket_path, own_arguments(), current_dir());
+    auto handed = hand_over(socket_path, detail::command_line(::getpid()), current_dir());
     if (!handed)
       logger("desk::single_instance")->warn("not reachable as a single instance: {}", handed.error());
     else if (*handed == HandOver::HandedOver)
@@ -169,16 +153,9 @@ void* AppImpl::state_ptr(std::type_index type, const char* name) {
   std::abort();
 }
 
-void* AppImpl::try_state_ptr(std::type_index type) {
-  std::shared_lock lock(states_mutex_);
-  auto it = states_.find(type);
-  return it == states_.end() ? nullptr : it->second.get();
-}
+void* AppImpl::try_state_ptr(std::type_index type) { return states_.find(type); }
 
-void AppImpl::manage_ptr(std::type_index type, std::shared_ptr<void> value) {
-  std::unique_lock lock(states_mutex_);
-  states_.emplace(type, std::move(value));  // the first registration of a type stays
-}
+void AppImpl::manage_ptr(std::type_index type, std::shared_ptr<void> value) { states_.add(type, std::move(value)); }
 
 std::shared_ptr<Window> AppImpl::find_window(const std::string& label) {
   std::lock_guard lock(windows_mutex_);

@@ -5,18 +5,18 @@
 #include <map>
 #include <memory>
 #include <mutex>
-#include <shared_mutex>
 #include <typeindex>
 
 #include "desk/app.h"
 #include "runtime/runtime.h"
 #include "runtime/single_instance.h"
+#include "runtime/states.h"
 #include "web/web_host.h"
 
 namespace desk {
 
 struct Builder::Impl {
-  std::map<std::type_index, std::shared_ptr<void>> states;
+  detail::StateMap states;
   SetupHook setup = nullptr;
   WindowEventHook window_event = nullptr;
   InvokeHandler invoke = nullptr;
@@ -73,8 +73,7 @@ class AppImpl final : public AppHandle, public App {
 
   Builder::Impl hooks_;
   Context context_;
-  std::shared_mutex states_mutex_;
-  std::map<std::type_index, std::shared_ptr<void>> states_;
+  StateMap states_;
   std::mutex windows_mutex_;
   std::map<std::string, std::shared_ptr<WebWindow>> windows_;
   std::unique_ptr<Runtime> runtime_;

@@ -48,16 +48,11 @@ pid_t parent_of(const std::string& pid) {
 
 // WebKitWebProcess, WebKitNetworkProcess, WebKitGPUProcess: as the program or as bubblewrap's command.
 bool runs_webkit_helper(const std::string& pid) {
-  std::string cmdline = command_line(static_cast<pid_t>(std::stol(pid)));
-  size_t start = 0;
-  while (start < cmdline.size()) {
-    size_t end = cmdline.find('\0', start);
-    if (end == std::string::npos) end = cmdline.size();
-    std::string_view arg(cmdline.data() + start, end - start);
+  for (const std::string& arg : command_line(static_cast<pid_t>(std::stol(pid)))) {
     size_t slash = arg.rfind('/');
-    std::string_view name = slash == std::string_view::npos ? arg : arg.substr(slash + 1);
+    std::string_view name =
+        slash == std::string::npos ? std::string_view(arg) : std::string_view(arg).substr(slash + 1);
     if (name.starts_with("WebKit") && name.ends_with("Process")) return true;
-    start = end + 1;
   }
   return false;
 }
@@ -92,7 +87,18 @@ struct Watch {
 
 }  // namespace
 
-std::string command_line(pid_t pid) { return read_file("/proc/" + std::to_string(pid) + "/cmdline"); }
+std::vector<std::string> command_line(pid_t pid) {
+  std::string all = read_file("/proc/" + std::to_string(pid) + "/cmdline");
+  std::vector<std::string> args;
+  size_t start = 0;
+  while (start < all.size()) {
+    size_t end = all.find('\0', start);
+    if (end == std::string::npos) end = all.size();
+    args.push_back(all.substr(start, end - start));
+    start = end + 1;
+  }
+  return args;
+}
 
 std::vector<pid_t> webkit_helper_children() {
   std::vector<pid_t> out;

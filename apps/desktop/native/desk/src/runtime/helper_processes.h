@@ -10,8 +10,8 @@
 
 namespace desk::detail {
 
-// /proc/<pid>/cmdline, NUL-separated; empty once the process has gone.
-std::string command_line(pid_t pid);
+// The arguments of a process, from /proc/<pid>/cmdline; none once the process has gone.
+std::vector<std::string> command_line(pid_t pid);
 
 // Children of this process that run a WebKit helper, directly or inside bubblewrap.
 std::vector<pid_t> webkit_helper_children();

@@ -8,6 +8,7 @@
 #include <stdlib.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
@@ -28,7 +29,9 @@ window.__DESK__.invoke("finish", { found });
 </script></body></html>)HTML";
 
 bool is_network_process(pid_t pid) {
-  return desk::detail::command_line(pid).find("WebKitNetworkProcess") != std::string::npos;
+  auto args = desk::detail::command_line(pid);
+  return std::any_of(args.begin(), args.end(),
+                     [](const std::string& arg) { return arg.find("WebKitNetworkProcess") != std::string::npos; });
 }
 
 // Stops the network process and leaves a process of the run that lets it go on a second later.
