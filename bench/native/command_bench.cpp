@@ -26,7 +26,7 @@
 #include "desk/invoke.h"
 #include "desk/json.h"
 #include "desk/seams.h"
-#include "router.h"
+#include "calls/router.h"
 
 extern char** environ;
 

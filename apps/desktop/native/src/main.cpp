@@ -1,3 +1,3 @@
-#include "lifecycle.h"
+#include "app/lifecycle.h"
 
 int main() { vorn::run(); }

@@ -1,4 +1,4 @@
-#include "app_config.h"
+#include "app/config.h"
 
 #include <charconv>
 #include <cstdio>

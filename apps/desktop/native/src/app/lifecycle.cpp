@@ -1,4 +1,4 @@
-#include "lifecycle.h"
+#include "app/lifecycle.h"
 
 #include <pthread.h>
 
@@ -8,14 +8,14 @@
 #include <exception>
 #include <memory>
 
-#include "app_config.h"
-#include "command_worker.h"
+#include "app/config.h"
+#include "calls/command_worker.h"
 #include "desk/log.h"
 #include "desk/tray.h"
-#include "main_window.h"
-#include "pty_table.h"
-#include "router.h"
-#include "tray.h"
+#include "app/main_window.h"
+#include "terminals/table.h"
+#include "calls/router.h"
+#include "tray/tray.h"
 
 namespace vorn {
 

@@ -8,7 +8,7 @@
 #include "desk/invoke.h"
 #include "desk/json.h"
 #include "desk/result.h"
-#include "record_list.h"
+#include "text/json.h"
 
 namespace vorn {
 

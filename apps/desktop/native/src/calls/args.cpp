@@ -1,8 +1,8 @@
-#include "args.h"
+#include "calls/args.h"
 
 #include <limits>
 
-#include "answer.h"
+#include "calls/answer.h"
 
 namespace vorn {
 

@@ -1,4 +1,4 @@
-#include "command_worker.h"
+#include "calls/command_worker.h"
 
 #include <pthread.h>
 #include <signal.h>

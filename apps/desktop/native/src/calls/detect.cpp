@@ -1,8 +1,8 @@
-#include "detect_calls.h"
+#include "calls/detect.h"
 
-#include "answer.h"
-#include "detect_probe.h"
-#include "detect_records.h"
+#include "calls/answer.h"
+#include "detect/probe.h"
+#include "detect/records.h"
 
 namespace vorn {
 

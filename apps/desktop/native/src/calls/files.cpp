@@ -1,11 +1,11 @@
-#include "fs_calls.h"
+#include "calls/files.h"
 
-#include "answer.h"
-#include "args.h"
-#include "fs_list.h"
-#include "fs_paths.h"
-#include "fs_read.h"
-#include "fs_write.h"
+#include "calls/answer.h"
+#include "calls/args.h"
+#include "files/list.h"
+#include "files/paths.h"
+#include "files/read.h"
+#include "files/write.h"
 
 namespace vorn {
 

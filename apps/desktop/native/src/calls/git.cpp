@@ -1,8 +1,8 @@
-#include "git_calls.h"
+#include "calls/git.h"
 
-#include "answer.h"
-#include "args.h"
-#include "git_repo.h"
+#include "calls/answer.h"
+#include "calls/args.h"
+#include "git/repo.h"
 
 namespace vorn {
 

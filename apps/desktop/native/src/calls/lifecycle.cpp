@@ -1,7 +1,7 @@
-#include "lifecycle_calls.h"
+#include "calls/lifecycle.h"
 
-#include "answer.h"
-#include "pty_table.h"
+#include "calls/answer.h"
+#include "terminals/table.h"
 
 namespace vorn {
 

@@ -1,9 +1,9 @@
-#include "project_calls.h"
+#include "calls/projects.h"
 
-#include "answer.h"
-#include "args.h"
-#include "project_inspect.h"
-#include "project_picker.h"
+#include "calls/answer.h"
+#include "calls/args.h"
+#include "projects/inspect.h"
+#include "projects/picker.h"
 
 namespace vorn {
 

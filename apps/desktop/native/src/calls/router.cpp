@@ -1,15 +1,15 @@
-#include "router.h"
+#include "calls/router.h"
 
 #include <string_view>
 
-#include "command_worker.h"
-#include "detect_calls.h"
-#include "fs_calls.h"
-#include "git_calls.h"
-#include "lifecycle_calls.h"
-#include "project_calls.h"
-#include "pty_calls.h"
-#include "tray_calls.h"
+#include "calls/command_worker.h"
+#include "calls/detect.h"
+#include "calls/files.h"
+#include "calls/git.h"
+#include "calls/lifecycle.h"
+#include "calls/projects.h"
+#include "calls/terminals.h"
+#include "calls/tray.h"
 
 namespace vorn {
 

@@ -1,13 +1,13 @@
-#include "pty_calls.h"
+#include "calls/terminals.h"
 
 #include <thread>
 
-#include "answer.h"
-#include "args.h"
-#include "pty_attach.h"
-#include "pty_events.h"
-#include "pty_spawn.h"
-#include "pty_table.h"
+#include "calls/answer.h"
+#include "calls/args.h"
+#include "terminals/attach.h"
+#include "terminals/events.h"
+#include "terminals/spawn.h"
+#include "terminals/table.h"
 
 namespace vorn {
 

@@ -1,13 +1,13 @@
-#include "tray_calls.h"
+#include "calls/tray.h"
 
-#include "answer.h"
-#include "args.h"
+#include "calls/answer.h"
+#include "calls/args.h"
 #include "desk/tray.h"
-#include "main_window.h"
-#include "tray.h"
-#include "tray_menu.h"
-#include "tray_panel.h"
-#include "tray_records.h"
+#include "app/main_window.h"
+#include "tray/tray.h"
+#include "tray/menu.h"
+#include "tray/panel.h"
+#include "tray/records.h"
 
 namespace vorn {
 

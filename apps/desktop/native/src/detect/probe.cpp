@@ -1,4 +1,4 @@
-#include "detect_probe.h"
+#include "detect/probe.h"
 
 #include <fcntl.h>
 #include <poll.h>
@@ -9,11 +9,11 @@
 #include <cstdlib>
 #include <vector>
 
-#include "child_reap.h"
-#include "child_spawn.h"
-#include "command_worker.h"
+#include "processes/reap.h"
+#include "processes/spawn.h"
+#include "calls/command_worker.h"
 #include "desk/unique_fd.h"
-#include "text.h"
+#include "text/text.h"
 
 namespace vorn {
 

@@ -1,9 +1,9 @@
-#include "detect_records.h"
+#include "detect/records.h"
 
 #include <optional>
 #include <string>
 
-#include "detect_probe.h"
+#include "detect/probe.h"
 
 namespace vorn {
 

@@ -1,4 +1,4 @@
-#include "fs_language.h"
+#include "files/language.h"
 
 #include <array>
 #include <utility>

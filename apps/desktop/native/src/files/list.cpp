@@ -1,4 +1,4 @@
-#include "fs_list.h"
+#include "files/list.h"
 
 #include <dirent.h>
 #include <fcntl.h>
@@ -8,9 +8,9 @@
 #include <cerrno>
 #include <memory>
 
-#include "fs_paths.h"
-#include "text.h"
-#include "text_case.h"
+#include "files/paths.h"
+#include "text/text.h"
+#include "text/case.h"
 
 namespace vorn {
 

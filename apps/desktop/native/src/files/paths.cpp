@@ -1,11 +1,11 @@
-#include "fs_paths.h"
+#include "files/paths.h"
 
 #include <cerrno>
 #include <climits>
 #include <cstdlib>
 #include <memory>
 
-#include "text.h"
+#include "text/text.h"
 
 namespace vorn {
 

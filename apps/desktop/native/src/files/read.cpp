@@ -1,4 +1,4 @@
-#include "fs_read.h"
+#include "files/read.h"
 
 #include <fcntl.h>
 #include <sys/stat.h>
@@ -8,9 +8,9 @@
 #include <cerrno>
 
 #include "desk/unique_fd.h"
-#include "fs_language.h"
-#include "fs_paths.h"
-#include "text.h"
+#include "files/language.h"
+#include "files/paths.h"
+#include "text/text.h"
 
 namespace vorn {
 

@@ -1,4 +1,4 @@
-#include "fs_write.h"
+#include "files/write.h"
 
 #include <fcntl.h>
 #include <sys/stat.h>
@@ -7,8 +7,8 @@
 #include <cerrno>
 
 #include "desk/unique_fd.h"
-#include "fs_paths.h"
-#include "text.h"
+#include "files/paths.h"
+#include "text/text.h"
 
 namespace vorn {
 

@@ -1,10 +1,10 @@
-#include "git_parse.h"
+#include "git/parse.h"
 
 #include <charconv>
 #include <cstdint>
 #include <limits>
 
-#include "text.h"
+#include "text/text.h"
 
 namespace vorn {
 

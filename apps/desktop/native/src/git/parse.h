@@ -5,7 +5,7 @@
 #include <string_view>
 #include <vector>
 
-#include "git_records.h"
+#include "git/records.h"
 
 namespace vorn {
 

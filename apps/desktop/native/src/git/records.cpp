@@ -1,4 +1,4 @@
-#include "git_records.h"
+#include "git/records.h"
 
 namespace vorn {
 

@@ -6,7 +6,7 @@
 #include <vector>
 
 #include "desk/json.h"
-#include "record_list.h"
+#include "text/json.h"
 
 namespace vorn {
 

@@ -1,11 +1,11 @@
-#include "git_repo.h"
+#include "git/repo.h"
 
 #include <algorithm>
 
-#include "fs_paths.h"
-#include "git_parse.h"
-#include "git_run.h"
-#include "text.h"
+#include "files/paths.h"
+#include "git/parse.h"
+#include "git/run.h"
+#include "text/text.h"
 
 namespace vorn {
 

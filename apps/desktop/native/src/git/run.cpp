@@ -1,4 +1,4 @@
-#include "git_run.h"
+#include "git/run.h"
 
 #include <fcntl.h>
 #include <poll.h>
@@ -7,12 +7,12 @@
 
 #include <cerrno>
 
-#include "child_reap.h"
-#include "child_spawn.h"
-#include "command_worker.h"
+#include "processes/reap.h"
+#include "processes/spawn.h"
+#include "calls/command_worker.h"
 #include "desk/unique_fd.h"
-#include "git_parse.h"
-#include "text.h"
+#include "git/parse.h"
+#include "text/text.h"
 
 extern char** environ;
 

@@ -5,7 +5,7 @@
 #include <vector>
 
 #include "desk/result.h"
-#include "git_records.h"
+#include "git/records.h"
 
 namespace vorn {
 

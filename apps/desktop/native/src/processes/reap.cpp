@@ -1,4 +1,4 @@
-#include "child_reap.h"
+#include "processes/reap.h"
 
 #include <dirent.h>
 #include <signal.h>

@@ -1,4 +1,4 @@
-#include "child_spawn.h"
+#include "processes/spawn.h"
 
 #include <fcntl.h>
 #include <signal.h>
@@ -10,7 +10,7 @@
 #include <climits>
 
 #include "desk/unique_fd.h"
-#include "text.h"
+#include "text/text.h"
 
 namespace vorn {
 

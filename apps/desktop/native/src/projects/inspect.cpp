@@ -1,10 +1,10 @@
-#include "project_inspect.h"
+#include "projects/inspect.h"
 
 #include <sys/stat.h>
 
-#include "fs_paths.h"
-#include "git_run.h"
-#include "text.h"
+#include "files/paths.h"
+#include "git/run.h"
+#include "text/text.h"
 
 namespace vorn {
 

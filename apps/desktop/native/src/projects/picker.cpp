@@ -1,10 +1,10 @@
-#include "project_picker.h"
+#include "projects/picker.h"
 
 #include <atomic>
 #include <future>
 #include <memory>
 
-#include "text.h"
+#include "text/text.h"
 
 namespace vorn {
 

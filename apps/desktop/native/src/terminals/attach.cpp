@@ -1,4 +1,4 @@
-#include "pty_attach.h"
+#include "terminals/attach.h"
 
 #include <sys/ioctl.h>
 #include <termios.h>

@@ -7,7 +7,7 @@
 #include <string>
 
 #include "desk/channel.h"
-#include "pty_table.h"
+#include "terminals/table.h"
 
 namespace vorn {
 

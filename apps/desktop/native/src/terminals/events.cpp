@@ -1,4 +1,4 @@
-#include "pty_events.h"
+#include "terminals/events.h"
 
 namespace vorn {
 

@@ -1,4 +1,4 @@
-#include "pty_input.h"
+#include "terminals/input.h"
 
 #include <fcntl.h>
 #include <sys/eventfd.h>
@@ -8,7 +8,7 @@
 #include <cerrno>
 #include <cstdint>
 
-#include "text.h"
+#include "text/text.h"
 
 namespace vorn {
 

@@ -1,8 +1,8 @@
-#include "pty_output.h"
+#include "terminals/output.h"
 
 #include <array>
 
-#include "pty_events.h"
+#include "terminals/events.h"
 
 namespace vorn {
 

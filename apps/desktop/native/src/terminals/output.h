@@ -7,7 +7,7 @@
 #include <vector>
 
 #include "desk/channel.h"
-#include "pty_system.h"
+#include "terminals/pty.h"
 
 namespace vorn {
 

@@ -1,4 +1,4 @@
-#include "pty_system.h"
+#include "terminals/pty.h"
 
 #include <fcntl.h>
 #include <poll.h>
@@ -12,9 +12,9 @@
 #include <thread>
 #include <utility>
 
-#include "child_reap.h"
-#include "child_spawn.h"
-#include "text.h"
+#include "processes/reap.h"
+#include "processes/spawn.h"
+#include "text/text.h"
 
 namespace vorn {
 

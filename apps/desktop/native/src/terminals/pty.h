@@ -16,7 +16,7 @@
 
 #include "desk/result.h"
 #include "desk/unique_fd.h"
-#include "pty_input.h"
+#include "terminals/input.h"
 
 namespace vorn {
 

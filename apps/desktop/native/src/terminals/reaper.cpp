@@ -1,11 +1,11 @@
-#include "pty_reaper.h"
+#include "terminals/reaper.h"
 
 #include <pthread.h>
 #include <signal.h>
 
 #include <set>
 
-#include "child_reap.h"
+#include "processes/reap.h"
 
 namespace vorn {
 

@@ -8,7 +8,7 @@
 #include <thread>
 #include <vector>
 
-#include "pty_system.h"
+#include "terminals/pty.h"
 
 namespace vorn {
 

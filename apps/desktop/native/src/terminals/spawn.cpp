@@ -1,4 +1,4 @@
-#include "pty_spawn.h"
+#include "terminals/spawn.h"
 
 #include <cstdlib>
 #include <cstring>
@@ -7,7 +7,7 @@
 
 #include <unistd.h>
 
-#include "text.h"
+#include "text/text.h"
 
 namespace vorn {
 

@@ -7,7 +7,7 @@
 
 #include "desk/channel.h"
 #include "desk/result.h"
-#include "pty_table.h"
+#include "terminals/table.h"
 
 namespace vorn {
 

@@ -1,8 +1,8 @@
-#include "pty_table.h"
+#include "terminals/table.h"
 
 #include <vector>
 
-#include "child_reap.h"
+#include "processes/reap.h"
 
 namespace vorn {
 

@@ -6,9 +6,9 @@
 #include <string>
 #include <unordered_map>
 
-#include "pty_output.h"
-#include "pty_reaper.h"
-#include "pty_system.h"
+#include "terminals/output.h"
+#include "terminals/reaper.h"
+#include "terminals/pty.h"
 
 namespace vorn {
 

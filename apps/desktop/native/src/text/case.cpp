@@ -1,4 +1,4 @@
-#include "text_case.h"
+#include "text/case.h"
 
 #include <unicode/bytestream.h>
 #include <unicode/casemap.h>

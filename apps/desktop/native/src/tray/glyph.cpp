@@ -1,4 +1,4 @@
-#include "tray_glyph.h"
+#include "tray/glyph.h"
 
 namespace vorn {
 

@@ -1,8 +1,8 @@
-#include "tray_menu.h"
+#include "tray/menu.h"
 
 #include <algorithm>
 
-#include "text.h"
+#include "text/text.h"
 
 namespace vorn {
 

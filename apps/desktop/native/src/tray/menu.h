@@ -5,7 +5,7 @@
 #include <vector>
 
 #include "desk/menu.h"
-#include "tray_records.h"
+#include "tray/records.h"
 
 namespace vorn {
 

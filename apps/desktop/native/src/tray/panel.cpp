@@ -1,4 +1,4 @@
-#include "tray_panel.h"
+#include "tray/panel.h"
 
 #include <algorithm>
 #include <cmath>

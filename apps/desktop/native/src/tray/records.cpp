@@ -1,9 +1,9 @@
-#include "tray_records.h"
+#include "tray/records.h"
 
 #include <array>
 #include <string_view>
 
-#include "args.h"
+#include "calls/args.h"
 
 namespace vorn {
 

@@ -1,11 +1,11 @@
-#include "tray.h"
+#include "tray/tray.h"
 
 #include "desk/tray.h"
-#include "main_window.h"
-#include "pty_table.h"
-#include "tray_glyph.h"
-#include "tray_menu.h"
-#include "tray_panel.h"
+#include "app/main_window.h"
+#include "terminals/table.h"
+#include "tray/glyph.h"
+#include "tray/menu.h"
+#include "tray/panel.h"
 
 namespace vorn {
 

@@ -4,7 +4,7 @@
 #include <algorithm>
 #include <set>
 
-#include "app_config.h"
+#include "app/config.h"
 
 namespace {
 

@@ -1,7 +1,7 @@
 // The script that takes the main window to a route.
 #include <gtest/gtest.h>
 
-#include "main_window.h"
+#include "app/main_window.h"
 
 namespace {
 

@@ -1,6 +1,6 @@
 #include <gtest/gtest.h>
 
-#include "answer.h"
+#include "calls/answer.h"
 #include "desk/seams.h"
 
 namespace {

@@ -1,6 +1,6 @@
 #include <gtest/gtest.h>
 
-#include "args.h"
+#include "calls/args.h"
 
 namespace {
 

@@ -7,9 +7,9 @@
 #include <fstream>
 #include <thread>
 
-#include "command_worker.h"
-#include "git_test_repo.h"
-#include "pty_test_support.h"
+#include "calls/command_worker.h"
+#include "support/git_repo.h"
+#include "support/test_app.h"
 
 namespace vorn {
 namespace {

@@ -4,8 +4,8 @@
 #include <string>
 #include <vector>
 
-#include "git_test_repo.h"
-#include "pty_test_support.h"
+#include "support/git_repo.h"
+#include "support/test_app.h"
 
 namespace vorn {
 namespace {

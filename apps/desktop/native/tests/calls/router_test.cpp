@@ -1,7 +1,7 @@
 #include <gtest/gtest.h>
 #include <signal.h>
 
-#include "pty_test_support.h"
+#include "support/test_app.h"
 #include "scoped_env.h"
 
 namespace {

@@ -2,7 +2,7 @@
 
 #include <random>
 
-#include "pty_test_support.h"
+#include "support/test_app.h"
 
 namespace {
 

@@ -10,7 +10,7 @@
 #include <functional>
 #include <optional>
 
-#include "detect_probe.h"
+#include "detect/probe.h"
 #include "probe_sandbox.h"
 
 namespace {

@@ -2,7 +2,7 @@
 
 #include <string>
 
-#include "detect_records.h"
+#include "detect/records.h"
 #include "probe_sandbox.h"
 
 namespace {

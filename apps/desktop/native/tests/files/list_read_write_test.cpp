@@ -8,10 +8,10 @@
 #include <string>
 #include <vector>
 
-#include "fs_list.h"
-#include "fs_read.h"
-#include "fs_temp_tree.h"
-#include "fs_write.h"
+#include "files/list.h"
+#include "files/read.h"
+#include "support/temp_tree.h"
+#include "files/write.h"
 
 namespace vorn {
 namespace {

@@ -6,8 +6,8 @@
 #include <string>
 #include <vector>
 
-#include "fs_paths.h"
-#include "fs_temp_tree.h"
+#include "files/paths.h"
+#include "support/temp_tree.h"
 
 namespace vorn {
 namespace {

@@ -3,8 +3,8 @@
 #include <string>
 #include <vector>
 
-#include "fs_temp_tree.h"
-#include "git_parse.h"
+#include "support/temp_tree.h"
+#include "git/parse.h"
 
 namespace vorn {
 namespace {

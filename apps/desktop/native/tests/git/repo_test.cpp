@@ -4,9 +4,9 @@
 #include <string>
 #include <vector>
 
-#include "git_repo.h"
-#include "git_run.h"
-#include "git_test_repo.h"
+#include "git/repo.h"
+#include "git/run.h"
+#include "support/git_repo.h"
 
 namespace vorn {
 namespace {

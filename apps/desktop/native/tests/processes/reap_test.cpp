@@ -6,8 +6,8 @@
 
 #include <string>
 
-#include "child_reap.h"
-#include "child_spawn.h"
+#include "processes/reap.h"
+#include "processes/spawn.h"
 
 namespace {
 

@@ -12,10 +12,10 @@
 #include <sstream>
 #include <string>
 
-#include "child_reap.h"
-#include "child_spawn.h"
+#include "processes/reap.h"
+#include "processes/spawn.h"
 #include "desk/unique_fd.h"
-#include "pty_system.h"
+#include "terminals/pty.h"
 
 namespace {
 

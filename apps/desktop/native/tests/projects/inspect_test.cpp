@@ -3,8 +3,8 @@
 #include <string>
 #include <vector>
 
-#include "git_test_repo.h"
-#include "project_inspect.h"
+#include "support/git_repo.h"
+#include "projects/inspect.h"
 
 namespace vorn {
 namespace {

@@ -7,7 +7,7 @@
 #include <vector>
 
 #include "desk/dialog.h"
-#include "project_picker.h"
+#include "projects/picker.h"
 
 namespace vorn {
 namespace {

@@ -7,7 +7,7 @@
 #include <string>
 #include <vector>
 
-#include "fs_temp_tree.h"
+#include "support/temp_tree.h"
 #include "scoped_env.h"
 
 namespace vorn::testing {

@@ -12,13 +12,13 @@
 #include <typeindex>
 #include <vector>
 
-#include "command_worker.h"
+#include "calls/command_worker.h"
 #include "desk/app.h"
 #include "desk/invoke.h"
 #include "desk/json.h"
 #include "desk/seams.h"
-#include "pty_table.h"
-#include "router.h"
+#include "terminals/table.h"
+#include "calls/router.h"
 
 namespace vorn::testing {
 

@@ -5,8 +5,8 @@
 #include <sstream>
 #include <thread>
 
-#include "pty_attach.h"
-#include "pty_test_support.h"
+#include "terminals/attach.h"
+#include "support/test_app.h"
 
 namespace {
 

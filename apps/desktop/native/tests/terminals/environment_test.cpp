@@ -4,7 +4,7 @@
 #include <map>
 #include <sstream>
 
-#include "pty_test_support.h"
+#include "support/test_app.h"
 #include "scoped_env.h"
 
 namespace {

@@ -1,7 +1,7 @@
 #include <gtest/gtest.h>
 
 #include "desk/json.h"
-#include "pty_events.h"
+#include "terminals/events.h"
 
 namespace {
 

@@ -13,8 +13,8 @@
 #include <thread>
 
 #include "desk/seams.h"
-#include "pty_output.h"
-#include "pty_test_support.h"
+#include "terminals/output.h"
+#include "support/test_app.h"
 
 namespace {
 

@@ -5,9 +5,9 @@
 #include <chrono>
 #include <thread>
 
-#include "fs_temp_tree.h"
-#include "pty_input.h"
-#include "pty_test_support.h"
+#include "support/temp_tree.h"
+#include "terminals/input.h"
+#include "support/test_app.h"
 
 namespace vorn {
 namespace {

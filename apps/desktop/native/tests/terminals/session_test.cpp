@@ -8,8 +8,8 @@
 #include <fstream>
 #include <thread>
 
-#include "pty_events.h"
-#include "pty_test_support.h"
+#include "terminals/events.h"
+#include "support/test_app.h"
 #include "scoped_env.h"
 
 namespace {

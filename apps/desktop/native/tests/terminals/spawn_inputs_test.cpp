@@ -7,7 +7,7 @@
 #include <fstream>
 #include <vector>
 
-#include "pty_test_support.h"
+#include "support/test_app.h"
 #include "scoped_env.h"
 
 namespace {

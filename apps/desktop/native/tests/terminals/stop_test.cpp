@@ -8,10 +8,10 @@
 #include <fstream>
 #include <thread>
 
-#include "child_reap.h"
-#include "fs_temp_tree.h"
-#include "pty_reaper.h"
-#include "pty_test_support.h"
+#include "processes/reap.h"
+#include "support/temp_tree.h"
+#include "terminals/reaper.h"
+#include "support/test_app.h"
 
 namespace {
 

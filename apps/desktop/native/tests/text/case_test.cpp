@@ -8,7 +8,7 @@
 #include <string>
 #include <vector>
 
-#include "text_case.h"
+#include "text/case.h"
 
 namespace {
 

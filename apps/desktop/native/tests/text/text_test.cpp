@@ -2,7 +2,7 @@
 
 #include <cerrno>
 
-#include "text.h"
+#include "text/text.h"
 
 TEST(LossyUtf8, ReplacesEachInvalidSequence) {
   struct Case {

@@ -6,7 +6,7 @@
 #include <iterator>
 
 #include "desk/tray.h"
-#include "tray_glyph.h"
+#include "tray/glyph.h"
 
 namespace {
 

@@ -4,7 +4,7 @@
 #include <string>
 #include <vector>
 
-#include "tray_menu.h"
+#include "tray/menu.h"
 
 namespace {
 

@@ -1,7 +1,7 @@
 // Placing the tray panel under the icon.
 #include <gtest/gtest.h>
 
-#include "tray_panel.h"
+#include "tray/panel.h"
 
 namespace {
 

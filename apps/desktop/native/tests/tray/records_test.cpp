@@ -1,7 +1,7 @@
 // Reading the `sessions` argument of tray_refresh.
 #include <gtest/gtest.h>
 
-#include "tray_records.h"
+#include "tray/records.h"
 
 namespace {
 
