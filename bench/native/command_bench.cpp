@@ -22,11 +22,11 @@
 #include <typeindex>
 #include <vector>
 
+#include "calls/router.h"
 #include "desk/app.h"
 #include "desk/invoke.h"
 #include "desk/json.h"
 #include "desk/seams.h"
-#include "calls/router.h"
 
 extern char** environ;
 

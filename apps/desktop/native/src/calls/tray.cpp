@@ -1,13 +1,13 @@
 #include "calls/tray.h"
 
+#include "app/main_window.h"
 #include "calls/answer.h"
 #include "calls/args.h"
 #include "desk/tray.h"
-#include "app/main_window.h"
-#include "tray/tray.h"
 #include "tray/menu.h"
 #include "tray/panel.h"
 #include "tray/records.h"
+#include "tray/tray.h"
 
 namespace vorn {
 

@@ -7,8 +7,8 @@
 #include <unordered_map>
 
 #include "terminals/output.h"
-#include "terminals/reaper.h"
 #include "terminals/pty.h"
+#include "terminals/reaper.h"
 
 namespace vorn {
 

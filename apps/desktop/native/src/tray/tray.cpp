@@ -1,7 +1,7 @@
 #include "tray/tray.h"
 
-#include "desk/tray.h"
 #include "app/main_window.h"
+#include "desk/tray.h"
 #include "terminals/table.h"
 #include "tray/glyph.h"
 #include "tray/menu.h"

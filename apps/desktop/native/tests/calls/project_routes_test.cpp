@@ -93,7 +93,8 @@ TEST_F(ProjectRoutes, FilesAndInspection) {
       {"write_file", R"({"path":"@","rel":"new.txt","text":"x"})", false, "no such path: new.txt"},
       {"write_file", R"({"path":"@","rel":"a.txt","text":"\u00e9\n"})", true, "null"},
       {"read_file", R"({"path":"~/../proj","rel":"a.txt"})", true,
-       "{\"path\":\"a.txt\",\"text\":\"\xC3\xA9\\n\",\"lines\":1,\"truncated\":false,\"language\":\"text\",\"utf8\":true}"},
+       "{\"path\":\"a.txt\",\"text\":\"\xC3\xA9\\n\",\"lines\":1,\"truncated\":false,\"language\":\"text\",\"utf8\":"
+       "true}"},
       {"inspect_project", R"({"path":"~/../proj"})", true,
        R"({"name":"proj","path":")" + t.str() + R"(/home/../proj","is_git":false,"branch":null})"},
       {"inspect_project", R"({"path":"~/nope"})", false, "not a directory: ~/nope"},

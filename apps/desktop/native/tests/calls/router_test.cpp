@@ -1,8 +1,8 @@
 #include <gtest/gtest.h>
 #include <signal.h>
 
-#include "support/test_app.h"
 #include "scoped_env.h"
+#include "support/test_app.h"
 
 namespace {
 

@@ -10,8 +10,8 @@
 
 #include "files/list.h"
 #include "files/read.h"
-#include "support/temp_tree.h"
 #include "files/write.h"
+#include "support/temp_tree.h"
 
 namespace vorn {
 namespace {

@@ -3,8 +3,8 @@
 #include <string>
 #include <vector>
 
-#include "support/temp_tree.h"
 #include "git/parse.h"
+#include "support/temp_tree.h"
 
 namespace vorn {
 namespace {

@@ -12,9 +12,9 @@
 #include <sstream>
 #include <string>
 
+#include "desk/unique_fd.h"
 #include "processes/reap.h"
 #include "processes/spawn.h"
-#include "desk/unique_fd.h"
 #include "terminals/pty.h"
 
 namespace {

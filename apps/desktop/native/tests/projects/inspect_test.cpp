@@ -3,8 +3,8 @@
 #include <string>
 #include <vector>
 
-#include "support/git_repo.h"
 #include "projects/inspect.h"
+#include "support/git_repo.h"
 
 namespace vorn {
 namespace {

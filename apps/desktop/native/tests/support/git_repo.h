@@ -7,8 +7,8 @@
 #include <string>
 #include <vector>
 
-#include "support/temp_tree.h"
 #include "scoped_env.h"
+#include "support/temp_tree.h"
 
 namespace vorn::testing {
 

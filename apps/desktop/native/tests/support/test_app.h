@@ -13,12 +13,12 @@
 #include <vector>
 
 #include "calls/command_worker.h"
+#include "calls/router.h"
 #include "desk/app.h"
 #include "desk/invoke.h"
 #include "desk/json.h"
 #include "desk/seams.h"
 #include "terminals/table.h"
-#include "calls/router.h"
 
 namespace vorn::testing {
 

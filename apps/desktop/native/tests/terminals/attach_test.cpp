@@ -5,8 +5,8 @@
 #include <sstream>
 #include <thread>
 
-#include "terminals/attach.h"
 #include "support/test_app.h"
+#include "terminals/attach.h"
 
 namespace {
 

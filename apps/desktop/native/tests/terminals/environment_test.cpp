@@ -4,8 +4,8 @@
 #include <map>
 #include <sstream>
 
-#include "support/test_app.h"
 #include "scoped_env.h"
+#include "support/test_app.h"
 
 namespace {
 

@@ -13,8 +13,8 @@
 #include <thread>
 
 #include "desk/seams.h"
-#include "terminals/output.h"
 #include "support/test_app.h"
+#include "terminals/output.h"
 
 namespace {
 

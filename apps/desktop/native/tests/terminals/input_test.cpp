@@ -6,8 +6,8 @@
 #include <thread>
 
 #include "support/temp_tree.h"
-#include "terminals/input.h"
 #include "support/test_app.h"
+#include "terminals/input.h"
 
 namespace vorn {
 namespace {

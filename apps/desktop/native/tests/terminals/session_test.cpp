@@ -8,9 +8,9 @@
 #include <fstream>
 #include <thread>
 
-#include "terminals/events.h"
-#include "support/test_app.h"
 #include "scoped_env.h"
+#include "support/test_app.h"
+#include "terminals/events.h"
 
 namespace {
 

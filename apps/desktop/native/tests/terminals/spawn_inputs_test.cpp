@@ -7,8 +7,8 @@
 #include <fstream>
 #include <vector>
 
-#include "support/test_app.h"
 #include "scoped_env.h"
+#include "support/test_app.h"
 
 namespace {
 

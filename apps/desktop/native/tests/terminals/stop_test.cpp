@@ -10,8 +10,8 @@
 
 #include "processes/reap.h"
 #include "support/temp_tree.h"
-#include "terminals/reaper.h"
 #include "support/test_app.h"
+#include "terminals/reaper.h"
 
 namespace {
 
