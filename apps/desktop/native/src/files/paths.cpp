@@ -19,7 +19,7 @@ std::string expand_home(std::string_view path) {
 }
 
 desk::Result<std::string> canonical_path(std::string_view path) {
-  if (path.find('\0') != std::string_view::npos) return desk::Error{std::string(kNulInPath)};
+  if (has_nul(path)) return desk::Error{std::string(kNulInPath)};
   std::string owned(path);
   std::unique_ptr<char, decltype(&std::free)> resolved(realpath(owned.c_str(), nullptr), &std::free);
   if (!resolved) return desk::Error{os_error_text(errno)};

@@ -25,16 +25,6 @@ desk::Json to_json(const FileContent& content) {
   return j;
 }
 
-bool is_utf8(std::string_view bytes, bool cut_at_end) {
-  for (size_t i = 0; i < bytes.size();) {
-    Utf8Char c = utf8_at(bytes, i);
-    // The read limit may cut the last character; the bytes before it are what counts.
-    if (!c.valid) return cut_at_end && i + c.length == bytes.size() && bytes.size() - i < 4;
-    i += c.length;
-  }
-  return true;
-}
-
 uint64_t count_lines(std::string_view text) {
   auto feeds = static_cast<uint64_t>(std::count(text.begin(), text.end(), '\n'));
   if (!text.empty() && text.back() != '\n') ++feeds;
@@ -74,7 +64,7 @@ desk::Result<FileContent> read_file(std::string_view root, std::string_view rel)
   bytes.resize(got);
 
   std::string_view probe(bytes.data(), std::min(got, BINARY_PROBE_BYTES));
-  if (probe.find('\0') != std::string_view::npos) return desk::Error{"binary file"};
+  if (has_nul(probe)) return desk::Error{"binary file"};
 
   FileContent content;
   content.path = std::string(rel);

@@ -25,9 +25,6 @@ struct FileContent {
 
 desk::Json to_json(const FileContent& content);
 
-// Valid UTF-8, allowing a last character cut short when cut_at_end.
-bool is_utf8(std::string_view bytes, bool cut_at_end);
-
 // Line feeds, plus one for a last line without one.
 uint64_t count_lines(std::string_view text);
 

@@ -21,13 +21,7 @@ using desk::UniqueFd;
 constexpr const char* kShell = "/bin/sh";
 
 bool holds_nul(const ChildSpec& spec) {
-  auto has = [](const std::string& s) { return s.find('\0') != std::string::npos; };
-  if (spec.cwd && has(*spec.cwd)) return true;
-  for (const std::string& s : spec.argv)
-    if (has(s)) return true;
-  for (const std::string& s : spec.env)
-    if (has(s)) return true;
-  return false;
+  return (spec.cwd && has_nul(*spec.cwd)) || has_nul(spec.argv) || has_nul(spec.env);
 }
 
 // Where execvp would look for the program, using the child's own PATH.

@@ -70,6 +70,24 @@ std::string lossy_utf8(std::string_view bytes) {
   return out;
 }
 
+bool is_utf8(std::string_view bytes, bool cut_at_end) {
+  for (size_t i = 0; i < bytes.size();) {
+    Utf8Char c = utf8_at(bytes, i);
+    // A read limit may cut the last character; the bytes before it are what counts.
+    if (!c.valid) return cut_at_end && i + c.length == bytes.size() && bytes.size() - i < 4;
+    i += c.length;
+  }
+  return true;
+}
+
+bool has_nul(std::string_view text) { return text.find('\0') != std::string_view::npos; }
+
+bool has_nul(const std::vector<std::string>& texts) {
+  for (const std::string& text : texts)
+    if (has_nul(text)) return true;
+  return false;
+}
+
 bool is_white_space(char32_t c) {
   return (c >= 0x09 && c <= 0x0D) || c == 0x20 || c == 0x85 || c == 0xA0 || c == 0x1680 ||
          (c >= 0x2000 && c <= 0x200A) || c == 0x2028 || c == 0x2029 || c == 0x202F || c == 0x205F || c == 0x3000;

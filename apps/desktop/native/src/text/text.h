@@ -5,6 +5,7 @@
 #include <cstddef>
 #include <string>
 #include <string_view>
+#include <vector>
 
 namespace vorn {
 
@@ -18,6 +19,12 @@ struct Utf8Char {
 Utf8Char utf8_at(std::string_view s, size_t i);
 
 std::string lossy_utf8(std::string_view bytes);
+// Valid UTF-8, allowing a last character cut short when cut_at_end.
+bool is_utf8(std::string_view bytes, bool cut_at_end = false);
+
+// The system takes texts as C strings and would cut them at a NUL: "/a\0b" would name "/a".
+bool has_nul(std::string_view text);
+bool has_nul(const std::vector<std::string>& texts);
 
 // Unicode's White_Space property.
 bool is_white_space(char32_t c);
