@@ -9,10 +9,11 @@
 #include <cstdlib>
 #include <vector>
 
-#include "processes/reap.h"
-#include "processes/spawn.h"
 #include "calls/command_worker.h"
 #include "desk/unique_fd.h"
+#include "processes/environment.h"
+#include "processes/reap.h"
+#include "processes/spawn.h"
 #include "text/text.h"
 
 namespace vorn {
@@ -45,17 +46,14 @@ namespace {
 // Empty when unset or not valid UTF-8.
 std::string utf8_env(const char* name) {
   const char* value = std::getenv(name);
-  if (!value) return {};
-  std::string text(value);
-  return lossy_utf8(text) == text ? text : std::string();
+  return value && is_utf8(value) ? value : std::string();
 }
 
 std::vector<std::string> probe_environment() {
-  std::vector<std::string> env;
-  for (char** e = environ; e && *e; ++e)
-    if (std::string_view(*e).rfind("PATH=", 0) != 0) env.emplace_back(*e);
-  env.push_back("PATH=" + tool_search_path());
-  return env;
+  Environment env(environ);
+  env.unset("PATH");
+  env.set("PATH", tool_search_path());
+  return std::move(env).entries();
 }
 
 // Standard output of the program, or nothing when it cannot start or outlives the limit.
@@ -107,9 +105,8 @@ std::optional<std::string> run_captured(const std::string& program, const std::s
 }  // namespace
 
 std::string tool_search_path() {
-  const std::string home = utf8_env("HOME");
-  return utf8_env("PATH") + ":" + home + "/.local/bin:" + home + "/.bun/bin:" + home +
-         "/.cargo/bin:/opt/homebrew/bin:/usr/local/bin";
+  // After the inherited entries: a tool is found where the user's own shell would find it.
+  return utf8_env("PATH") + ":" + install_folders(utf8_env("HOME"));
 }
 
 std::optional<std::string> which(const std::string& name) {
@@ -147,11 +144,7 @@ std::optional<std::string> first_line_of(const std::string& program, const std::
 
 std::string default_shell() {
   const char* shell = std::getenv("SHELL");
-  if (shell) {
-    std::string text(shell);
-    if (lossy_utf8(text) == text) return text;
-  }
-  return "/bin/bash";
+  return shell && is_utf8(shell) ? shell : "/bin/bash";
 }
 
 }  // namespace vorn

@@ -7,11 +7,12 @@
 
 #include <cerrno>
 
-#include "processes/reap.h"
-#include "processes/spawn.h"
 #include "calls/command_worker.h"
 #include "desk/unique_fd.h"
 #include "git/parse.h"
+#include "processes/environment.h"
+#include "processes/reap.h"
+#include "processes/spawn.h"
 #include "text/text.h"
 
 extern char** environ;
@@ -23,15 +24,12 @@ namespace {
 constexpr std::string_view kNotRunnable = "git not runnable: ";
 
 std::vector<std::string> git_environment() {
-  std::vector<std::string> env;
-  for (char** e = environ; *e; ++e) {
-    std::string_view entry = *e;
-    if (entry.starts_with("GIT_OPTIONAL_LOCKS=") || entry.starts_with("GIT_TERMINAL_PROMPT=")) continue;
-    env.emplace_back(entry);
+  Environment env(environ);
+  for (std::string_view key : {"GIT_OPTIONAL_LOCKS", "GIT_TERMINAL_PROMPT"}) {
+    env.unset(key);
+    env.set(key, "0");
   }
-  env.emplace_back("GIT_OPTIONAL_LOCKS=0");
-  env.emplace_back("GIT_TERMINAL_PROMPT=0");
-  return env;
+  return std::move(env).entries();
 }
 
 // Reads both pipes to their end together, so neither can fill up and stall the child.

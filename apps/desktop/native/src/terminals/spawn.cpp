@@ -7,6 +7,7 @@
 
 #include <unistd.h>
 
+#include "processes/environment.h"
 #include "text/text.h"
 
 namespace vorn {
@@ -33,59 +34,28 @@ constexpr const char* kRemoved[] = {
     "TMUX_PANE",
 };
 
-bool is_utf8(const std::string& s) { return lossy_utf8(s) == s; }
-
-std::string key_of(const std::string& entry) { return entry.substr(0, entry.find('=')); }
-
-std::optional<std::string> lookup(const std::vector<std::string>& env, const std::string& key) {
-  for (const std::string& entry : env)
-    if (key_of(entry) == key) return entry.substr(key.size() + 1);
-  return std::nullopt;
-}
-
-void set(std::vector<std::string>& env, const std::string& key, const std::string& value) {
-  for (std::string& entry : env) {
-    if (key_of(entry) == key) {
-      entry = key + "=" + value;
-      return;
-    }
-  }
-  env.push_back(key + "=" + value);
-}
-
 // The system takes these as C strings and would cut them at a NUL: "/a\0b" would run in "/a".
 bool holds_nul(const SpawnRequest& request) {
-  auto has = [](const std::string& s) { return s.find('\0') != std::string::npos; };
-  if (has(request.id) || has(request.cwd) || has(request.program)) return true;
-  for (const std::string& arg : request.args)
-    if (has(arg)) return true;
-  return false;
+  return has_nul(request.id) || has_nul(request.cwd) || has_nul(request.program) || has_nul(request.args);
 }
 
 }  // namespace
 
 std::vector<std::string> session_environment(char** environ_, const std::string& id) {
-  std::vector<std::string> env;
-  for (char** e = environ_; e && *e; ++e) {
-    std::string entry(*e);
-    if (entry.find('=') == std::string::npos) continue;
-    bool removed = false;
-    for (const char* key : kRemoved) removed = removed || key_of(entry) == key;
-    if (!removed) env.push_back(std::move(entry));
-  }
-  set(env, "TERM", "xterm-256color");
-  set(env, "COLORTERM", "truecolor");
-  set(env, "FORCE_COLOR", "3");
-  set(env, "VORN_SESSION_ID", id);
-  auto home = lookup(env, "HOME");
+  Environment env(environ_);
+  for (const char* key : kRemoved) env.unset(key);
+  env.set("TERM", "xterm-256color");
+  env.set("COLORTERM", "truecolor");
+  env.set("FORCE_COLOR", "3");
+  env.set("VORN_SESSION_ID", id);
+  // The install folders go in front of the inherited search path, so an agent installed for the
+  // user is found before a system-wide one.
+  auto home = env.get("HOME");
   if (home && is_utf8(*home)) {
-    auto path = lookup(env, "PATH");
-    std::string inherited = path && is_utf8(*path) ? *path : "";
-    set(env, "PATH",
-        *home + "/.local/bin:" + *home + "/.bun/bin:" + *home +
-            "/.cargo/bin:/opt/homebrew/bin:/usr/local/bin:" + inherited);
+    auto path = env.get("PATH");
+    env.set("PATH", install_folders(*home) + ":" + (path && is_utf8(*path) ? *path : ""));
   }
-  return env;
+  return std::move(env).entries();
 }
 
 desk::Result<desk::Done> spawn_session(Ptys& ptys, const SpawnRequest& request, desk::Channel channel) {

@@ -1,0 +1,46 @@
+#include "processes/environment.h"
+
+namespace vorn {
+
+namespace {
+
+bool is_entry_of(std::string_view entry, std::string_view key) {
+  return entry.size() > key.size() && entry.starts_with(key) && entry[key.size()] == '=';
+}
+
+}  // namespace
+
+Environment::Environment(char** entries) {
+  for (char** e = entries; e && *e; ++e) {
+    std::string_view entry = *e;
+    if (entry.find('=') != std::string_view::npos) entries_.emplace_back(entry);
+  }
+}
+
+std::optional<std::string> Environment::get(std::string_view key) const {
+  for (const std::string& entry : entries_)
+    if (is_entry_of(entry, key)) return entry.substr(key.size() + 1);
+  return std::nullopt;
+}
+
+void Environment::set(std::string_view key, std::string_view value) {
+  std::string entry = std::string(key) + "=" + std::string(value);
+  for (std::string& existing : entries_) {
+    if (is_entry_of(existing, key)) {
+      existing = std::move(entry);
+      return;
+    }
+  }
+  entries_.push_back(std::move(entry));
+}
+
+void Environment::unset(std::string_view key) {
+  std::erase_if(entries_, [key](const std::string& entry) { return is_entry_of(entry, key); });
+}
+
+std::string install_folders(std::string_view home) {
+  const std::string h(home);
+  return h + "/.local/bin:" + h + "/.bun/bin:" + h + "/.cargo/bin:/opt/homebrew/bin:/usr/local/bin";
+}
+
+}  // namespace vorn

@@ -1,0 +1,34 @@
+#pragma once
+// The environments this process hands to the programs it starts: its own, edited by name.
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace vorn {
+
+class Environment {
+ public:
+  // A copy of a null-terminated array of "KEY=value" entries, such as `environ`; an entry without
+  // "=" names no variable and is left out.
+  explicit Environment(char** entries);
+
+  // The value of the first entry of `key`.
+  std::optional<std::string> get(std::string_view key) const;
+  // Replaces the first entry of `key` in place, or appends one.
+  void set(std::string_view key, std::string_view value);
+  // Removes every entry of `key`.
+  void unset(std::string_view key);
+
+  const std::vector<std::string>& entries() const& { return entries_; }
+  std::vector<std::string> entries() && { return std::move(entries_); }
+
+ private:
+  std::vector<std::string> entries_;
+};
+
+// Where agents and developer tools install themselves, in search order, "/"-joined to `home` for the
+// first three: "{home}/.local/bin:{home}/.bun/bin:{home}/.cargo/bin:/opt/homebrew/bin:/usr/local/bin".
+std::string install_folders(std::string_view home);
+
+}  // namespace vorn
