@@ -14,9 +14,6 @@ namespace vorn {
 
 inline desk::Json to_json(const desk::Json& value) { return value; }
 inline desk::Json to_json(const std::string& text) { return text; }
-inline desk::Json to_json(const std::optional<std::string>& text) {
-  return text ? desk::Json(*text) : desk::Json(nullptr);
-}
 inline desk::Json to_json(desk::Done) { return nullptr; }
 
 template <class T>

@@ -4,16 +4,9 @@
 #include <string>
 
 #include "detect/probe.h"
+#include "text/json.h"
 
 namespace vorn {
-
-namespace {
-
-desk::Json text_or_null(const std::optional<std::string>& text) {
-  return text ? desk::Json(*text) : desk::Json(nullptr);
-}
-
-}  // namespace
 
 desk::Json detected_tools() {
   struct Tool {
@@ -28,8 +21,8 @@ desk::Json detected_tools() {
     auto version = path ? first_line_of(*path, tool.probe) : std::nullopt;
     desk::Json record = desk::Json::object();
     record["name"] = tool.name;
-    record["path"] = text_or_null(path);
-    record["version"] = text_or_null(version);
+    record["path"] = to_json(path);
+    record["version"] = to_json(version);
     record["required"] = tool.required;
     out.push_back(std::move(record));
   }
@@ -49,8 +42,8 @@ desk::Json detected_agents() {
     desk::Json record = desk::Json::object();
     record["kind"] = agent.kind;
     record["display_name"] = agent.display_name;
-    record["path"] = text_or_null(path);
-    record["version"] = text_or_null(version);
+    record["path"] = to_json(path);
+    record["version"] = to_json(version);
     record["installed"] = path.has_value();
     out.push_back(std::move(record));
   }

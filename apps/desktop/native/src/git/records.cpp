@@ -2,12 +2,6 @@
 
 namespace vorn {
 
-namespace {
-desk::Json optional_text(const std::optional<std::string>& text) {
-  return text ? desk::Json(*text) : desk::Json(nullptr);
-}
-}  // namespace
-
 desk::Json to_json(const FileChange& change) {
   desk::Json j = desk::Json::object();
   j["path"] = change.path;
@@ -20,7 +14,7 @@ desk::Json to_json(const FileChange& change) {
 desk::Json to_json(const GitStatus& status) {
   desk::Json j = desk::Json::object();
   j["branch"] = status.branch;
-  j["upstream"] = optional_text(status.upstream);
+  j["upstream"] = to_json(status.upstream);
   j["ahead"] = status.ahead;
   j["behind"] = status.behind;
   j["changes"] = to_json(status.changes);
@@ -43,7 +37,7 @@ desk::Json to_json(const BranchEntry& entry) {
   j["name"] = entry.name;
   j["current"] = entry.current;
   j["remote"] = entry.remote;
-  j["upstream"] = optional_text(entry.upstream);
+  j["upstream"] = to_json(entry.upstream);
   j["subject"] = entry.subject;
   return j;
 }
@@ -51,8 +45,8 @@ desk::Json to_json(const BranchEntry& entry) {
 desk::Json to_json(const WorktreeEntry& entry) {
   desk::Json j = desk::Json::object();
   j["path"] = entry.path;
-  j["branch"] = optional_text(entry.branch);
-  j["head"] = optional_text(entry.head);
+  j["branch"] = to_json(entry.branch);
+  j["head"] = to_json(entry.head);
   j["is_main"] = entry.is_main;
   j["prunable"] = entry.prunable;
   return j;

@@ -4,6 +4,7 @@
 
 #include "files/paths.h"
 #include "git/run.h"
+#include "text/json.h"
 #include "text/text.h"
 
 namespace vorn {
@@ -13,7 +14,7 @@ desk::Json to_json(const ProjectInfo& info) {
   j["name"] = info.name;
   j["path"] = info.path;
   j["is_git"] = info.is_git;
-  j["branch"] = info.branch ? desk::Json(*info.branch) : desk::Json(nullptr);
+  j["branch"] = to_json(info.branch);
   return j;
 }
 
@@ -33,7 +34,7 @@ std::optional<std::string> folder_name(std::string_view path) {
 desk::Result<ProjectInfo> inspect_project(std::string_view path) {
   std::string folder = expand_home(path);
   struct stat st {};
-  if (folder.find('\0') != std::string::npos || stat(folder.c_str(), &st) != 0 || !S_ISDIR(st.st_mode)) {
+  if (has_nul(folder) || stat(folder.c_str(), &st) != 0 || !S_ISDIR(st.st_mode)) {
     return desk::Error{"not a directory: " + std::string(path)};
   }
   ProjectInfo info;

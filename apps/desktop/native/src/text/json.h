@@ -1,10 +1,17 @@
 #pragma once
-// A list of records as a JSON array, each element through its own to_json.
+// The JSON forms every record shares: an optional text is the text or null, and a list of records
+// is an array, each element through its own to_json.
+#include <optional>
+#include <string>
 #include <vector>
 
 #include "desk/json.h"
 
 namespace vorn {
+
+inline desk::Json to_json(const std::optional<std::string>& text) {
+  return text ? desk::Json(*text) : desk::Json(nullptr);
+}
 
 template <class T>
 desk::Json to_json(const std::vector<T>& items) {
