@@ -6,7 +6,6 @@
 
 #include "config/capability.h"
 #include "config/identity.h"
-#include "desk/glib_ptr.h"
 
 namespace vorn {
 
@@ -31,19 +30,6 @@ bool is_semver(std::string_view v) {
     if (v.front() != '.' || parts == 3) return false;
     v.remove_prefix(1);
   }
-}
-
-// A script digest as a content-security policy writes it: 'sha256-<Base64>'.
-std::string script_digest(const desk::Assets& assets, const desk::EmbeddedAsset& asset) {
-  auto found = assets.find(asset.path);
-  if (!found) return {};
-  desk::GLibPtr<GChecksum, g_checksum_free> sum(g_checksum_new(G_CHECKSUM_SHA256));
-  g_checksum_update(sum.get(), found->bytes.data(), static_cast<gssize>(found->bytes.size()));
-  guint8 digest[32];
-  gsize length = sizeof digest;
-  g_checksum_get_digest(sum.get(), digest, &length);
-  desk::GCharPtr b64(g_base64_encode(digest, length));
-  return "'sha256-" + std::string(b64.get()) + "'";
 }
 
 }  // namespace
@@ -74,17 +60,6 @@ desk::Context build_app_context(std::span<const desk::EmbeddedAsset> assets) {
 
   ctx.assets = desk::Assets(assets);
   ctx.default_icon = {32, 32, std::vector<unsigned char>(std::begin(kDefaultIcon), std::end(kDefaultIcon))};
-
-  // Digests of the bridge module, then of the application script: kept for a policy, none is configured.
-  const desk::EmbeddedAsset* bridge = nullptr;
-  const desk::EmbeddedAsset* script = nullptr;
-  for (const auto& a : assets) {
-    if (!a.path.starts_with("/assets/") || !a.path.ends_with(".js")) continue;
-    if (a.path.starts_with("/assets/core-")) bridge = &a;
-    if (a.path.starts_with("/assets/index-")) script = &a;
-  }
-  for (const auto* a : {bridge, script})
-    if (a) ctx.csp_hashes.push_back(script_digest(ctx.assets, *a));
   return ctx;
 }
 

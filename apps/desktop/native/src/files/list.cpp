@@ -9,8 +9,8 @@
 #include <memory>
 
 #include "files/paths.h"
-#include "text/text.h"
 #include "text/case.h"
+#include "text/text.h"
 
 namespace vorn {
 
@@ -39,12 +39,6 @@ desk::Json to_json(const TreeEntry& entry) {
   j["is_dir"] = entry.is_dir;
   j["size"] = entry.size;
   return j;
-}
-
-bool dir_entry_order(const TreeEntry& a, const TreeEntry& b) {
-  if (a.is_dir != b.is_dir) return a.is_dir;
-  // std::string compares as unsigned bytes via char_traits, with a prefix sorting first.
-  return unicode_lower(a.name) < unicode_lower(b.name);
 }
 
 desk::Result<std::vector<TreeEntry>> list_dir(std::string_view root, std::string_view rel) {
@@ -78,7 +72,8 @@ desk::Result<std::vector<TreeEntry>> list_dir(std::string_view root, std::string
     entries.push_back(TreeEntry{name, lossy_utf8(relative_to(canonical_root.value(), full, std::string(raw))),
                                 S_ISDIR(st.st_mode), static_cast<uint64_t>(st.st_size)});
   }
-  // The same order as dir_entry_order, with each name lower-cased once rather than per comparison.
+  // Each name is lower-cased once, not per comparison. std::string compares as unsigned bytes, with a
+  // prefix sorting first.
   struct Keyed {
     std::string key;
     size_t index;

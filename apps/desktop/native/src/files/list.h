@@ -26,10 +26,8 @@ inline constexpr std::array<std::string_view, 11> SKIPPED_NAMES = {".git",      
                                                                    "build",     "target",      ".turbo",      ".cache",
                                                                    ".DS_Store", "__pycache__", "node_modules"};
 
-// Directories first, then by Unicode-lower-cased name in byte order.
-bool dir_entry_order(const TreeEntry& a, const TreeEntry& b);
-
-// Lists the directory rel (empty: the root) below the project folder root.
+// Lists the directory rel (empty: the root) below the project folder root: directories first, then by
+// Unicode-lower-cased name in byte order.
 desk::Result<std::vector<TreeEntry>> list_dir(std::string_view root, std::string_view rel);
 
 }  // namespace vorn

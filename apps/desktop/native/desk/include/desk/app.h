@@ -41,7 +41,6 @@ struct Context {
   Capability capability;
   Assets assets{{}};
   Icon default_icon;
-  std::vector<std::string> csp_hashes;  // kept for a policy; none is configured
 };
 
 struct Monitor {
