@@ -9,12 +9,13 @@
 #include <memory>
 
 #include "app/config.h"
+#include "app/main_window.h"
 #include "calls/command_worker.h"
+#include "calls/router.h"
+#include "config/identity.h"
 #include "desk/log.h"
 #include "desk/tray.h"
-#include "app/main_window.h"
 #include "terminals/table.h"
-#include "calls/router.h"
 #include "tray/tray.h"
 
 namespace vorn {
@@ -90,7 +91,7 @@ void run() {
 
 void hide_on_close(desk::Window& window, desk::WindowEvent& event) {
   if (event.kind() != desk::WindowEventKind::CloseRequested) return;
-  if (window.label() == "main") window.eval(std::string(kWindowCloseScript));
+  if (window.label() == config::kMainLabel) window.eval(std::string(kWindowCloseScript));
   window.hide();
   event.prevent_close();
 }
@@ -98,7 +99,7 @@ void hide_on_close(desk::Window& window, desk::WindowEvent& event) {
 void on_second_instance(desk::AppHandle& app, std::vector<std::string>, std::string) {
   // With no panel showing the tray icon, a later launch is the only way back to a hidden window.
   app.run_on_main([&app] {
-    auto main = app.window("main");
+    auto main = app.window(std::string(config::kMainLabel));
     if (!main) return;
     if (!desk::any_tray_registered(app) && (!main->is_visible() || main->is_minimized()))
       main->present();

@@ -1,5 +1,6 @@
 #include "app/main_window.h"
 
+#include "config/identity.h"
 #include "desk/json.h"
 
 namespace vorn {
@@ -10,7 +11,7 @@ std::string navigate_script(const std::string& route) {
 }
 
 void show_main_window(desk::AppHandle& app, const std::optional<std::string>& route) {
-  auto main = app.window("main");
+  auto main = app.window(std::string(config::kMainLabel));
   if (!main) return;
   main->present();
   if (route) main->eval(navigate_script(*route));
