@@ -50,7 +50,10 @@ class TestApp : public desk::AppHandle {
     auto it = states_.find(type);
     return it == states_.end() ? nullptr : it->second.get();
   }
-  void manage_ptr(std::type_index type, std::shared_ptr<void> value) override { states_[type] = std::move(value); }
+  // The first registration stays, as in the framework.
+  void manage_ptr(std::type_index type, std::shared_ptr<void> value) override {
+    states_.emplace(type, std::move(value));
+  }
 
  private:
   desk::Context context_;
