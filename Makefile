@@ -1,5 +1,7 @@
 # Vorn: make run | make test | make build | make e2e | make bench | make install | make package
 BUILD_DIR ?= build
+# the native tests' build: the libraries again with sanitizers (the CMake preset `sanitize`)
+SANITIZE_DIR := $(BUILD_DIR)/sanitize
 UI_DIR := apps/desktop/ui
 JOBS ?= $(shell nproc)
 # WERROR=ON stops the build at the first compiler warning (CI sets it)
@@ -18,9 +20,13 @@ deps:
 ui: deps
 	@if [ -f $(UI_DIR)/package.json ]; then cd $(UI_DIR) && npm run --silent build; fi
 
+# The program plain in $(BUILD_DIR), then the native tests in $(SANITIZE_DIR) (they start that program).
 build: ui
-	@cmake -S . -B $(BUILD_DIR) -DCMAKE_BUILD_TYPE=RelWithDebInfo -DVORN_WERROR=$(WERROR) >/dev/null
+	@cmake --preset default -B $(BUILD_DIR) -DVORN_WERROR=$(WERROR) >/dev/null
 	@cmake --build $(BUILD_DIR) -j $(JOBS)
+	@cmake --preset sanitize -B $(SANITIZE_DIR) -DVORN_WERROR=$(WERROR) \
+	  -DVORN_PROGRAM_DIR=$(abspath $(BUILD_DIR))/bin >/dev/null
+	@cmake --build $(SANITIZE_DIR) -j $(JOBS)
 
 run: build
 	$(BUILD_DIR)/bin/vorn
