@@ -17,8 +17,20 @@ all: build
 deps:
 	@scripts/install-deps
 
+# The web build runs again only when a file it reads changed: a digest of every file of the web
+# application outside node_modules (sources, tests it type-checks, package files, configuration) against
+# the one of the last build. npm ci empties node_modules, and so the stamp, whenever the packages change.
+WEB_STAMP := $(UI_DIR)/node_modules/.web-inputs
 ui: deps
-	@if [ -f $(UI_DIR)/package.json ]; then cd $(UI_DIR) && npm run --silent build; fi
+	@if [ -f $(UI_DIR)/package.json ]; then \
+	  inputs=$$(cd $(UI_DIR) && find . -path ./node_modules -prune -o -type f -print0 | LC_ALL=C sort -z \
+	    | xargs -0 sha256sum | sha256sum); \
+	  if [ -f apps/desktop/dist/index.html ] && [ "$$inputs" = "$$(cat $(WEB_STAMP) 2>/dev/null)" ]; then \
+	    echo "web application unchanged since its last build"; \
+	  else \
+	    rm -f $(WEB_STAMP) && (cd $(UI_DIR) && npm run --silent build) && echo "$$inputs" >$(WEB_STAMP); \
+	  fi; \
+	fi
 
 # The program plain in $(BUILD_DIR), then the native tests in $(SANITIZE_DIR) (they start that program).
 build: ui
