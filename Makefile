@@ -10,7 +10,7 @@ WERROR ?= OFF
 PREFIX ?= /usr/local
 DESTDIR ?=
 
-.PHONY: all deps ui build run test unit e2e bench install uninstall package format clean
+.PHONY: all deps ui build run test unit e2e bench install uninstall package format check-format clean
 
 all: build
 
@@ -65,10 +65,18 @@ uninstall: build
 package: build
 	@cd $(BUILD_DIR) && cpack
 
-# clang-format for C++, Prettier for the web application, the end-to-end tests and the benchmarks
+# clang-format for C++, Prettier for the web application, the end-to-end tests and the benchmarks;
+# check-format (CI) changes nothing and fails on the first file that differs.
+CXX_FILES := git ls-files -z '*.cpp' '*.h'
+WEB_FILES := git ls-files -z '*.ts' '*.tsx' '*.css' '*.mjs' '*.js'
+PRETTIER := $(UI_DIR)/node_modules/.bin/prettier
 format: deps
-	@git ls-files -z '*.cpp' '*.h' | xargs -0 clang-format -i
-	@git ls-files -z '*.ts' '*.tsx' '*.css' '*.mjs' '*.js' | xargs -0 $(UI_DIR)/node_modules/.bin/prettier --write --log-level warn
+	@$(CXX_FILES) | xargs -0 clang-format -i
+	@$(WEB_FILES) | xargs -0 $(PRETTIER) --write --log-level warn
+
+check-format: deps
+	@$(CXX_FILES) | xargs -0 clang-format --dry-run -Werror
+	@$(WEB_FILES) | xargs -0 $(PRETTIER) --check --log-level warn
 
 clean:
 	rm -rf $(BUILD_DIR) apps/desktop/dist
