@@ -50,10 +50,10 @@ export function AppShell() {
   const badge = sessions.filter((s) => s.state === 'waiting' || s.state === 'failed').length;
 
   return (
-    <div style={{ height: '100%', display: 'flex', flexDirection: 'column' }}>
+    <div className="shell">
       <TitleBar badge={badge} live={live} onSearch={() => setPaletteOpen(true)} />
       <CommandPalette open={paletteOpen} onClose={closePalette} />
-      <main style={{ flex: 1, minHeight: 0, display: 'flex', flexDirection: 'column', overflow: 'hidden' }}>
+      <main className="shell-main">
         <Outlet />
       </main>
       <ContextMenu />

@@ -8,15 +8,14 @@ export function BackgroundStart({ session }: { session: Session }) {
   return (
     <button
       type="button"
-      className="chip"
+      className="chip bg-start"
       title="Open the session"
       onClick={() => void navigate(`/session/${session.id}`)}
-      style={{ minWidth: 0, marginLeft: 'auto' }}
     >
-      <Check size={12.5} color="var(--live)" style={{ flexShrink: 0 }} />
+      <Check size={12.5} color="var(--live)" className="no-shrink" />
       <span className="faint">Started in the background:</span>
-      <span style={{ minWidth: 0, maxWidth: 320, overflow: 'hidden', textOverflow: 'ellipsis' }}>{session.goal}</span>
-      <ArrowRight size={11} style={{ flexShrink: 0 }} />
+      <span className="ellipsis bg-start-goal">{session.goal}</span>
+      <ArrowRight size={11} className="no-shrink" />
     </button>
   );
 }

@@ -10,17 +10,7 @@ interface CentredProps {
 // An empty or waiting state: its lines stacked in the middle of its place, in the faint text colour.
 export function Centred({ children, className, style }: CentredProps) {
   return (
-    <div
-      className={className}
-      style={{
-        display: 'flex',
-        flexDirection: 'column',
-        alignItems: 'center',
-        justifyContent: 'center',
-        color: 'var(--fg-3)',
-        ...style,
-      }}
-    >
+    <div className={className === undefined ? 'centred' : `centred ${className}`} style={style}>
       {children}
     </div>
   );

@@ -115,79 +115,32 @@ export function CommandPalette({ open, onClose }: CommandPaletteProps) {
   return (
     <div
       role="presentation"
+      className="palette-scrim"
       onClick={(event) => event.target === event.currentTarget && onClose()}
-      style={{
-        position: 'fixed',
-        inset: 0,
-        zIndex: 500,
-        background: 'var(--scrim)',
-        backdropFilter: 'blur(3px)',
-        WebkitBackdropFilter: 'blur(3px)',
-        display: 'flex',
-        justifyContent: 'center',
-        alignItems: 'flex-start',
-        paddingTop: '14vh',
-      }}
     >
-      <div
-        className="card"
-        role="dialog"
-        aria-label="Command palette"
-        style={{
-          width: 'min(620px, 92vw)',
-          maxHeight: '64vh',
-          display: 'flex',
-          flexDirection: 'column',
-          padding: 0,
-          boxShadow: 'var(--shadow-lg)',
-          overflow: 'hidden',
-        }}
-      >
-        <div
-          style={{
-            height: 52,
-            flexShrink: 0,
-            display: 'flex',
-            alignItems: 'center',
-            gap: 10,
-            padding: '0 14px',
-            borderBottom: '1px solid var(--border)',
-          }}
-        >
+      <div className="card palette" role="dialog" aria-label="Command palette">
+        <div className="palette-head">
           <Search size={15} className="faint" />
           <input
             ref={queryRef}
             aria-label="Search"
+            className="palette-query"
             placeholder="Search sessions, projects and commands…"
             value={query}
             onChange={(event) => {
               setQuery(event.target.value);
               setSelected(0);
             }}
-            style={{
-              flex: 1,
-              background: 'transparent',
-              border: 'none',
-              outline: 'none',
-              fontSize: 15,
-              color: 'var(--fg)',
-            }}
           />
           <kbd>esc</kbd>
         </div>
-        <div ref={listRef} style={{ overflowY: 'auto', padding: 6 }}>
+        <div ref={listRef} className="palette-list">
           {shown.length === 0 ? (
-            <div className="dim meta" style={{ padding: 28, textAlign: 'center' }}>
-              Nothing matches “{query}”
-            </div>
+            <div className="dim meta palette-empty">Nothing matches “{query}”</div>
           ) : (
             shown.map((item, index) => (
               <Fragment key={item.id}>
-                {item.group !== shown[index - 1]?.group && (
-                  <div className="label" style={{ padding: '10px 10px 5px' }}>
-                    {item.group}
-                  </div>
-                )}
+                {item.group !== shown[index - 1]?.group && <div className="label palette-group">{item.group}</div>}
                 <PaletteRow item={item} selected={index === selected} onHover={() => setSelected(index)} />
               </Fragment>
             ))
@@ -208,31 +161,20 @@ function PaletteRow({ item, selected, onHover }: PaletteRowProps) {
   return (
     <button
       type="button"
-      className={selected ? 'srow sel' : 'srow'}
+      className={selected ? 'srow palette-row sel' : 'srow palette-row'}
       data-sel={selected}
       onMouseMove={selected ? undefined : onHover}
       onClick={item.run}
-      style={{
-        alignItems: 'center',
-        gap: 10,
-        padding: '8px 10px',
-        background: selected ? 'var(--panel-2)' : 'transparent',
-        borderColor: selected ? 'var(--border-strong)' : 'transparent',
-      }}
     >
-      <span style={{ display: 'flex', flexShrink: 0, color: item.accent ?? 'var(--fg-3)' }}>{item.icon}</span>
-      <span style={{ flex: 1, minWidth: 0 }}>
-        <span style={{ display: 'block', fontSize: 13.5, ...oneLine }}>{item.label}</span>
-        {item.detail !== undefined && (
-          <span className="mono faint" style={{ display: 'block', fontSize: 11, marginTop: 2, ...oneLine }}>
-            {item.detail}
-          </span>
-        )}
+      <span className="palette-icon" style={{ color: item.accent ?? 'var(--fg-3)' }}>
+        {item.icon}
       </span>
-      {item.hint !== undefined && <kbd style={{ fontSize: 10 }}>{item.hint}</kbd>}
+      <span className="grow min-w-0">
+        <span className="ellipsis palette-label">{item.label}</span>
+        {item.detail !== undefined && <span className="mono faint ellipsis palette-detail">{item.detail}</span>}
+      </span>
+      {item.hint !== undefined && <kbd className="key-hint">{item.hint}</kbd>}
       {selected && <CornerDownLeft size={13} className="faint" />}
     </button>
   );
 }
-
-const oneLine = { whiteSpace: 'nowrap', overflow: 'hidden', textOverflow: 'ellipsis' } as const;

@@ -182,22 +182,10 @@ export function Composer({
           onKeyDown={onGoalKey}
           onFocus={() => setFocused(true)}
           onBlur={() => setFocused(false)}
-          style={{
-            display: 'block',
-            width: '100%',
-            minHeight: dims.minHeight,
-            padding: dims.goalPadding,
-            fontSize: dims.fontSize,
-            lineHeight: 1.55,
-            color: 'var(--fg)',
-            fontFamily: 'var(--font-ui)',
-            background: 'transparent',
-            border: 'none',
-            outline: 'none',
-            resize: 'none',
-          }}
+          className="composer-goal"
+          style={{ minHeight: dims.minHeight, padding: dims.goalPadding, fontSize: dims.fontSize }}
         />
-        <div style={{ display: 'flex', alignItems: 'center', gap: 8, padding: dims.rowPadding }}>
+        <div className="composer-row" style={{ padding: dims.rowPadding }}>
           {project ? (
             <button
               ref={chipRef}
@@ -213,21 +201,16 @@ export function Composer({
               {picker && <ChevronDown size={11} className="faint" />}
             </button>
           ) : (
-            <span className="chip" style={{ color: 'var(--fg-3)' }}>
+            <span className="chip off">
               <FolderGit2 size={12.5} /> No project
             </span>
           )}
           {backgrounded && <BackgroundStart session={backgrounded} />}
         </div>
         <div
+          className="composer-foot"
           style={{
-            display: 'flex',
-            flexWrap: 'wrap',
-            alignItems: 'center',
-            gap: 8,
             padding: dims.footerPadding,
-            borderTop: '1px solid var(--border)',
-            background: 'var(--panel-2)',
             borderBottomLeftRadius: dims.radius - 1,
             borderBottomRightRadius: dims.radius - 1,
           }}
@@ -251,18 +234,16 @@ export function Composer({
           >
             <EyeOff size={12.5} /> Background
           </button>
-          <span style={{ flex: 1 }} />
+          <span className="grow" />
           {/* The hint and the button wrap together, the hint beside what it starts. */}
-          <span style={{ display: 'inline-flex', alignItems: 'center', gap: 8, marginLeft: 'auto' }}>
+          <span className="composer-go">
             <kbd>{keyCap('Enter')}</kbd>
             <button
               type="button"
-              className="btn"
+              className="btn composer-start"
               disabled={!canStart}
               onClick={start}
               style={{
-                fontWeight: 600,
-                borderColor: 'transparent',
                 background: canStart ? agent.color : 'var(--panel-3)',
                 color: canStart ? 'var(--brand-fg)' : 'var(--fg-3)',
                 cursor: canStart ? 'pointer' : 'not-allowed',
@@ -279,55 +260,33 @@ export function Composer({
         anchor &&
         createPortal(
           <>
-            <div
-              data-testid="composer-menu-layer"
-              onClick={closeMenu}
-              style={{ position: 'fixed', inset: 0, zIndex: 400, background: 'transparent' }}
-            />
+            <div data-testid="composer-menu-layer" onClick={closeMenu} className="menu-layer" />
             <div
               ref={listRef}
-              className="card"
+              className="card composer-menu"
               role="listbox"
-              style={{
-                position: 'fixed',
-                left: menuLeft(anchor.x, window.innerWidth),
-                top: anchor.y,
-                zIndex: 401,
-                minWidth: 268,
-                padding: 4,
-                boxShadow: 'var(--shadow-lg)',
-                maxHeight: '50vh',
-                overflowY: 'auto',
-              }}
+              style={{ left: menuLeft(anchor.x, window.innerWidth), top: anchor.y }}
             >
               {projects.length === 0 ? (
-                <div className="faint meta" style={{ padding: 10 }}>
-                  No projects yet.
-                </div>
+                <div className="faint meta p-10">No projects yet.</div>
               ) : (
                 projects.map((p) => (
                   <button
                     key={p.id}
                     type="button"
-                    className="srow"
+                    className="srow project-option"
                     role="option"
                     aria-selected={p.id === project?.id}
-                    style={{ padding: '7px 9px' }}
                     onClick={() => {
                       onProjectChange(p);
                       closeMenu();
                       goalRef.current?.focus();
                     }}
                   >
-                    <FolderGit2 size={13} color="var(--brand)" style={{ flexShrink: 0, marginTop: 2 }} />
-                    <span style={{ display: 'flex', flexDirection: 'column', minWidth: 0 }}>
-                      <span style={{ fontSize: 13 }}>{p.name}</span>
-                      <span
-                        className="mono faint"
-                        style={{ fontSize: 10.5, overflow: 'hidden', textOverflow: 'ellipsis', whiteSpace: 'nowrap' }}
-                      >
-                        {p.path}
-                      </span>
+                    <FolderGit2 size={13} color="var(--brand)" />
+                    <span className="project-option-text">
+                      <span className="project-option-name">{p.name}</span>
+                      <span className="mono faint ellipsis project-option-path">{p.path}</span>
                     </span>
                   </button>
                 ))

@@ -103,42 +103,24 @@ export function ContextMenu() {
   });
 
   return (
-    <div
-      ref={menuRef}
-      className="card"
-      role="menu"
-      style={{
-        position: 'fixed',
-        left,
-        top,
-        zIndex: 999,
-        width: MENU_WIDTH,
-        padding: 5,
-        boxShadow: 'var(--shadow-lg)',
-        backdropFilter: 'blur(10px)',
-        WebkitBackdropFilter: 'blur(10px)',
-      }}
-    >
+    <div ref={menuRef} className="card ctx-menu" role="menu" style={{ left, top, width: MENU_WIDTH }}>
       {entries.map((entry, index) =>
         entry === 'separator' ? (
-          <div key={index} role="separator" style={{ height: 1, background: 'var(--border)', margin: '5px 6px' }} />
+          <div key={index} role="separator" className="ctx-sep" />
         ) : (
           <button
             key={index}
             type="button"
             role="menuitem"
-            className="srow"
+            className={entry.danger ? 'srow ctx-item danger' : 'srow ctx-item'}
             onClick={() => {
               entry.run();
               setAt(null);
             }}
-            style={{ alignItems: 'center', padding: '6px 9px', gap: 9 }}
           >
-            <span style={{ display: 'flex', color: entry.danger ? 'var(--err)' : 'var(--fg-3)' }}>{entry.icon}</span>
-            <span style={{ flex: 1, fontSize: 13, color: entry.danger ? 'var(--err)' : 'var(--fg)' }}>
-              {entry.label}
-            </span>
-            {entry.hint !== undefined && <kbd style={{ fontSize: 10 }}>{entry.hint}</kbd>}
+            <span className="ctx-icon">{entry.icon}</span>
+            <span className="ctx-label">{entry.label}</span>
+            {entry.hint !== undefined && <kbd className="key-hint">{entry.hint}</kbd>}
           </button>
         ),
       )}

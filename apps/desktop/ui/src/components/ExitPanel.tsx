@@ -11,17 +11,9 @@ interface ExitPanelProps {
 // Below the ended terminal, which keeps its last screen (often why the program stopped) readable.
 export function ExitPanel({ age, program, color, onRestart }: ExitPanelProps) {
   return (
-    <Centred
-      className="term"
-      style={{ flex: 'none', flexDirection: 'row', gap: 14, marginTop: 8, padding: '6px 16px', lineHeight: 2 }}
-    >
+    <Centred className="term exit-panel">
       <div className="meta">Process exited · {age}</div>
-      <button
-        type="button"
-        className="btn sm"
-        onClick={onRestart}
-        style={{ background: color, color: 'var(--brand-fg)', borderColor: 'transparent' }}
-      >
+      <button type="button" className="btn sm tinted" onClick={onRestart} style={{ background: color }}>
         <RotateCw size={12} /> Restart {program}
       </button>
     </Centred>

@@ -61,31 +61,14 @@ export function FocusTrace({ radius, color, active, duration = 2.6 }: FocusTrace
   );
 
   return (
-    <div
-      ref={layerRef}
-      aria-hidden="true"
-      style={{
-        position: 'absolute',
-        inset: 0,
-        pointerEvents: 'none',
-        zIndex: 2,
-        opacity: active ? 1 : 0,
-        transition: 'opacity 0.25s ease',
-      }}
-    >
+    <div ref={layerRef} aria-hidden="true" className="trace-layer" style={{ opacity: active ? 1 : 0 }}>
       <style>{keyframes}</style>
       {traceBands(size.width, size.height, radius).map((band) => (
         <svg
           key={band.name}
           viewBox={`${band.x} ${band.y} ${band.width} ${band.height}`}
-          style={{
-            position: 'absolute',
-            left: band.x,
-            top: band.y,
-            width: band.width,
-            height: band.height,
-            overflow: 'hidden',
-          }}
+          className="trace-band"
+          style={{ left: band.x, top: band.y, width: band.width, height: band.height }}
         >
           {outline(band.name)}
         </svg>

@@ -11,14 +11,9 @@ interface NotStartedPanelProps {
 // A session opened without starting its agent: Start runs it as its first start would.
 export function NotStartedPanel({ createdAt, color, onStart }: NotStartedPanelProps) {
   return (
-    <Centred className="term" style={{ flex: 1, lineHeight: 2 }}>
+    <Centred className="term not-started">
       <div className="meta">Not running · {timeAgo(createdAt)}</div>
-      <button
-        type="button"
-        className="btn sm"
-        onClick={onStart}
-        style={{ marginTop: 8, background: color, color: 'var(--brand-fg)', borderColor: 'transparent' }}
-      >
+      <button type="button" className="btn sm tinted" onClick={onStart} style={{ background: color }}>
         <Play size={12} /> Start
       </button>
     </Centred>

@@ -132,11 +132,5 @@ export function ParticleField({ density = 46 }: { density?: number }) {
     };
   }, [density]);
 
-  return (
-    <canvas
-      ref={canvasRef}
-      aria-hidden="true"
-      style={{ position: 'absolute', inset: 0, width: '100%', height: '100%', pointerEvents: 'none' }}
-    />
-  );
+  return <canvas ref={canvasRef} aria-hidden="true" className="particles" />;
 }

@@ -97,44 +97,25 @@ export function RulesBrowser({ root, kind }: { root: string; kind: RulesKind }) 
   const onSaved = (text: string) => setContent((c) => (c && c.path === selected ? { ...c, text } : c));
 
   return (
-    <div style={{ flex: 1, minHeight: 0, height: '100%', display: 'flex' }}>
-      <div
-        style={{
-          width: 280,
-          flexShrink: 0,
-          borderRight: '1px solid var(--border)',
-          display: 'flex',
-          flexDirection: 'column',
-          minHeight: 0,
-        }}
-      >
-        <div style={{ padding: 10 }}>
-          <div className="seg" style={{ display: 'flex', width: '100%' }}>
+    <div className="rules">
+      <div className="rules-list">
+        <div className="p-10">
+          <div className="seg rules-scopes">
             {rulesScopes.map((s) => (
-              <button
-                key={s}
-                type="button"
-                className={s === scope ? 'active' : undefined}
-                onClick={() => setScope(s)}
-                style={{ flex: 1, textTransform: 'capitalize' }}
-              >
+              <button key={s} type="button" className={s === scope ? 'active' : undefined} onClick={() => setScope(s)}>
                 {s}
               </button>
             ))}
           </div>
         </div>
-        <div style={{ flex: 1, minHeight: 0, overflowY: 'auto', padding: '0 6px 16px' }}>
+        <div className="rules-files">
           {files === null ? (
-            <div className="meta faint" style={{ padding: 10 }}>
-              Scanning…
-            </div>
+            <div className="meta faint p-10">Scanning…</div>
           ) : shown.length === 0 ? (
-            <div style={{ textAlign: 'center', color: 'var(--fg-3)', padding: '40px 14px' }}>
+            <div className="rules-empty">
               <FileExclamationPoint size={20} />
-              <div className="meta" style={{ marginTop: 8 }}>
-                {kind === 'rules' ? 'No instruction files' : 'No skills'}
-              </div>
-              <div style={{ fontSize: 11.5, lineHeight: 1.6, marginTop: 6 }}>
+              <div className="meta rules-empty-title">{kind === 'rules' ? 'No instruction files' : 'No skills'}</div>
+              <div className="rules-empty-hint">
                 {kind === 'rules'
                   ? 'Add a CLAUDE.md or AGENTS.md at the repo root.'
                   : 'Add .claude/skills/<name>/SKILL.md'}
@@ -149,26 +130,13 @@ export function RulesBrowser({ root, kind }: { root: string; kind: RulesKind }) 
                 onClick={() => setSelected(f.path)}
               >
                 {kind === 'skills' ? (
-                  <Sparkles size={13} color="var(--tree)" style={{ flexShrink: 0, marginTop: 3 }} />
+                  <Sparkles size={13} color="var(--tree)" className="srow-icon" />
                 ) : (
-                  <BookText size={13} color="var(--claude)" style={{ flexShrink: 0, marginTop: 3 }} />
+                  <BookText size={13} color="var(--claude)" className="srow-icon" />
                 )}
-                <span style={{ minWidth: 0, flex: 1 }}>
-                  <span
-                    style={{
-                      display: 'block',
-                      fontSize: 12.5,
-                      color: 'var(--fg)',
-                      whiteSpace: 'nowrap',
-                      overflow: 'hidden',
-                      textOverflow: 'ellipsis',
-                    }}
-                  >
-                    {f.name}
-                  </span>
-                  <span className="mono faint" style={{ display: 'block', fontSize: 10.5 }}>
-                    {sizeInKb(f.size)}
-                  </span>
+                <span className="grow min-w-0">
+                  <span className="ellipsis rules-name">{f.name}</span>
+                  <span className="mono faint rules-size">{sizeInKb(f.size)}</span>
                 </span>
               </button>
             ))
@@ -186,11 +154,9 @@ export function RulesBrowser({ root, kind }: { root: string; kind: RulesKind }) 
           onSaved={onSaved}
         />
       ) : (
-        <Centred style={{ flex: 1 }}>
+        <Centred className="grow">
           <BookText size={22} />
-          <div className="meta" style={{ marginTop: 10 }}>
-            Select a file
-          </div>
+          <div className="meta rules-pick">Select a file</div>
         </Centred>
       )}
     </div>

@@ -1,5 +1,5 @@
 import { Clock, FolderGit2, GitBranch, Play, RotateCw, Square, Trash2 } from 'lucide-react';
-import { useEffect, useRef, useState, type CSSProperties, type MouseEvent, type ReactNode } from 'react';
+import { useEffect, useRef, useState, type MouseEvent, type ReactNode } from 'react';
 import { agentKinds, sessionStates } from '../lib/agents/agents';
 import { ptyTail } from '../lib/bridge/commands';
 import { isDesktop } from '../lib/bridge/native';
@@ -90,74 +90,34 @@ export function SessionTile({ session, onOpen, onRemove }: SessionTileProps) {
       onMouseEnter={onMouseEnter}
       onMouseLeave={onMouseLeave}
       style={{
-        position: 'relative',
-        display: 'flex',
-        flexDirection: 'column',
-        minHeight: 210,
-        borderRadius: 14,
-        background: 'var(--panel)',
-        overflow: 'hidden',
-        cursor: 'pointer',
         border: `1px solid ${session.state === 'waiting' ? 'var(--wait)' : hovered ? agent.color : 'var(--border)'}`,
         boxShadow: hovered ? `0 0 0 1px ${agent.glow}, 0 10px 30px -12px ${agent.glow}` : 'var(--shadow)',
         transform: hovered ? 'translateY(-2px)' : 'none',
-        transition: 'border-color 0.16s ease, box-shadow 0.16s ease, transform 0.16s ease',
       }}
     >
-      <div style={{ height: 2, background: agent.color, opacity: live ? 1 : 0.5, flexShrink: 0 }} />
-      <div style={{ display: 'flex', alignItems: 'center', gap: 7, padding: '11px 13px 8px' }}>
-        <span className={state.pulse || live ? 'dot pulse' : 'dot'} style={{ background: status, marginTop: 0 }} />
-        <span className="mono" style={{ fontSize: 11, color: status }}>
+      <div className="tile-bar" style={{ background: agent.color, opacity: live ? 1 : 0.5 }} />
+      <div className="tile-head">
+        <span className={state.pulse || live ? 'dot level pulse' : 'dot level'} style={{ background: status }} />
+        <span className="mono tile-state" style={{ color: status }}>
           {live ? 'live' : state.label.toLowerCase()}
         </span>
-        <span style={{ flex: 1 }} />
+        <span className="grow" />
         <span className="tag" style={{ color: agent.color, background: agent.soft }}>
           {agent.label}
         </span>
       </div>
-      <div
-        data-testid="tile-goal"
-        style={{
-          // Margin, not padding: a clamped box shows its third line through its own padding.
-          margin: '0 13px 10px',
-          fontSize: 13.5,
-          fontWeight: 550,
-          lineHeight: 1.42,
-          display: '-webkit-box',
-          WebkitLineClamp: 2,
-          WebkitBoxOrient: 'vertical',
-          overflow: 'hidden',
-        }}
-      >
+      <div className="tile-goal" data-testid="tile-goal">
         {session.goal}
       </div>
-      <div
-        className="mono"
-        data-testid="tile-preview"
-        style={{
-          margin: '0 10px',
-          flex: 1,
-          minHeight: 0,
-          background: 'var(--term-bg)',
-          borderRadius: 9,
-          border: '1px solid var(--border)',
-          padding: '8px 10px',
-          fontSize: 10.5,
-          lineHeight: 1.55,
-          color: 'var(--term-fg)',
-          overflow: 'hidden',
-          WebkitMaskImage: 'linear-gradient(to bottom, #000 62%, transparent)',
-          maskImage: 'linear-gradient(to bottom, #000 62%, transparent)',
-        }}
-      >
+      <div className="mono tile-preview" data-testid="tile-preview">
         {lines.length > 0 ? (
           lines.map((line, at) => (
-            <div key={at} style={{ whiteSpace: 'pre', overflow: 'hidden', textOverflow: 'ellipsis' }}>
+            <div key={at} className="ellipsis tile-line">
               {line}
             </div>
           ))
         ) : (
-          <div style={{ color: 'var(--fg-3)' }}>
+          <div className="faint">
             <div>
               $ <span style={{ color: agent.color }}>{session.agent}</span>
             </div>
@@ -165,41 +125,26 @@ export function SessionTile({ session, onOpen, onRemove }: SessionTileProps) {
           </div>
         )}
       </div>
-      <div style={{ display: 'flex', alignItems: 'center', gap: 9, padding: '9px 13px', fontSize: 11.5 }}>
-        <span
-          className="mono"
-          style={{
-            display: 'inline-flex',
-            alignItems: 'center',
-            gap: 4,
-            color: 'var(--git)',
-            minWidth: 0,
-            overflow: 'hidden',
-          }}
-        >
-          <GitBranch size={10.5} style={{ flexShrink: 0 }} />
-          <span style={{ overflow: 'hidden', textOverflow: 'ellipsis', whiteSpace: 'nowrap' }}>{session.branch}</span>
+      <div className="tile-foot">
+        <span className="mono tile-branch">
+          <GitBranch size={10.5} className="no-shrink" />
+          <span className="ellipsis">{session.branch}</span>
         </span>
-        <span style={{ flex: 1 }} />
-        <span className="faint" style={meta}>
+        <span className="grow" />
+        <span className="faint tile-meta">
           <FolderGit2 size={10.5} /> {session.projectName}
         </span>
-        <span className="faint" style={meta}>
+        <span className="faint tile-meta">
           <Clock size={10.5} /> <Age at={session.createdAt} />
         </span>
       </div>
       <div
+        className="tile-actions"
         style={{
-          position: 'absolute',
-          right: 10,
-          top: 38,
-          display: 'flex',
-          gap: 5,
           opacity: hovered ? 1 : 0,
           transform: hovered ? 'translateY(0)' : 'translateY(-4px)',
           // Hidden, not just transparent: hidden buttons take no clicks.
           visibility: hovered ? 'visible' : 'hidden',
-          transition: 'opacity 0.14s, transform 0.14s, visibility 0.14s',
         }}
       >
         {live ? (
@@ -224,8 +169,6 @@ export function SessionTile({ session, onOpen, onRemove }: SessionTileProps) {
   );
 }
 
-const meta: CSSProperties = { display: 'inline-flex', alignItems: 'center', gap: 4, whiteSpace: 'nowrap' };
-
 function TileAction({
   title,
   onClick,
@@ -238,11 +181,10 @@ function TileAction({
   return (
     <button
       type="button"
-      className="icon-btn"
+      className="icon-btn tile-action"
       title={title}
       onClick={onClick}
       onKeyDown={(event) => event.stopPropagation()}
-      style={{ width: 26, height: 26, background: 'var(--panel-2)', border: '1px solid var(--border)' }}
     >
       {children}
     </button>

@@ -202,47 +202,13 @@ export function TerminalView({ ptyId, cwd, program, args = [], onExit }: Termina
   }, [ptyId, cwd, program]);
 
   if (!isDesktop) {
-    return (
-      <Centred className="term" style={{ flex: 1 }}>
-        Terminals need the desktop app.
-      </Centred>
-    );
+    return <Centred className="term grow">Terminals need the desktop app.</Centred>;
   }
 
   return (
-    <div style={{ position: 'relative', flex: 1, minHeight: 0, display: 'flex' }}>
-      {error !== null && (
-        <div
-          className="meta"
-          style={{
-            position: 'absolute',
-            inset: 0,
-            zIndex: 1,
-            display: 'flex',
-            alignItems: 'center',
-            justifyContent: 'center',
-            background: 'var(--term-bg)',
-            color: 'var(--err)',
-            padding: 20,
-          }}
-        >
-          {error}
-        </div>
-      )}
-      <div
-        ref={hostRef}
-        data-testid="terminal-host"
-        style={{
-          flex: 1,
-          minHeight: 0,
-          minWidth: 0,
-          background: 'var(--term-bg)',
-          padding: '10px 4px 8px 12px',
-          borderRadius: 10,
-          border: '1px solid var(--border)',
-          overflow: 'hidden',
-        }}
-      />
+    <div className="term-box">
+      {error !== null && <div className="meta term-error">{error}</div>}
+      <div ref={hostRef} data-testid="terminal-host" className="term-host" />
     </div>
   );
 }

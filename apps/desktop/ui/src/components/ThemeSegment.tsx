@@ -17,7 +17,7 @@ export function ThemeSegment({ current }: { current: Theme }) {
             applyTheme(theme);
           }}
         >
-          <Icon size={12} style={{ marginRight: 5, verticalAlign: -1 }} />
+          <Icon size={12} className="seg-icon" />
           {label}
         </button>
       ))}

@@ -21,64 +21,23 @@ export function TitleBar({ badge, live, onSearch }: TitleBarProps) {
   const light = theme === 'light';
 
   return (
-    <header className="titlebar" style={{ display: 'flex', alignItems: 'center', gap: 6, flexShrink: 0 }}>
-      <div style={{ display: 'flex', alignItems: 'center', gap: 9, padding: '0 10px 0 4px' }}>
-        <img
-          src={logoUrl}
-          alt=""
-          aria-hidden="true"
-          width={24}
-          height={24}
-          style={{ filter: 'drop-shadow(0 2px 8px var(--brand-glow))' }}
-        />
-        <span
-          style={{
-            fontWeight: 700,
-            fontSize: 15,
-            letterSpacing: '-0.01em',
-            background: 'var(--brand-gradient)',
-            WebkitBackgroundClip: 'text',
-            backgroundClip: 'text',
-            color: 'transparent',
-          }}
-        >
-          Vorn
-        </span>
-        <span
-          className="faint"
-          style={{
-            fontSize: 10,
-            letterSpacing: '0.07em',
-            textTransform: 'uppercase',
-            border: '1px solid var(--border)',
-            borderRadius: 99,
-            padding: '1.5px 8px',
-          }}
-        >
-          beta
-        </span>
+    <header className="titlebar titlebar-row">
+      <div className="brand">
+        <img src={logoUrl} alt="" aria-hidden="true" width={24} height={24} className="brand-logo" />
+        <span className="brand-name">Vorn</span>
+        <span className="faint brand-beta">beta</span>
       </div>
       <NavLink to="/projects" className={navClass('nav-pill')}>
         Projects
       </NavLink>
       <NavLink to="/sessions" className={navClass('nav-pill')}>
         Sessions
-        {badge > 0 && (
-          <span className="tag" style={{ color: 'var(--wait)', background: 'var(--wait-soft)', marginLeft: 2 }}>
-            {badge}
-          </span>
-        )}
+        {badge > 0 && <span className="tag tone-wait nav-badge">{badge}</span>}
       </NavLink>
-      <button
-        type="button"
-        className="icon-btn"
-        title="New session"
-        style={{ color: 'var(--brand)', background: 'var(--brand-soft)' }}
-        onClick={() => navigate('/')}
-      >
+      <button type="button" className="icon-btn tone-brand" title="New session" onClick={() => navigate('/')}>
         <Plus size={17} strokeWidth={2.4} />
       </button>
-      <div style={{ flex: 1 }} />
+      <div className="grow" />
       <button type="button" className="navsearch" title="Search everything" onClick={onSearch}>
         <Search size={14} />
         <span>Search</span>
@@ -96,7 +55,7 @@ export function TitleBar({ badge, live, onSearch }: TitleBarProps) {
           {live} live
         </button>
       )}
-      <div style={{ width: 1, height: 20, background: 'var(--border)', margin: '0 4px' }} />
+      <div className="titlebar-sep" />
       <button
         type="button"
         className="icon-btn"

@@ -10,8 +10,6 @@ import { addProject, useProjects, type Project } from '../lib/stores/projects';
 import { useSessions } from '../lib/stores/sessions';
 import { timeAgo } from '../lib/text/timeAgo';
 
-const block = { width: '100%', maxWidth: 720 } as const;
-
 function initialSelection(projects: readonly Project[]): Project | undefined {
   const last = getPrefs().lastProjectId;
   return projects.find((p) => p.id === last) ?? projects[0];
@@ -49,40 +47,18 @@ export function HomePage() {
 
   return (
     <div className="page">
-      <div style={{ display: 'flex', flexDirection: 'column', alignItems: 'center', padding: '48px 24px', gap: 26 }}>
+      <div className="home">
         {projects.length === 0 ? (
-          <button
-            type="button"
-            className="dashed"
-            onClick={() => void addFirst()}
-            style={{
-              ...block,
-              padding: '60px 24px',
-              display: 'flex',
-              flexDirection: 'column',
-              alignItems: 'center',
-              gap: 12,
-            }}
-          >
+          <button type="button" className="dashed home-block home-add" onClick={() => void addFirst()}>
             <FolderPlus size={26} />
-            <span style={{ fontWeight: 600, fontSize: 15 }}>Add a project to begin</span>
+            <span className="home-add-title">Add a project to begin</span>
             <span className="faint meta">
               Point Vorn at a folder. Git repositories get branches, diffs and worktrees.
             </span>
           </button>
         ) : (
-          <div style={block}>
-            <div
-              className="meta"
-              style={{
-                display: 'flex',
-                alignItems: 'center',
-                justifyContent: 'center',
-                gap: 6,
-                color: 'var(--fg-3)',
-                marginBottom: 14,
-              }}
-            >
+          <div className="home-block">
+            <div className="meta home-ask">
               <Sparkles size={13} /> What should an agent work on?
             </div>
             <Composer
@@ -96,33 +72,16 @@ export function HomePage() {
         )}
 
         {sessions.length > 0 && (
-          <div style={{ ...block, display: 'flex', flexDirection: 'column', gap: 4 }}>
-            <div className="label" style={{ marginBottom: 6 }}>
-              Recent sessions
-            </div>
+          <div className="home-block home-recent">
+            <div className="label home-recent-label">Recent sessions</div>
             {sessions.slice(0, 4).map((s) => {
               const state = sessionStates[s.state] ?? sessionStates.queued;
               return (
                 <button key={s.id} type="button" className="srow" onClick={() => void navigate(`/session/${s.id}`)}>
                   <span className={state.pulse ? 'dot pulse' : 'dot'} style={{ background: state.color }} />
-                  <span
-                    style={{
-                      flex: 1,
-                      minWidth: 0,
-                      fontSize: 13,
-                      overflow: 'hidden',
-                      textOverflow: 'ellipsis',
-                      whiteSpace: 'nowrap',
-                    }}
-                  >
-                    {s.goal}
-                  </span>
-                  <span className="faint meta" style={{ whiteSpace: 'nowrap' }}>
-                    {s.projectName}
-                  </span>
-                  <span className="faint meta" style={{ whiteSpace: 'nowrap' }}>
-                    {timeAgo(s.createdAt)}
-                  </span>
+                  <span className="grow min-w-0 ellipsis home-goal">{s.goal}</span>
+                  <span className="faint meta nowrap">{s.projectName}</span>
+                  <span className="faint meta nowrap">{timeAgo(s.createdAt)}</span>
                 </button>
               );
             })}
@@ -130,28 +89,23 @@ export function HomePage() {
         )}
 
         {projects.length > 0 && (
-          <div style={{ ...block, display: 'flex', flexWrap: 'wrap', justifyContent: 'center', gap: 8 }}>
+          <div className="home-block home-projects">
             {projects.slice(0, 6).map((p) => {
               const on = p.id === selected?.id;
               return (
                 <button
                   key={p.id}
                   type="button"
-                  className="chip"
+                  className={on ? 'chip chosen' : 'chip'}
                   aria-pressed={on}
                   onClick={() => select(p)}
-                  style={
-                    on
-                      ? { color: 'var(--brand)', background: 'var(--brand-soft)', borderColor: 'transparent' }
-                      : undefined
-                  }
                 >
                   <FolderGit2 size={12} color={on ? 'var(--brand)' : 'var(--fg-3)'} />
                   {p.name}
                 </button>
               );
             })}
-            <Link to="/projects" className="chip" style={{ color: 'var(--fg-3)' }}>
+            <Link to="/projects" className="chip off">
               All projects <ArrowRight size={11} />
             </Link>
           </div>

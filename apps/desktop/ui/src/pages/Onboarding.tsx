@@ -88,7 +88,7 @@ export function Onboarding({ onDone }: { onDone: () => void }) {
             <button type="button" className="btn ghost sm" onClick={finish}>
               {step === LAST ? 'Skip' : 'Skip setup'}
             </button>
-            <span style={{ flex: 1 }} />
+            <span className="grow" />
             {step > 0 && (
               <button type="button" className="btn sm" onClick={() => setStep(step - 1)}>
                 Back

@@ -24,14 +24,6 @@ export function sortProjects(projects: readonly Project[], mode: ProjectSortMode
 
 export const notDesktopMessage = 'Folder picking needs the desktop app — run `make run`.';
 
-const banner = {
-  marginTop: 16,
-  padding: '10px 12px',
-  borderRadius: 8,
-  color: 'var(--err)',
-  background: 'var(--err-soft)',
-} as const;
-
 export function ProjectsPage() {
   const projects = useProjects();
   const sessions = useSessions();
@@ -67,43 +59,30 @@ export function ProjectsPage() {
   return (
     <div className="page">
       <div className="page-inner">
-        <div style={{ display: 'flex', alignItems: 'flex-end', gap: 16 }}>
+        <div className="page-top">
           <div>
             <h1>Your projects</h1>
             <div className="sub">{projects.length === 0 ? 'None yet' : `${projects.length} registered`}</div>
           </div>
-          <span style={{ flex: 1 }} />
+          <span className="grow" />
           <button type="button" className="btn primary" disabled={adding} onClick={() => void add()}>
             <Plus size={15} /> {adding ? 'Opening…' : 'Add project'}
           </button>
         </div>
         {error !== null && (
-          <div className="meta" role="alert" style={banner}>
+          <div className="meta err-banner projects-err" role="alert">
             {error}
           </div>
         )}
         {projects.length === 0 ? (
-          <button
-            type="button"
-            className="dashed"
-            onClick={() => void add()}
-            style={{
-              width: '100%',
-              marginTop: 24,
-              padding: '56px 20px',
-              display: 'flex',
-              flexDirection: 'column',
-              alignItems: 'center',
-              gap: 10,
-            }}
-          >
+          <button type="button" className="dashed projects-add" onClick={() => void add()}>
             <FolderOpen size={26} />
-            <span style={{ fontWeight: 550 }}>Add a folder to get started</span>
+            <span className="projects-add-title">Add a folder to get started</span>
             <span className="meta faint">Any directory. Git repositories get branches, diffs and worktrees.</span>
           </button>
         ) : (
           <>
-            <div style={{ display: 'flex', alignItems: 'center', gap: 10, margin: '24px 0 14px' }}>
+            <div className="projects-sort">
               <span className="meta faint">Sort by</span>
               <div className="seg">
                 {projectSortModes.map((m) => (
@@ -131,75 +110,30 @@ export function ProjectsPage() {
               return (
                 <div
                   key={p.id}
-                  className="prow"
+                  className="prow link"
                   role="link"
                   tabIndex={0}
-                  style={{ cursor: 'pointer' }}
                   onClick={() => void navigate(`/project/${p.id}`)}
                   onKeyDown={(e) => {
                     if (e.key === 'Enter' && e.target === e.currentTarget) void navigate(`/project/${p.id}`);
                   }}
                 >
-                  <span
-                    style={{
-                      width: 32,
-                      height: 32,
-                      borderRadius: 9,
-                      display: 'flex',
-                      alignItems: 'center',
-                      justifyContent: 'center',
-                      color: p.is_git ? 'var(--brand)' : 'var(--fg-3)',
-                      background: p.is_git ? 'var(--brand-soft)' : 'var(--panel-3)',
-                    }}
-                  >
+                  <span className={p.is_git ? 'project-icon tone-brand' : 'project-icon tone-none'}>
                     {p.is_git ? <FolderGit2 size={16} /> : <FolderOpen size={16} />}
                   </span>
-                  <span style={{ minWidth: 0 }}>
-                    <span
-                      title={p.name}
-                      style={{
-                        display: 'block',
-                        fontWeight: 600,
-                        fontSize: 13.5,
-                        whiteSpace: 'nowrap',
-                        overflow: 'hidden',
-                        textOverflow: 'ellipsis',
-                      }}
-                    >
+                  <span className="min-w-0">
+                    <span title={p.name} className="ellipsis prow-name">
                       {p.name}
                     </span>
-                    <span
-                      className="mono faint"
-                      style={{
-                        display: 'block',
-                        fontSize: 11.5,
-                        whiteSpace: 'nowrap',
-                        overflow: 'hidden',
-                        textOverflow: 'ellipsis',
-                      }}
-                    >
-                      {p.path}
-                    </span>
+                    <span className="mono faint ellipsis prow-path">{p.path}</span>
                   </span>
                   {p.branch ? (
-                    <span
-                      className="mono meta"
-                      style={{
-                        color: 'var(--git)',
-                        overflow: 'hidden',
-                        textOverflow: 'ellipsis',
-                        whiteSpace: 'nowrap',
-                      }}
-                    >
-                      {p.branch}
-                    </span>
+                    <span className="mono meta ellipsis prow-branch">{p.branch}</span>
                   ) : (
-                    <span style={{ color: 'var(--fg-3)' }}>—</span>
+                    <span className="faint">—</span>
                   )}
                   <span className="meta faint">{p.is_git ? 'git' : 'folder'}</span>
-                  <span className="meta" style={{ color: count > 0 ? 'var(--fg-2)' : 'var(--fg-3)' }}>
-                    {count > 0 ? count : '—'}
-                  </span>
+                  <span className={count > 0 ? 'meta dim' : 'meta faint'}>{count > 0 ? count : '—'}</span>
                   <button
                     type="button"
                     className="icon-btn"

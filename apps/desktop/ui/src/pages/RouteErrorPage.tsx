@@ -12,13 +12,11 @@ export function RouteErrorPage() {
 
   return (
     <div className="page">
-      <div className="page-inner" style={{ maxWidth: 560, textAlign: 'center', paddingTop: 120 }}>
+      <div className="page-inner notice">
         <CircleAlert size={26} color="var(--fg-3)" />
-        <h1 style={{ marginTop: 16 }}>{missing ? 'Nothing here' : 'This page failed'}</h1>
-        <div className="sub mono" style={{ overflowWrap: 'anywhere' }}>
-          {missing ? pathname : errorText(error)}
-        </div>
-        <button type="button" className="btn primary" style={{ marginTop: 20 }} onClick={() => void navigate('/')}>
+        <h1 className="notice-title">{missing ? 'Nothing here' : 'This page failed'}</h1>
+        <div className="sub mono notice-what">{missing ? pathname : errorText(error)}</div>
+        <button type="button" className="btn primary notice-act" onClick={() => void navigate('/')}>
           Go home
         </button>
       </div>

@@ -13,7 +13,7 @@ import {
   Trash2,
   type LucideIcon,
 } from 'lucide-react';
-import { useEffect, useRef, useState, type CSSProperties } from 'react';
+import { useEffect, useRef, useState } from 'react';
 import { useNavigate, useParams } from 'react-router';
 import { ExitPanel } from '../components/ExitPanel';
 import { NotStartedPanel } from '../components/NotStartedPanel';
@@ -138,12 +138,7 @@ function SessionView({ session, project, rail, shell }: SessionViewProps) {
   };
 
   const menuItem = (label: string, Icon: LucideIcon, onClick: () => void, copyKey?: CopyKey, danger = false) => (
-    <button
-      type="button"
-      className="srow"
-      onClick={onClick}
-      style={{ alignItems: 'center', fontSize: 13, color: danger ? 'var(--err)' : undefined }}
-    >
+    <button type="button" className={danger ? 'srow menu-item danger' : 'srow menu-item'} onClick={onClick}>
       {copyKey && copied === copyKey ? <Check size={12} color="var(--live)" /> : <Icon size={13} />}
       {label}
     </button>
@@ -161,27 +156,22 @@ function SessionView({ session, project, rail, shell }: SessionViewProps) {
           >
             <ArrowLeft size={16} />
           </button>
-          <FolderGit2 size={13} color="var(--brand)" style={{ flexShrink: 0 }} />
-          <span style={ellipsis({ fontWeight: 600, fontSize: 13 })}>{project.name}</span>
-          <span style={{ flex: 1 }} />
+          <FolderGit2 size={13} color="var(--brand)" className="no-shrink" />
+          <span className="ellipsis min-w-0 session-project">{project.name}</span>
+          <span className="grow" />
           <button
             type="button"
-            className="icon-btn"
+            className="icon-btn small"
             title="New session"
-            style={{ width: 24, height: 24 }}
             onClick={() => void navigate(projectRoute)}
           >
             <Plus size={13} />
           </button>
         </div>
         <div className="rail-body">
-          <div
-            style={{ display: 'flex', alignItems: 'center', justifyContent: 'space-between', padding: '0 10px 8px' }}
-          >
+          <div className="rail-count-head">
             <span className="label">Sessions</span>
-            <span className="faint" style={{ fontSize: 11 }}>
-              {rail.length}
-            </span>
+            <span className="faint count">{rail.length}</span>
           </div>
           {rail.map((s) => (
             <RailRow
@@ -197,25 +187,15 @@ function SessionView({ session, project, rail, shell }: SessionViewProps) {
       <section className="pane">
         <div className="pane-head">
           <span
-            className={state.pulse ? 'dot pulse' : 'dot'}
-            style={{ background: live ? 'var(--live)' : state.color, marginTop: 0 }}
+            className={state.pulse ? 'dot level pulse' : 'dot level'}
+            style={{ background: live ? 'var(--live)' : state.color }}
           />
-          <span style={ellipsis({ fontWeight: 600, fontSize: 13.5, maxWidth: 300 })}>{session.goal}</span>
-          <span
-            className="mono"
-            style={{
-              display: 'inline-flex',
-              alignItems: 'center',
-              gap: 5,
-              color: 'var(--git)',
-              fontSize: 12,
-              minWidth: 0,
-            }}
-          >
-            <GitBranch size={12.5} style={{ flexShrink: 0 }} />
-            <span style={ellipsis()}>{session.branch}</span>
+          <span className="ellipsis min-w-0 session-goal">{session.goal}</span>
+          <span className="mono session-branch">
+            <GitBranch size={12.5} className="no-shrink" />
+            <span className="ellipsis min-w-0">{session.branch}</span>
           </span>
-          <span style={{ flex: 1 }} />
+          <span className="grow" />
           <div className="seg">
             <button
               type="button"
@@ -248,16 +228,16 @@ function SessionView({ session, project, rail, shell }: SessionViewProps) {
           ) : (
             <button
               type="button"
-              className="btn sm"
+              className="btn sm tinted bold"
               // No tooltip: its text says it, and a tooltip left behind would hang over the Stop
               // button that takes its place under a still pointer.
               onClick={start}
-              style={{ background: agent.color, color: 'var(--brand-fg)', borderColor: 'transparent', fontWeight: 600 }}
+              style={{ background: agent.color }}
             >
               Start
             </button>
           )}
-          <div style={{ position: 'relative' }}>
+          <div className="relative">
             <button
               type="button"
               className="icon-btn"
@@ -269,33 +249,13 @@ function SessionView({ session, project, rail, shell }: SessionViewProps) {
             </button>
             {menuOpen && (
               <>
-                <div
-                  data-testid="more-menu-layer"
-                  onClick={() => setMenuOpen(false)}
-                  style={{ position: 'fixed', inset: 0, zIndex: 19 }}
-                />
-                <div
-                  className="card"
-                  role="menu"
-                  style={{
-                    position: 'absolute',
-                    right: 0,
-                    top: 'calc(100% + 6px)',
-                    zIndex: 20,
-                    minWidth: 250,
-                    padding: 4,
-                    boxShadow: 'var(--shadow-lg)',
-                  }}
-                >
-                  <div className="label" style={{ padding: '6px 10px 4px' }}>
-                    Session
-                  </div>
+                <div data-testid="more-menu-layer" onClick={() => setMenuOpen(false)} className="more-layer" />
+                <div className="card more-menu" role="menu">
+                  <div className="label menu-head">Session</div>
                   {menuItem('Copy branch name', GitBranch, () => copy('branch', session.branch), 'branch')}
                   {menuItem('Copy project path', Copy, () => copy('path', project.path), 'path')}
                   {menuItem('Copy goal', Copy, () => copy('goal', session.goal), 'goal')}
-                  <div className="label" style={{ padding: '8px 10px 4px' }}>
-                    Project
-                  </div>
+                  <div className="label menu-head">Project</div>
                   {menuItem('Open project', FolderOpen, () => {
                     setMenuOpen(false);
                     void navigate(projectRoute);
@@ -304,44 +264,31 @@ function SessionView({ session, project, rail, shell }: SessionViewProps) {
                     setMenuOpen(false);
                     restartIn('shell');
                   })}
-                  <div style={{ height: 1, background: 'var(--border)', margin: '4px 0' }} />
+                  <div className="menu-sep" />
                   {menuItem('Delete session', Trash2, () => void remove(), undefined, true)}
                 </div>
               </>
             )}
           </div>
         </div>
-        <div
-          className="faint meta"
-          style={{
-            display: 'flex',
-            flexWrap: 'wrap',
-            alignItems: 'center',
-            gap: 14,
-            padding: '8px 18px',
-            borderBottom: '1px solid var(--border)',
-            background: 'var(--panel)',
-          }}
-        >
-          <span style={inline}>
+        <div className="faint meta session-facts">
+          <span className="fact">
             <FolderGit2 size={11.5} /> {project.name}
           </span>
           {session.worktree ? (
-            <span style={inline}>
+            <span className="fact">
               <GitBranch size={11.5} /> isolated worktree
             </span>
           ) : (
-            <span style={inline}>
+            <span className="fact">
               <FolderOpen size={11.5} /> main checkout
             </span>
           )}
           <span>{timeAgo(session.createdAt)}</span>
-          <span style={{ flex: 1 }} />
-          <span className="mono" style={ellipsis({ fontSize: 11, maxWidth: 380 })}>
-            {project.path}
-          </span>
+          <span className="grow" />
+          <span className="mono ellipsis min-w-0 session-path">{project.path}</span>
         </div>
-        <div style={{ flex: 1, minHeight: 0, padding: 12, display: 'flex', flexDirection: 'column' }}>
+        <div className="session-body">
           {held ? (
             opening === 'hold' && <NotStartedPanel createdAt={session.createdAt} color={agent.color} onStart={start} />
           ) : (
@@ -389,35 +336,22 @@ function RailRow({ session, selected, running, onOpen }: RailRowProps) {
       style={{ ['--a' as string]: agent.color }}
     >
       <span className="srail-bar" />
-      <span style={{ display: 'flex', flexDirection: 'column', gap: 2, minWidth: 0, flex: 1 }}>
-        <span style={{ display: 'flex', alignItems: 'flex-start', gap: 6, minWidth: 0 }}>
+      <span className="srail-text">
+        <span className="srail-top">
           <span
             className={running ? 'dot pulse' : 'dot'}
             style={{ background: running ? 'var(--live)' : state.color }}
           />
-          <span style={ellipsis({ fontSize: 12.5, fontWeight: selected ? 600 : 500 })}>{session.goal}</span>
+          <span className="ellipsis min-w-0 srail-goal">{session.goal}</span>
         </span>
-        <span style={{ display: 'flex', alignItems: 'center', gap: 6, paddingLeft: 13, minWidth: 0 }}>
-          <span className="mono" style={ellipsis({ fontSize: 10.5, color: 'var(--git)', opacity: 0.85 })}>
-            {session.branch}
-          </span>
-          <span
-            className="mono"
-            style={{ fontSize: 9.5, color: agent.color, background: agent.soft, borderRadius: 4, padding: '1px 5px' }}
-          >
+        <span className="srail-sub">
+          <span className="mono ellipsis min-w-0 srail-branch">{session.branch}</span>
+          <span className="mono srail-agent" style={{ color: agent.color, background: agent.soft }}>
             {agent.label}
           </span>
-          <span className="faint" style={{ fontSize: 10, whiteSpace: 'nowrap' }}>
-            {timeAgo(session.createdAt)}
-          </span>
+          <span className="faint nowrap srail-age">{timeAgo(session.createdAt)}</span>
         </span>
       </span>
     </button>
   );
-}
-
-const inline = { display: 'inline-flex', alignItems: 'center', gap: 5 } as const;
-
-function ellipsis(extra: CSSProperties = {}): CSSProperties {
-  return { overflow: 'hidden', textOverflow: 'ellipsis', whiteSpace: 'nowrap', minWidth: 0, ...extra };
 }

@@ -10,8 +10,6 @@ import { setPref, usePrefs } from '../lib/stores/prefs';
 import { useProjects } from '../lib/stores/projects';
 import { deleteSession, useSessions, type Session } from '../lib/stores/sessions';
 
-const chosenChip = { color: 'var(--brand)', background: 'var(--brand-soft)', borderColor: 'transparent' } as const;
-
 export function SessionsPage() {
   const navigate = useNavigate();
   const sessions = useSessions();
@@ -29,11 +27,11 @@ export function SessionsPage() {
   if (sessions.length === 0) {
     return (
       <div className="page">
-        <div className="page-inner" style={{ maxWidth: 560, textAlign: 'center', paddingTop: 120 }}>
+        <div className="page-inner notice">
           <Inbox size={26} color="var(--fg-3)" />
-          <h1 style={{ marginTop: 16 }}>No sessions yet</h1>
+          <h1 className="notice-title">No sessions yet</h1>
           <div className="sub">Describe a goal on the home screen and it appears here.</div>
-          <button type="button" className="btn primary" style={{ marginTop: 20 }} onClick={() => void navigate('/')}>
+          <button type="button" className="btn primary notice-act" onClick={() => void navigate('/')}>
             Start one
           </button>
         </div>
@@ -49,10 +47,10 @@ export function SessionsPage() {
   const board = sessionsLayout === 'board';
 
   return (
-    <div className="page" style={{ position: 'relative' }}>
+    <div className="page relative">
       <ParticleField />
-      <div className="page-inner" style={{ position: 'relative', zIndex: 1 }}>
-        <div style={{ display: 'flex', alignItems: 'flex-end', gap: 16, flexWrap: 'wrap' }}>
+      <div className="page-inner board-inner">
+        <div className="page-top wrap">
           <div>
             <h1>Sessions</h1>
             <div className="sub">
@@ -60,38 +58,37 @@ export function SessionsPage() {
               {running > 0 && (
                 <>
                   {' · '}
-                  <span style={{ color: 'var(--live)' }}>{running} running</span>
+                  <span className="live">{running} running</span>
                 </>
               )}
               {waiting > 0 && (
                 <>
                   {' · '}
-                  <span style={{ color: 'var(--wait)' }}>{waiting} waiting on you</span>
+                  <span className="waiting">{waiting} waiting on you</span>
                 </>
               )}
             </div>
           </div>
-          <span style={{ flex: 1 }} />
-          <div style={{ position: 'relative' }}>
-            <Search size={12.5} className="faint" style={{ position: 'absolute', left: 10, top: 10 }} />
+          <span className="grow" />
+          <div className="relative">
+            <Search size={12.5} className="faint filter-icon" />
             <input
-              className="input"
+              className="input filter-input"
               ref={filterRef}
               placeholder="Filter…"
               value={filter}
               onChange={(event) => setFilter(event.target.value)}
-              style={{ width: 200, paddingLeft: 28, paddingRight: filter ? 28 : 10 }}
+              style={{ paddingRight: filter ? 28 : 10 }}
             />
             {filter && (
               <button
                 type="button"
-                className="icon-btn"
+                className="icon-btn filter-clear"
                 title="Clear filter"
                 onClick={() => {
                   setFilter('');
                   filterRef.current?.focus();
                 }}
-                style={{ position: 'absolute', right: 2, top: 2, width: 28, height: 28 }}
               >
                 <X size={12} />
               </button>
@@ -118,12 +115,11 @@ export function SessionsPage() {
         </div>
 
         {projects.length > 1 && (
-          <div style={{ display: 'flex', flexWrap: 'wrap', gap: 6, marginTop: 18 }}>
+          <div className="board-chips">
             <button
               type="button"
-              className="chip"
+              className={sessionsProject === null ? 'chip chosen' : 'chip'}
               onClick={() => setPref('sessionsProject', null)}
-              style={sessionsProject === null ? chosenChip : undefined}
             >
               All
             </button>
@@ -135,9 +131,8 @@ export function SessionsPage() {
                   <button
                     key={p.id}
                     type="button"
-                    className="chip"
+                    className={chosen ? 'chip chosen' : 'chip'}
                     onClick={() => setPref('sessionsProject', chosen ? null : p.id)}
-                    style={chosen ? chosenChip : undefined}
                   >
                     {p.name} <span className="faint">{counts.get(p.id)}</span>
                   </button>
@@ -146,13 +141,11 @@ export function SessionsPage() {
           </div>
         )}
 
-        <div style={{ marginTop: 20 }}>
+        <div className="board-body">
           {visible.length === 0 ? (
-            <div className="dim" style={{ textAlign: 'center', padding: 60 }}>
-              Nothing matches.
-            </div>
+            <div className="dim board-none">Nothing matches.</div>
           ) : board ? (
-            <div style={{ display: 'grid', gridTemplateColumns: 'repeat(auto-fill, minmax(300px, 1fr))', gap: 14 }}>
+            <div className="board">
               {visible.map((s) => (
                 <SessionTile key={s.id} session={s} onOpen={() => open(s)} onRemove={() => deleteSession(s.id)} />
               ))}
@@ -174,34 +167,20 @@ function ListRow({ session, onOpen }: { session: Session; onOpen: () => void }) 
   const agent = agentKinds[session.agent] ?? agentKinds.claude;
   const state = sessionStates[session.state] ?? sessionStates.queued;
   return (
-    <button
-      type="button"
-      className="listrow"
-      onClick={onOpen}
-      style={{ border: 'none', background: 'transparent', width: '100%', textAlign: 'left' }}
-    >
-      <span className={state.pulse ? 'dot pulse' : 'dot'} style={{ background: state.color, marginTop: 0 }} />
-      <span style={{ flex: 1, minWidth: 0, display: 'flex', flexDirection: 'column' }}>
-        <span style={{ fontSize: 13.5, overflow: 'hidden', textOverflow: 'ellipsis', whiteSpace: 'nowrap' }}>
-          {session.goal}
-        </span>
-        <span className="mono faint" style={{ fontSize: 11, marginTop: 2 }}>
-          {session.branch}
-        </span>
+    <button type="button" className="listrow bare" onClick={onOpen}>
+      <span className={state.pulse ? 'dot level pulse' : 'dot level'} style={{ background: state.color }} />
+      <span className="grow min-w-0 list-text">
+        <span className="ellipsis list-goal">{session.goal}</span>
+        <span className="mono faint list-branch">{session.branch}</span>
       </span>
       <span className="tag" style={{ color: agent.color, background: agent.soft }}>
         {agent.label}
       </span>
-      <span className="meta" style={{ color: state.color, width: 62 }}>
+      <span className="meta list-state" style={{ color: state.color }}>
         {state.label}
       </span>
-      <span
-        className="faint meta"
-        style={{ width: 96, overflow: 'hidden', textOverflow: 'ellipsis', whiteSpace: 'nowrap' }}
-      >
-        {session.projectName}
-      </span>
-      <span className="faint meta" style={{ width: 62 }}>
+      <span className="faint meta ellipsis list-project">{session.projectName}</span>
+      <span className="faint meta list-age">
         <Age at={session.createdAt} />
       </span>
     </button>

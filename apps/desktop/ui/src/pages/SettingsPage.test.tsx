@@ -76,21 +76,21 @@ describe('settings rows for detected agents and tools', () => {
   });
 
   it.each<[string, ToolInfo, string, string, string]>([
-    ['found with a version', tool('git', { version: 'git version 2.39.5' }), 'git version 2.39.5', 'ok', '--live'],
-    ['found without a version', tool('tmux'), 'found', 'ok', '--live'],
-    ['required and missing', tool('tmux', { path: null }), 'not installed — required', 'missing', '--err'],
+    ['found with a version', tool('git', { version: 'git version 2.39.5' }), 'git version 2.39.5', 'ok', 'tone-live'],
+    ['found without a version', tool('tmux'), 'found', 'ok', 'tone-live'],
+    ['required and missing', tool('tmux', { path: null }), 'not installed — required', 'missing', 'tone-err'],
     [
       'optional and missing',
       tool('gh', { path: null, required: false }),
       'not installed — optional',
       'optional',
-      '--fg-3',
+      'tone-none',
     ],
-  ])('tool: %s', async (_, info, description, tag, colour) => {
+  ])('tool: %s', async (_, info, description, tag, tone) => {
     await openSettings({ tools: [info] });
     const r = within(row(info.name));
     expect(r.getByText(description)).toBeInTheDocument();
-    expect(r.getByText(tag)).toHaveStyle({ color: `var(${colour})` });
+    expect(r.getByText(tag)).toHaveClass(tone);
   });
 
   it('shows Detecting… until the lists arrive, and a failed call as an empty section', async () => {

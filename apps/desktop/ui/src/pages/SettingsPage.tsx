@@ -85,11 +85,7 @@ function switchRows(rows: readonly SwitchRow[], prefs: Prefs) {
   ));
 }
 
-const detecting = (
-  <div className="faint meta" style={{ padding: 16 }}>
-    Detecting…
-  </div>
-);
+const detecting = <div className="faint meta p-16">Detecting…</div>;
 
 export function SettingsPage() {
   const prefs = usePrefs();
@@ -99,10 +95,10 @@ export function SettingsPage() {
 
   return (
     <div className="page">
-      <div className="page-inner" style={{ maxWidth: 780 }}>
+      <div className="page-inner settings-inner">
         <h1>Settings</h1>
         <div className="sub">Preferences persist across restarts.</div>
-        <div style={{ display: 'flex', flexDirection: 'column', gap: 28, marginTop: 28 }}>
+        <div className="settings-sections">
           <SettingsSection title="Appearance">
             <SettingsRow
               icon={<Sun size={15} />}

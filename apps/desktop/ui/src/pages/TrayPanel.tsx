@@ -81,7 +81,7 @@ export function TrayPanel() {
       <header>
         <img src={logoUrl} alt="" width={21} height={21} />
         <span className="tray-title">Vorn</span>
-        <span style={{ flex: 1 }} />
+        <span className="grow" />
         {liveCount > 0 ? (
           <span className="tray-count on">
             <span className="pulse" />

@@ -8,10 +8,6 @@ interface MachineStepProps {
   onCheckAgain: () => void;
 }
 
-const good = { color: 'var(--live)', background: 'var(--live-soft)' };
-const neutral = { color: 'var(--fg-3)', background: 'var(--panel-3)' };
-const bad = { color: 'var(--err)', background: 'var(--err-soft)' };
-
 export const hasGit = (tools: readonly ToolInfo[] | null): boolean =>
   tools?.some((t) => t.name === 'git' && !!t.path) ?? false;
 
@@ -21,7 +17,7 @@ export function MachineStep({ agents, tools, onCheckAgain }: MachineStepProps) {
       <h2 className="onb-h">What's on this machine</h2>
       <p className="onb-p">
         Vorn drives the tools you already have. Here's what it found on your
-        <code style={{ whiteSpace: 'pre' }}> PATH</code> just now.
+        <code className="pre"> PATH</code> just now.
       </p>
       <div className="onb-list">
         {agents === null ? (
@@ -35,7 +31,7 @@ export function MachineStep({ agents, tools, onCheckAgain }: MachineStepProps) {
           ?.filter((t) => t.required)
           .map((tool) => (
             <div className="onb-row" key={tool.name}>
-              <div className="onb-icon" style={{ color: 'var(--git)', background: 'var(--git-soft)' }}>
+              <div className="onb-icon tone-git">
                 <FolderGit2 size={16} />
               </div>
               <div className="onb-row-t">
@@ -43,11 +39,11 @@ export function MachineStep({ agents, tools, onCheckAgain }: MachineStepProps) {
                 <i>{tool.version ?? tool.path ?? 'not installed'}</i>
               </div>
               {tool.path ? (
-                <span className="tag" style={good}>
+                <span className="tag tone-live">
                   <Check size={11} /> ok
                 </span>
               ) : (
-                <span className="tag" style={bad}>
+                <span className="tag tone-err">
                   <CircleX size={11} /> required
                 </span>
               )}
@@ -76,10 +72,10 @@ export function MachineStep({ agents, tools, onCheckAgain }: MachineStepProps) {
 
 function AgentLine({ agent }: { agent: AgentInfo }) {
   const kind = agentKindOf(agent.kind);
-  const colours = agent.installed && kind ? { color: kind.color, background: kind.soft } : neutral;
+  const colours = agent.installed && kind ? { color: kind.color, background: kind.soft } : undefined;
   return (
     <div className="onb-row">
-      <div className="onb-icon" style={colours}>
+      <div className={colours ? 'onb-icon' : 'onb-icon tone-none'} style={colours}>
         <Bot size={16} />
       </div>
       <div className="onb-row-t">
@@ -87,11 +83,11 @@ function AgentLine({ agent }: { agent: AgentInfo }) {
         <i>{agent.path ?? 'not on PATH'}</i>
       </div>
       {agent.installed ? (
-        <span className="tag" style={good}>
+        <span className="tag tone-live">
           <CircleCheck size={12} /> ready
         </span>
       ) : (
-        <span className="tag" style={neutral}>
+        <span className="tag tone-none">
           <CircleX size={12} /> missing
         </span>
       )}

@@ -26,20 +26,18 @@ export function ProjectStep({ projects, choosing, onChoose }: ProjectStepProps) 
           <div className="onb-list">
             {projects.map((p) => (
               <div className="onb-row" key={p.id}>
-                <div className="onb-icon" style={{ color: 'var(--brand)', background: 'var(--brand-soft)' }}>
+                <div className="onb-icon tone-brand">
                   <FolderGit2 size={16} />
                 </div>
                 <div className="onb-row-t">
                   <b>{p.name}</b>
                   <i>{p.path}</i>
                 </div>
-                <span className="tag" style={{ color: 'var(--git)', background: 'var(--git-soft)' }}>
-                  {p.branch ?? 'no branch'}
-                </span>
+                <span className="tag tone-git">{p.branch ?? 'no branch'}</span>
               </div>
             ))}
           </div>
-          <div style={{ marginTop: 4 }}>
+          <div className="onb-more">
             <button type="button" className="btn sm" disabled={choosing} onClick={onChoose}>
               <FolderPlus size={12} /> Add another
             </button>

@@ -4,27 +4,13 @@ import { agentVersion } from '../../lib/agents/agentVersion';
 import type { AgentInfo, ToolInfo } from '../../lib/bridge/types';
 import { SettingsRow } from './SettingsRow';
 
-const good = { color: 'var(--live)', background: 'var(--live-soft)' };
-const neutral = { color: 'var(--fg-3)', background: 'var(--panel-3)' };
-const bad = { color: 'var(--err)', background: 'var(--err-soft)' };
-
 export function AgentRow({ agent }: { agent: AgentInfo }) {
   const kind = agentKindOf(agent.kind);
-  const colours = agent.installed && kind ? { color: kind.color, background: kind.soft } : neutral;
+  const colours = agent.installed && kind ? { color: kind.color, background: kind.soft } : undefined;
   return (
     <SettingsRow
       icon={
-        <span
-          style={{
-            width: 30,
-            height: 30,
-            borderRadius: 9,
-            display: 'flex',
-            alignItems: 'center',
-            justifyContent: 'center',
-            ...colours,
-          }}
-        >
+        <span className={colours ? 'agent-icon' : 'agent-icon tone-none'} style={colours}>
           <Bot size={15} />
         </span>
       }
@@ -32,11 +18,11 @@ export function AgentRow({ agent }: { agent: AgentInfo }) {
       description={agent.path ?? 'not on PATH'}
       control={
         agent.installed ? (
-          <span className="tag" style={good}>
+          <span className="tag tone-live">
             <CircleCheck size={12} /> {agent.version === null ? 'installed' : agentVersion(agent.version)}
           </span>
         ) : (
-          <span className="tag" style={neutral}>
+          <span className="tag tone-none">
             <CircleX size={12} /> missing
           </span>
         )
@@ -51,14 +37,14 @@ export function ToolRow({ tool }: { tool: ToolInfo }) {
   let tag;
   if (tool.path) {
     tag = (
-      <span className="tag" style={good}>
+      <span className="tag tone-live">
         <Check size={11} />
         ok
       </span>
     );
   } else {
     tag = (
-      <span className="tag" style={tool.required ? bad : neutral}>
+      <span className={tool.required ? 'tag tone-err' : 'tag tone-none'}>
         <CircleX size={11} />
         {tool.required ? 'missing' : 'optional'}
       </span>

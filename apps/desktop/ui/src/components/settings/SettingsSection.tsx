@@ -8,18 +8,12 @@ interface SettingsSectionProps {
 
 export function SettingsSection({ title, note, children }: SettingsSectionProps) {
   return (
-    <section aria-label={title} style={{ display: 'flex', flexDirection: 'column', gap: 10 }}>
+    <section aria-label={title} className="settings-section">
       <div>
         <div className="label">{title}</div>
-        {note !== undefined && (
-          <div className="faint meta" style={{ marginTop: 4 }}>
-            {note}
-          </div>
-        )}
+        {note !== undefined && <div className="faint meta settings-note">{note}</div>}
       </div>
-      <div className="card" style={{ overflow: 'hidden' }}>
-        {children}
-      </div>
+      <div className="card clip">{children}</div>
     </section>
   );
 }
