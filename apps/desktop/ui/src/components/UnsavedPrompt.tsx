@@ -1,5 +1,4 @@
 import { useState, type KeyboardEvent } from 'react';
-import './UnsavedPrompt.css';
 
 interface UnsavedPromptProps {
   name: string;
@@ -28,11 +27,11 @@ export function UnsavedPrompt({ name, onSave, onDiscard, onCancel }: UnsavedProm
   return (
     <div role="presentation" className="unsaved-scrim" onKeyDown={onKeyDown}>
       <div className="card unsaved-prompt" role="alertdialog" aria-modal="true" aria-labelledby="unsaved-title">
-        <div id="unsaved-title" style={{ fontWeight: 600, fontSize: 14 }}>
+        <div id="unsaved-title" className="unsaved-title">
           Save changes to {name}?
         </div>
         <div className="meta dim">Your edits are lost if you don’t save them.</div>
-        <div style={{ display: 'flex', gap: 8, justifyContent: 'flex-end', marginTop: 6 }}>
+        <div className="unsaved-acts">
           <button type="button" className="btn sm ghost" onClick={onCancel}>
             Cancel
           </button>
