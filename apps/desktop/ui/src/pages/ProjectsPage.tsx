@@ -1,6 +1,7 @@
-import { FolderGit2, FolderOpen, Plus, Trash2 } from 'lucide-react';
+import { FolderOpen, Plus, Trash2 } from 'lucide-react';
 import { useMemo, useState } from 'react';
 import { useNavigate } from 'react-router';
+import { ProjectIcon } from '../components/ProjectIcon';
 import { api } from '../lib/bridge/commands';
 import { errorText } from '../lib/bridge/errorText';
 import { isDesktop } from '../lib/bridge/native';
@@ -118,9 +119,7 @@ export function ProjectsPage() {
                     if (e.key === 'Enter' && e.target === e.currentTarget) void navigate(`/project/${p.id}`);
                   }}
                 >
-                  <span className={p.is_git ? 'project-icon tone-brand' : 'project-icon tone-none'}>
-                    {p.is_git ? <FolderGit2 size={16} /> : <FolderOpen size={16} />}
-                  </span>
+                  <ProjectIcon isGit={p.is_git} />
                   <span className="min-w-0">
                     <span title={p.name} className="ellipsis prow-name">
                       {p.name}
