@@ -4,7 +4,6 @@ import { api } from '../lib/bridge/commands';
 import { errorText } from '../lib/bridge/errorText';
 import type { TreeEntry } from '../lib/bridge/types';
 import { useCommand } from '../lib/bridge/useCommand';
-import './FileTree.css';
 import { TreeRow } from './TreeRow';
 import { isInside, matchesFilter, shownRows } from './treeRows';
 import { WindowedList } from './windowed/WindowedList';
@@ -75,44 +74,25 @@ export function FileTree({ root, selected, onSelect }: FileTreeProps) {
   const topShown = entries?.some((e) => e.is_dir || matchesFilter(e.name, filter)) ?? false;
 
   return (
-    <div style={{ height: '100%', display: 'flex', flexDirection: 'column', minHeight: 0 }}>
-      <div style={{ padding: '10px 10px 8px', position: 'relative', flexShrink: 0 }}>
-        <Search
-          size={12.5}
-          className="faint"
-          aria-hidden="true"
-          style={{ position: 'absolute', left: 21, top: 19, pointerEvents: 'none' }}
-        />
+    <div className="tree">
+      <div className="find">
+        <Search size={12.5} className="faint find-icon" aria-hidden="true" />
         <input
-          className="input"
+          className="input find-input"
           placeholder="Find file…"
           value={filter}
           onChange={(e) => setFilter(e.target.value)}
-          style={{ width: '100%', height: 30, fontSize: 12.5, paddingLeft: 30, paddingRight: filter ? 28 : 10 }}
+          style={{ paddingRight: filter ? 28 : 10 }}
         />
         {filter && (
-          <button
-            type="button"
-            className="icon-btn"
-            title="Clear"
-            onClick={() => setFilter('')}
-            style={{ position: 'absolute', right: 12, top: 12, width: 26, height: 26 }}
-          >
+          <button type="button" className="icon-btn find-clear" title="Clear" onClick={() => setFilter('')}>
             <X size={12} />
           </button>
         )}
       </div>
-      <div style={{ flex: 1, minHeight: 0, overflowY: 'auto', padding: '0 6px 20px' }}>
-        {error !== null && (
-          <div className="meta" style={{ color: 'var(--err)', padding: 10 }}>
-            {error}
-          </div>
-        )}
-        {error === null && entries === null && (
-          <div className="meta faint" style={{ padding: 10 }}>
-            Reading…
-          </div>
-        )}
+      <div className="tree-list">
+        {error !== null && <div className="meta err p-10">{error}</div>}
+        {error === null && entries === null && <div className="meta faint p-10">Reading…</div>}
         <WindowedList
           count={rows.length}
           getKey={(i) => rows[i]!.entry.path}
@@ -130,11 +110,7 @@ export function FileTree({ root, selected, onSelect }: FileTreeProps) {
             );
           }}
         />
-        {entries !== null && !topShown && (
-          <div className="meta faint" style={{ padding: 10 }}>
-            Nothing matches “{filter}”.
-          </div>
-        )}
+        {entries !== null && !topShown && <div className="meta faint p-10">Nothing matches “{filter}”.</div>}
       </div>
     </div>
   );

@@ -25,31 +25,18 @@ export function TreeRow({ entry, depth, open, selected, onClick }: TreeRowProps)
       onClick={onClick}
     >
       {entry.is_dir && (
-        <span className="faint" style={{ width: 14, flexShrink: 0, display: 'inline-flex' }}>
-          {open ? <ChevronDown size={12} /> : <ChevronRight size={12} />}
-        </span>
+        <span className="faint tree-chevron">{open ? <ChevronDown size={12} /> : <ChevronRight size={12} />}</span>
       )}
       {entry.is_dir ? (
         open ? (
-          <FolderOpen size={13.5} color="var(--brand)" style={{ flexShrink: 0 }} />
+          <FolderOpen size={13.5} color="var(--brand)" className="no-shrink" />
         ) : (
-          <Folder size={13.5} color="var(--brand)" style={{ flexShrink: 0 }} />
+          <Folder size={13.5} color="var(--brand)" className="no-shrink" />
         )
       ) : (
         <FileBadge name={entry.name} />
       )}
-      <span
-        style={{
-          fontSize: 12.5,
-          fontFamily: entry.is_dir ? 'var(--font-ui)' : 'var(--font-mono)',
-          fontWeight: entry.is_dir ? 550 : 400,
-          color: isSelected ? 'var(--fg)' : 'var(--fg-2)',
-          whiteSpace: 'nowrap',
-          overflow: 'hidden',
-          textOverflow: 'ellipsis',
-          minWidth: 0,
-        }}
-      >
+      <span className={entry.is_dir ? 'ellipsis min-w-0 tree-name dir' : 'ellipsis min-w-0 tree-name'}>
         {entry.name}
       </span>
     </button>
