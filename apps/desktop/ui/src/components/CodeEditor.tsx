@@ -7,7 +7,6 @@ import {
   useMemo,
   useRef,
   useState,
-  type CSSProperties,
   type KeyboardEvent,
   type Ref,
 } from 'react';
@@ -18,7 +17,6 @@ import { maxHighlightLines } from '../lib/editor/highlight';
 import { editBreaks, joinBreaks, splitBreaks, type BrokenText } from '../lib/editor/lineBreaks';
 import { keyCap } from '../lib/keys/keyCaps';
 import { setPref, usePrefs } from '../lib/stores/prefs';
-import './CodeEditor.css';
 import { FullColouring, GutterRows, lineCountOf, WindowedColouring } from './editorLines';
 
 export interface CodeEditorProps {
@@ -48,28 +46,6 @@ interface DiskChange {
 }
 
 export const gutterWidth = (lineCount: number): number => String(lineCount).length * 8 + 20;
-
-// The colouring layer and the text area must lay out their text identically.
-const textStyle = (wrap: boolean): CSSProperties => ({
-  margin: 0,
-  padding: '12px 20px 48px 14px',
-  fontFamily: 'var(--font-mono)',
-  fontSize: 12.5,
-  lineHeight: '20px',
-  letterSpacing: 'normal',
-  fontKerning: 'none',
-  fontVariantLigatures: 'none',
-  fontFeatureSettings: '"liga" 0, "calt" 0',
-  textRendering: 'geometricPrecision',
-  tabSize: 2,
-  whiteSpace: wrap ? 'pre-wrap' : 'pre',
-  overflowWrap: wrap ? 'break-word' : 'normal',
-  wordBreak: wrap ? 'break-word' : 'normal',
-  border: 'none',
-  scrollbarGutter: 'stable',
-  position: 'absolute',
-  inset: 0,
-});
 
 // One file's text with colouring, line numbers and wrapping; editable and savable when it may be.
 export function CodeEditor({
@@ -261,57 +237,25 @@ export function CodeEditor({
   };
 
   return (
-    <div style={{ flex: 1, minWidth: 0, minHeight: 0, height: '100%', display: 'flex', flexDirection: 'column' }}>
-      <div
-        style={{
-          height: 44,
-          flexShrink: 0,
-          padding: '0 16px',
-          display: 'flex',
-          alignItems: 'center',
-          gap: 10,
-          borderBottom: '1px solid var(--border)',
-        }}
-      >
-        <span
-          className="mono"
-          style={{
-            fontSize: 9.5,
-            fontWeight: 700,
-            color: type.color,
-            background: `${type.color}1a`,
-            borderRadius: 4,
-            padding: '2px 5px',
-            minWidth: 26,
-            textAlign: 'center',
-            flexShrink: 0,
-          }}
-        >
+    <div className="editor">
+      <div className="editor-head">
+        <span className="mono editor-type" style={{ color: type.color, background: `${type.color}1a` }}>
           {type.label}
         </span>
         {/* The folder part gives way first, so a long path never hides the file name. */}
         <span className="mono editor-path" title={path}>
-          <span className="faint editor-path-dir">{dir}</span>
-          <span className="editor-path-name">{name}</span>
+          <span className="faint ellipsis editor-path-dir">{dir}</span>
+          <span className="ellipsis editor-path-name">{name}</span>
         </span>
-        {dirty && (
-          <span
-            title="Unsaved changes"
-            style={{ width: 6, height: 6, borderRadius: 99, background: 'var(--wait)', flexShrink: 0 }}
-          />
-        )}
+        {dirty && <span title="Unsaved changes" className="unsaved-dot" />}
         {!previewing && (
-          <span className="meta faint" style={{ whiteSpace: 'nowrap' }}>
+          <span className="meta faint nowrap">
             {lineCount.toLocaleString()}
             {lineCount === 1 ? ' line' : ' lines'}
           </span>
         )}
-        {truncated && (
-          <span className="tag" style={{ color: 'var(--wait)', background: 'var(--wait-soft)' }}>
-            truncated
-          </span>
-        )}
-        <span style={{ flex: 1 }} />
+        {truncated && <span className="tag tone-wait">truncated</span>}
+        <span className="grow" />
         {isImage && (
           <button
             type="button"
@@ -351,18 +295,12 @@ export function CodeEditor({
               <button type="button" className="chip" title="Discard changes" onClick={() => setDoc(read)}>
                 <X size={12.5} /> Revert
               </button>
-              <button
-                type="button"
-                className="btn sm"
-                disabled={saving}
-                onClick={() => void save()}
-                style={{ background: 'var(--live)', color: '#06281c', borderColor: 'transparent', fontWeight: 600 }}
-              >
+              <button type="button" className="btn sm save-btn" disabled={saving} onClick={() => void save()}>
                 <Save size={12.5} /> {saving ? 'Saving…' : `Save ${keyCap('S')}`}
               </button>
             </>
           ) : (
-            <span className="meta faint" style={{ display: 'inline-flex', alignItems: 'center', gap: 4 }}>
+            <span className="meta faint editor-editable">
               <Pencil size={11} /> editable
             </span>
           ))}
@@ -378,7 +316,7 @@ export function CodeEditor({
       )}
       {diskChange !== null && (
         <div className="meta editor-conflict" role="alert">
-          <span style={{ flex: 1, minWidth: 0 }}>
+          <span className="grow min-w-0">
             {name} {diskChange.reason}. Saving now would replace that version.
           </span>
           {diskChange.text !== null && (
@@ -391,39 +329,14 @@ export function CodeEditor({
           </button>
         </div>
       )}
-      {saveError !== null && (
-        <div
-          className="meta"
-          style={{ padding: '8px 16px', color: 'var(--err)', background: 'var(--err-soft)', flexShrink: 0 }}
-        >
-          {saveError}
-        </div>
-      )}
+      {saveError !== null && <div className="meta editor-error">{saveError}</div>}
       {previewing ? (
-        <div
-          style={{
-            flex: 1,
-            minHeight: 0,
-            overflow: 'auto',
-            padding: 32,
-            display: 'flex',
-            alignItems: 'center',
-            justifyContent: 'center',
-            backgroundImage: [
-              'linear-gradient(45deg, var(--panel-2) 25%, transparent 25%)',
-              'linear-gradient(-45deg, var(--panel-2) 25%, transparent 25%)',
-              'linear-gradient(45deg, transparent 75%, var(--panel-2) 75%)',
-              'linear-gradient(-45deg, transparent 75%, var(--panel-2) 75%)',
-            ].join(', '),
-            backgroundSize: '16px 16px',
-            backgroundPosition: '0 0, 0 8px, 8px -8px, -8px 0',
-          }}
-        >
+        <div className="editor-preview">
           {isSvg ? (
             <img
               src={`data:image/svg+xml;utf8,${encodeURIComponent(buffer)}`}
               alt={name}
-              style={{ maxWidth: '100%', maxHeight: '100%', borderRadius: 8, boxShadow: 'var(--shadow)' }}
+              className="editor-preview-img"
             />
           ) : (
             // Raster images reach the editor only as a read error, never as their bytes.
@@ -431,38 +344,25 @@ export function CodeEditor({
           )}
         </div>
       ) : (
-        <div style={{ flex: 1, minHeight: 0, display: 'flex', overflow: 'hidden' }}>
+        <div className="editor-body">
           {lineNumbers && (
             <div
               ref={gutterRef}
               aria-hidden="true"
               data-testid="gutter"
-              className="mono"
-              style={{
-                width: gutterWidth(lineCount),
-                flexShrink: 0,
-                overflow: 'hidden',
-                background: 'var(--bg)',
-                borderRight: '1px solid var(--border)',
-                fontSize: 11,
-                lineHeight: '20px',
-                color: 'var(--fg-3)',
-                paddingTop: 12,
-                textAlign: 'right',
-                userSelect: 'none',
-                fontVariantNumeric: 'tabular-nums',
-              }}
+              className="mono gutter"
+              style={{ width: gutterWidth(lineCount) }}
             >
               <GutterRows area={areaEl} count={lineCount} />
-              <div style={{ height: 48 }} />
+              <div className="gutter-end" />
             </div>
           )}
-          <div style={{ flex: 1, minWidth: 0, position: 'relative' }}>
+          <div className="editor-text">
             {highlighted && (
               <pre
                 aria-hidden="true"
                 data-testid="colouring"
-                style={{ ...textStyle(wrapLines), overflow: 'hidden', pointerEvents: 'none', color: 'var(--sx-txt)' }}
+                className={wrapLines ? 'code-text wrap colouring' : 'code-text colouring'}
               >
                 <div ref={layerRef}>
                   {wrapLines ? (
@@ -476,7 +376,7 @@ export function CodeEditor({
             <textarea
               ref={attachArea}
               // Plain text needs no layer: the text area shows it in the layer's colour.
-              className={highlighted ? 'code-input' : 'code-input plain'}
+              className={`code-text${wrapLines ? ' wrap' : ''} code-input${highlighted ? '' : ' plain'}`}
               aria-label={path}
               value={buffer}
               readOnly={!editable}
@@ -485,17 +385,7 @@ export function CodeEditor({
               onChange={(e) => edit(e.target.value)}
               onScroll={syncScroll}
               onKeyDown={onKeyDown}
-              style={{
-                ...textStyle(wrapLines),
-                width: '100%',
-                height: '100%',
-                background: 'transparent',
-                color: highlighted ? 'transparent' : 'var(--sx-txt)',
-                caretColor: 'var(--brand)',
-                resize: 'none',
-                outline: 'none',
-                overflow: 'auto',
-              }}
+              style={{ color: highlighted ? 'transparent' : 'var(--sx-txt)' }}
             />
           </div>
         </div>

@@ -30,12 +30,9 @@ function useAreaRows(area: HTMLTextAreaElement | null, count: number, paddingSta
 export function GutterRows({ area, count }: { area: HTMLTextAreaElement | null; count: number }) {
   const rows = useAreaRows(area, count, 12);
   return (
-    <div style={{ position: 'relative', height: count * editorLineHeight }}>
+    <div className="relative" style={{ height: count * editorLineHeight }}>
       {rows.getVirtualItems().map((row) => (
-        <div
-          key={row.index}
-          style={{ position: 'absolute', top: row.start - 12, left: 0, right: 0, paddingRight: 10, opacity: 0.6 }}
-        >
+        <div key={row.index} className="gutter-row" style={{ top: row.start - 12 }}>
           {row.index + 1}
         </div>
       ))}
@@ -67,9 +64,9 @@ export function WindowedColouring({
 }) {
   const rows = useAreaRows(area, lines.length, 12);
   return (
-    <div style={{ position: 'relative', height: lines.length * editorLineHeight }}>
+    <div className="relative" style={{ height: lines.length * editorLineHeight }}>
       {rows.getVirtualItems().map((row) => (
-        <div key={row.index} style={{ position: 'absolute', top: row.start - 12, left: 0, height: editorLineHeight }}>
+        <div key={row.index} className="code-row" style={{ top: row.start - 12, height: editorLineHeight }}>
           <ColouredLine line={lines[row.index]!} lang={lang} />
         </div>
       ))}
