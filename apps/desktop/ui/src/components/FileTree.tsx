@@ -90,7 +90,8 @@ export function FileTree({ root, selected, onSelect }: FileTreeProps) {
           </button>
         )}
       </div>
-      <div className="tree-list">
+      {/* Inline, as for every windowed list: its scrolling box is found by this style, in tests too. */}
+      <div className="tree-list" style={{ overflowY: 'auto' }}>
         {error !== null && <div className="meta err p-10">{error}</div>}
         {error === null && entries === null && <div className="meta faint p-10">Reading…</div>}
         <WindowedList
