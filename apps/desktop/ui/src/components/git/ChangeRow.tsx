@@ -33,8 +33,7 @@ export function ChangeRow({ change, side, selected, onSelect, onToggle }: Change
     <div
       role="button"
       tabIndex={0}
-      className={selected ? 'srow sel' : 'srow'}
-      style={{ alignItems: 'center', cursor: 'pointer' }}
+      className={selected ? 'srow change-row sel' : 'srow change-row'}
       onClick={onSelect}
       onKeyDown={onKeyDown}
     >
@@ -42,32 +41,21 @@ export function ChangeRow({ change, side, selected, onSelect, onToggle }: Change
         type={fileTypeOf(name)}
         style={{ fontSize: 9.5, borderRadius: 3, padding: '2px 4px', minWidth: 24 }}
       />
-      <span
-        className="mono"
-        style={{
-          flex: 1,
-          minWidth: 0,
-          fontSize: 11.5,
-          overflow: 'hidden',
-          textOverflow: 'ellipsis',
-          whiteSpace: 'nowrap',
-        }}
-      >
+      <span className="mono grow min-w-0 ellipsis change-file">
         <span className="faint">{change.path.slice(0, cut)}</span>
-        <span style={{ color: 'var(--fg-2)' }}>{name}</span>
+        <span className="dim">{name}</span>
       </span>
       <span
-        className="mono"
+        className="mono change-status"
         title={conflicted ? 'Conflicted: stage the file once it is resolved' : undefined}
-        style={{ fontSize: 10, color: conflicted ? 'var(--err)' : staged ? 'var(--live)' : 'var(--wait)' }}
+        style={{ color: conflicted ? 'var(--err)' : staged ? 'var(--live)' : 'var(--wait)' }}
       >
         {change.status.replaceAll('.', '')}
       </span>
       <button
         type="button"
-        className="icon-btn"
+        className="icon-btn tiny no-shrink"
         title={staged ? 'Unstage' : 'Stage'}
-        style={{ width: 22, height: 22, flexShrink: 0 }}
         onClick={(event) => {
           event.stopPropagation();
           onToggle();

@@ -11,18 +11,9 @@ interface CommitBoxProps {
 export function CommitBox({ message, stagedCount, busy, onMessage, onCommit }: CommitBoxProps) {
   const ready = stagedCount > 0 && message.trim() !== '';
   return (
-    <div
-      style={{
-        borderTop: '1px solid var(--border)',
-        padding: 10,
-        display: 'flex',
-        flexDirection: 'column',
-        gap: 8,
-        flexShrink: 0,
-      }}
-    >
+    <div className="commit-box">
       <textarea
-        className="input"
+        className="input commit-message"
         placeholder="Commit message…"
         value={message}
         onChange={(event) => onMessage(event.target.value)}
@@ -32,17 +23,13 @@ export function CommitBox({ message, stagedCount, busy, onMessage, onCommit }: C
           // Not held back by busy: only the button waits for a running action.
           if (ready) onCommit();
         }}
-        style={{ height: 64, resize: 'none', padding: 8, lineHeight: 1.5, fontSize: 13 }}
       />
       <button
         type="button"
-        className="btn"
+        className="btn commit-btn"
         disabled={busy || !ready}
         onClick={onCommit}
         style={{
-          justifyContent: 'center',
-          fontWeight: 600,
-          borderColor: 'transparent',
           color: ready ? '#06281c' : 'var(--fg-3)',
           background: ready ? 'var(--live)' : 'var(--panel-3)',
         }}

@@ -8,7 +8,7 @@ interface CommitListProps {
 
 export function CommitList({ log, selectedSha, onSelect }: CommitListProps) {
   return (
-    <div style={{ flex: 1, minHeight: 0, overflowY: 'auto', padding: '6px 6px 20px' }}>
+    <div className="commit-list" style={{ overflowY: 'auto' }}>
       {log.map((entry) => {
         const selected = entry.sha === selectedSha;
         return (
@@ -19,31 +19,11 @@ export function CommitList({ log, selectedSha, onSelect }: CommitListProps) {
             onClick={() => onSelect(entry.sha)}
           >
             <span className="dot" style={{ background: selected ? 'var(--git)' : 'var(--border-strong)' }} />
-            <span style={{ flex: 1, minWidth: 0 }}>
-              <span
-                style={{
-                  display: 'block',
-                  fontSize: 12.5,
-                  color: 'var(--fg-2)',
-                  overflow: 'hidden',
-                  textOverflow: 'ellipsis',
-                  whiteSpace: 'nowrap',
-                }}
-              >
-                {entry.subject}
-              </span>
-              <span style={{ display: 'flex', alignItems: 'center', gap: 6, marginTop: 2 }}>
-                <span className="mono faint" style={{ fontSize: 10.5 }}>
-                  {entry.short}
-                </span>
-                {entry.refs.length > 0 && (
-                  <span
-                    className="mono tag"
-                    style={{ fontSize: 9.5, padding: '0 5px', color: 'var(--git)', background: 'var(--git-soft)' }}
-                  >
-                    {entry.refs[0]}
-                  </span>
-                )}
+            <span className="grow min-w-0">
+              <span className="ellipsis commit-subject">{entry.subject}</span>
+              <span className="commit-meta">
+                <span className="mono faint commit-short">{entry.short}</span>
+                {entry.refs.length > 0 && <span className="mono tag tone-git commit-ref">{entry.refs[0]}</span>}
               </span>
             </span>
           </button>

@@ -24,31 +24,20 @@ export function GitToolbar({
 }: GitToolbarProps) {
   const drift = status !== null && (status.ahead > 0 || status.behind > 0);
   return (
-    <div
-      style={{
-        display: 'flex',
-        alignItems: 'center',
-        gap: 10,
-        padding: '10px 16px',
-        borderBottom: '1px solid var(--border)',
-        flexShrink: 0,
-      }}
-    >
+    <div className="git-toolbar">
       <div className="seg">
         <button type="button" className={mode === 'status' ? 'active' : undefined} onClick={() => onMode('status')}>
-          <FileText size={12} style={{ marginRight: 5 }} />
+          <FileText size={12} className="git-mode-icon" />
           Status
         </button>
         <button type="button" className={mode === 'graph' ? 'active' : undefined} onClick={() => onMode('graph')}>
-          <GitGraph size={12} style={{ marginRight: 5 }} />
+          <GitGraph size={12} className="git-mode-icon" />
           Graph
         </button>
       </div>
       <button type="button" className="chip" aria-expanded={branchesOpen} onClick={onToggleBranches}>
-        <GitBranch size={12.5} style={{ color: 'var(--git)' }} />
-        <span className="mono" style={{ overflow: 'hidden', textOverflow: 'ellipsis', whiteSpace: 'nowrap' }}>
-          {status ? status.branch : '…'}
-        </span>
+        <GitBranch size={12.5} className="git-icon" />
+        <span className="mono ellipsis">{status ? status.branch : '…'}</span>
         {drift && (
           <span className="faint">
             ↑{status.ahead} ↓{status.behind}
@@ -60,7 +49,7 @@ export function GitToolbar({
         {commits}
         {commits === 1 ? ' commit' : ' commits'}
       </span>
-      <span style={{ flex: 1 }} />
+      <span className="grow" />
       <button type="button" className="icon-btn" title="Refresh" onClick={onRefresh}>
         <RotateCw size={14} />
       </button>
