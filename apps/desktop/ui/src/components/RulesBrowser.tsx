@@ -156,7 +156,7 @@ export function RulesBrowser({ root, kind }: { root: string; kind: RulesKind }) 
       ) : (
         <Centred className="grow">
           <BookText size={22} />
-          <div className="meta rules-pick">Select a file</div>
+          <div className="meta pick-note">Select a file</div>
         </Centred>
       )}
     </div>

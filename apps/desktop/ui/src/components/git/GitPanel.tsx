@@ -30,14 +30,12 @@ function ListHeader(props: {
   top: number;
 }) {
   return (
-    <div style={{ display: 'flex', alignItems: 'center', gap: 7, padding: `${props.top}px 8px 4px` }}>
+    <div className="list-head" style={{ padding: `${props.top}px 8px 4px` }}>
       <span className="label" style={{ color: props.color }}>
         {props.title}
       </span>
-      <span className="faint" style={{ fontSize: 11 }}>
-        {props.count}
-      </span>
-      <span style={{ flex: 1 }} />
+      <span className="faint count">{props.count}</span>
+      <span className="grow" />
       <button type="button" className="btn sm ghost" onClick={props.onAction}>
         {props.action}
       </button>
@@ -144,8 +142,7 @@ export function GitPanel({ root, onRefresh }: GitPanelProps) {
   );
 
   return (
-    // minWidth 0: a long diff line must scroll inside its card, not widen the panel and its toolbar.
-    <div style={{ display: 'flex', flexDirection: 'column', flex: 1, minHeight: 0, minWidth: 0 }}>
+    <div className="git-panel">
       <GitToolbar
         mode={mode}
         status={status}
@@ -163,55 +160,29 @@ export function GitPanel({ root, onRefresh }: GitPanelProps) {
         />
       )}
       {error && (
-        <div
-          role="alert"
-          className="meta"
-          style={{
-            padding: '8px 16px',
-            color: 'var(--err)',
-            background: 'var(--err-soft)',
-            flexShrink: 0,
-            // git's messages carry their own line breaks and indents
-            whiteSpace: 'pre-wrap',
-          }}
-        >
+        <div role="alert" className="meta git-error">
           {error}
         </div>
       )}
-      <div style={{ display: 'flex', flex: 1, minHeight: 0 }}>
-        <div
-          style={{
-            width: 300,
-            flexShrink: 0,
-            borderRight: '1px solid var(--border)',
-            display: 'flex',
-            flexDirection: 'column',
-            minHeight: 0,
-          }}
-        >
+      <div className="git-body">
+        <div className="git-side">
           {mode === 'status' ? (
             <>
-              <div style={{ padding: '10px 10px 8px', position: 'relative', flexShrink: 0 }}>
-                <Search
-                  size={12.5}
-                  className="faint"
-                  style={{ position: 'absolute', left: 20, top: 19, pointerEvents: 'none' }}
-                />
+              <div className="find">
+                <Search size={12.5} className="faint find-icon git-find-icon" />
                 <input
-                  className="input"
+                  className="input find-input"
                   placeholder="Filter files…"
                   value={filter}
                   onChange={(event) => setFilter(event.target.value)}
-                  style={{ height: 30, paddingLeft: 30, fontSize: 12.5, width: '100%' }}
                 />
               </div>
-              <div style={{ flex: 1, minHeight: 0, overflowY: 'auto', padding: '0 6px' }}>
+              {/* Inline, as for every windowed list: its scrolling box is found by this style, in tests too. */}
+              <div className="git-list" style={{ overflowY: 'auto' }}>
                 {visible.length === 0 && (
-                  <Centred style={{ padding: '40px 16px' }}>
-                    <Check size={20} style={{ color: 'var(--live)' }} />
-                    <span className="meta" style={{ marginTop: 8 }}>
-                      Working tree clean
-                    </span>
+                  <Centred className="git-clean">
+                    <Check size={20} className="live" />
+                    <span className="meta git-clean-note">Working tree clean</span>
                   </Centred>
                 )}
                 {staged.length > 0 && (
@@ -281,15 +252,13 @@ export function GitPanel({ root, onRefresh }: GitPanelProps) {
             />
           )}
         </div>
-        <div style={{ flex: 1, minWidth: 0, overflowY: 'auto', padding: '16px 20px 40px' }}>
+        <div className="git-diff" style={{ overflowY: 'auto' }}>
           {selection ? (
             <DiffView text={diff.text} held={diff.held} onShowHeld={showHeld} />
           ) : (
-            <Centred style={{ height: '100%' }}>
+            <Centred className="git-pick">
               <GitCommitHorizontal size={22} />
-              <span className="meta" style={{ marginTop: 10 }}>
-                {mode === 'status' ? 'Select a changed file' : 'Select a commit'}
-              </span>
+              <span className="meta pick-note">{mode === 'status' ? 'Select a changed file' : 'Select a commit'}</span>
             </Centred>
           )}
         </div>
