@@ -1,95 +1,36 @@
-import {
-  ArrowLeft,
-  FileCodeCorner,
-  FolderGit2,
-  FolderOpen,
-  GitBranch,
-  Plus,
-  RefreshCw,
-  SquareTerminal,
-} from 'lucide-react';
-import { useCallback, useRef, useState, type CSSProperties } from 'react';
-import { Link, useNavigate, useParams } from 'react-router';
-import { Centred } from '../components/Centred';
-import { CodeEditor, type EditorHandle } from '../components/CodeEditor';
-import { Composer } from '../components/Composer';
-import { FileTree } from '../components/FileTree';
-import { GitPanel } from '../components/git/GitPanel';
-import { RulesBrowser } from '../components/RulesBrowser';
-import { UnsavedPrompt } from '../components/UnsavedPrompt';
-import { WindowedList } from '../components/windowed/WindowedList';
-import { agentKinds, sessionStates } from '../lib/agents/agents';
-import { api } from '../lib/bridge/commands';
-import { errorText } from '../lib/bridge/errorText';
-import type { FileContent, GitStatus, WorktreeEntry } from '../lib/bridge/types';
-import { useCommand } from '../lib/bridge/useCommand';
-import { findProject, useProjects, type Project } from '../lib/stores/projects';
-import { sessionsOfProject, useSessions, type Session } from '../lib/stores/sessions';
-import { timeAgo } from '../lib/text/timeAgo';
+import { ArrowLeft, FileCodeCorner, GitBranch, Plus, RefreshCw } from 'lucide-react';
+import { useCallback, useRef, useState } from 'react';
+import { Link, useNavigate } from 'react-router';
+import { Centred } from '../../components/Centred';
+import { CodeEditor, type EditorHandle } from '../../components/CodeEditor';
+import { FileTree } from '../../components/FileTree';
+import { GitPanel } from '../../components/git/GitPanel';
+import { ProjectIcon } from '../../components/ProjectIcon';
+import { RulesBrowser } from '../../components/RulesBrowser';
+import { UnsavedPrompt } from '../../components/UnsavedPrompt';
+import { WindowedList } from '../../components/windowed/WindowedList';
+import { api } from '../../lib/bridge/commands';
+import { errorText } from '../../lib/bridge/errorText';
+import type { FileContent, GitStatus, WorktreeEntry } from '../../lib/bridge/types';
+import { useCommand } from '../../lib/bridge/useCommand';
+import type { Project } from '../../lib/stores/projects';
+import { sessionsOfProject, useSessions, type Session } from '../../lib/stores/sessions';
+import { Overview } from './Overview';
+import { RailSession } from './RailSession';
 
-export const projectTabs = ['Overview', 'Git', 'Files', 'Skills', 'Rules'] as const;
-export type ProjectTab = (typeof projectTabs)[number];
+const projectTabs = ['Overview', 'Git', 'Files', 'Skills', 'Rules'] as const;
+type ProjectTab = (typeof projectTabs)[number];
 
 interface LoadedFile {
   content: FileContent;
   readError: boolean;
 }
 
-const ellipsis: CSSProperties = { whiteSpace: 'nowrap', overflow: 'hidden', textOverflow: 'ellipsis', minWidth: 0 };
+const changeCode = (status: string): string => status.replaceAll('.', '');
+const worktreeName = (w: WorktreeEntry): string => w.branch ?? w.head?.slice(0, 8) ?? 'detached';
 
-const errorBanner: CSSProperties = {
-  margin: 20,
-  padding: '10px 12px',
-  borderRadius: 8,
-  color: 'var(--err)',
-  background: 'var(--err-soft)',
-};
-
-export const changeCode = (status: string): string => status.replaceAll('.', '');
-export const worktreeName = (w: WorktreeEntry): string => w.branch ?? w.head?.slice(0, 8) ?? 'detached';
-
-function ProjectIcon({ isGit, box, size, radius }: { isGit: boolean; box: number; size: number; radius: number }) {
-  return (
-    <span
-      style={{
-        width: box,
-        height: box,
-        borderRadius: radius,
-        flexShrink: 0,
-        display: 'flex',
-        alignItems: 'center',
-        justifyContent: 'center',
-        color: isGit ? 'var(--brand)' : 'var(--fg-3)',
-        background: isGit ? 'var(--brand-soft)' : 'var(--panel-3)',
-      }}
-    >
-      {isGit ? <FolderGit2 size={size} /> : <FolderOpen size={size} />}
-    </span>
-  );
-}
-
-export function ProjectPage() {
-  const { id = '' } = useParams();
-  // Subscribed so that a project added or removed elsewhere shows at once.
-  useProjects();
-  const project = findProject(id);
-  if (!project) {
-    return (
-      <div className="page">
-        <div className="page-inner dim">
-          Project not found.{' '}
-          <Link to="/projects" style={{ color: 'var(--brand)' }}>
-            Back to projects
-          </Link>
-        </div>
-      </div>
-    );
-  }
-  // A new project is a new workspace: no tab, selection or git data carries over.
-  return <Workspace key={project.id} project={project} />;
-}
-
-function Workspace({ project }: { project: Project }) {
+// The project page: its sessions, branch, changes and worktrees in the rail, a tab for each view beside.
+export function Workspace({ project }: { project: Project }) {
   const navigate = useNavigate();
   useSessions();
   const sessions = sessionsOfProject(project.id);
@@ -134,7 +75,14 @@ function Workspace({ project }: { project: Project }) {
       return api.readFile(path, selected).then(
         (content) => ({ content, readError: false }),
         (e: unknown) => ({
-          content: { path: selected, text: errorText(e), lines: 1, truncated: false, language: 'text', utf8: true },
+          content: {
+            path: selected,
+            text: errorText(e),
+            lines: 1,
+            truncated: false,
+            language: 'text',
+            utf8: true,
+          },
           readError: true,
         }),
       );
@@ -177,9 +125,9 @@ function Workspace({ project }: { project: Project }) {
           <Link to="/projects" className="icon-btn" aria-label="Back to projects">
             <ArrowLeft size={16} />
           </Link>
-          <ProjectIcon isGit={isGit} box={24} size={13} radius={7} />
-          <span style={{ ...ellipsis, fontWeight: 620, fontSize: 13.5 }}>{project.name}</span>
-          <span style={{ flex: 1 }} />
+          <ProjectIcon isGit={isGit} small />
+          <span className="ellipsis min-w-0 rail-title">{project.name}</span>
+          <span className="grow" />
           {isGit && (
             <button type="button" className="icon-btn" title="Refresh" onClick={reload}>
               <RefreshCw size={13} />
@@ -187,42 +135,26 @@ function Workspace({ project }: { project: Project }) {
           )}
         </div>
         <div className="rail-body">
-          <div style={{ display: 'flex', alignItems: 'center', gap: 6, padding: '0 10px 6px' }}>
+          <div className="rail-section">
             <span className="label">Sessions</span>
-            <span className="faint" style={{ fontSize: 11 }}>
-              {sessions.length}
-            </span>
-            <span style={{ flex: 1 }} />
-            <button
-              type="button"
-              className="icon-btn"
-              title="New session"
-              style={{ width: 22, height: 22 }}
-              onClick={() => switchTab('Overview')}
-            >
+            <span className="faint count">{sessions.length}</span>
+            <span className="grow" />
+            <button type="button" className="icon-btn tiny" title="New session" onClick={() => switchTab('Overview')}>
               <Plus size={12} />
             </button>
           </div>
-          {sessions.length === 0 && (
-            <div className="faint" style={{ fontSize: 11.5, padding: '0 10px' }}>
-              None yet
-            </div>
-          )}
+          {sessions.length === 0 && <div className="faint rail-note rail-count">None yet</div>}
           {sessions.map((s) => (
             <RailSession key={s.id} session={s} onOpen={() => openSession(s)} />
           ))}
-          <div style={{ height: 1, background: 'var(--border)', margin: '12px 4px' }} />
+          <div className="rail-sep" />
           {isGit ? (
             status && (
               <>
-                <div className="label" style={{ padding: '0 10px 6px' }}>
-                  Branch
-                </div>
-                <div
-                  className="mono meta"
-                  style={{ color: 'var(--git)', padding: '0 10px 14px', display: 'flex', alignItems: 'center', gap: 4 }}
-                >
-                  <GitBranch size={12.5} style={{ flexShrink: 0 }} /> <span style={ellipsis}>{status.branch}</span>
+                <div className="label rail-label">Branch</div>
+                <div className="mono meta rail-branch">
+                  <GitBranch size={12.5} className="no-shrink" />{' '}
+                  <span className="ellipsis min-w-0">{status.branch}</span>
                   {(status.ahead > 0 || status.behind > 0) && (
                     <span className="faint">
                       {' '}
@@ -230,17 +162,11 @@ function Workspace({ project }: { project: Project }) {
                     </span>
                   )}
                 </div>
-                <div style={{ display: 'flex', alignItems: 'center', gap: 6, padding: '0 10px 6px' }}>
+                <div className="rail-section">
                   <span className="label">Changes</span>
-                  <span className="faint" style={{ fontSize: 11.5 }}>
-                    {changes.length}
-                  </span>
+                  <span className="faint rail-count">{changes.length}</span>
                 </div>
-                {changes.length === 0 && (
-                  <div className="meta faint" style={{ padding: '0 10px' }}>
-                    Working tree clean
-                  </div>
-                )}
+                {changes.length === 0 && <div className="meta faint rail-note">Working tree clean</div>}
                 <WindowedList
                   count={changes.length}
                   getKey={(i) => `${changes[i]!.staged ? 's' : 'u'}:${changes[i]!.path}`}
@@ -251,32 +177,18 @@ function Workspace({ project }: { project: Project }) {
                       <button
                         key={`${c.staged ? 's' : 'u'}:${c.path}`}
                         type="button"
-                        className="srow"
-                        style={{ alignItems: 'center', padding: '4px 10px' }}
+                        className="srow rail-row"
                         onClick={() => switchTab('Git')}
                       >
                         <span
-                          className="mono"
+                          className="mono change-code"
                           style={{
-                            fontSize: 10.5,
-                            width: 18,
-                            flexShrink: 0,
                             color: c.staged ? 'var(--live)' : 'var(--wait)',
                           }}
                         >
                           {changeCode(c.status)}
                         </span>
-                        <span
-                          className="mono"
-                          title={c.path}
-                          style={{
-                            ...ellipsis,
-                            fontSize: 11.5,
-                            color: 'var(--fg-2)',
-                            direction: 'rtl',
-                            textAlign: 'left',
-                          }}
-                        >
+                        <span className="mono ellipsis min-w-0 rail-mono cut-start" title={c.path}>
                           {`\u200e${c.path}\u200e`}
                         </span>
                       </button>
@@ -285,31 +197,23 @@ function Workspace({ project }: { project: Project }) {
                 />
                 {worktrees.length > 1 && (
                   <>
-                    <div style={{ display: 'flex', alignItems: 'center', gap: 6, padding: '14px 10px 6px' }}>
+                    <div className="rail-section spaced">
                       <span className="label">Worktrees</span>
-                      <span className="faint" style={{ fontSize: 11.5 }}>
-                        {worktrees.length}
-                      </span>
+                      <span className="faint rail-count">{worktrees.length}</span>
                     </div>
                     {worktrees.map((w) => (
-                      <div
-                        key={w.path}
-                        className="srow"
-                        title={w.path}
-                        style={{ alignItems: 'center', padding: '4px 10px' }}
-                      >
+                      <div key={w.path} className="srow rail-row" title={w.path}>
                         <span
-                          className="dot"
-                          style={{ marginTop: 0, background: w.is_main ? 'var(--fg-3)' : 'var(--tree)' }}
+                          className="dot level"
+                          style={{
+                            background: w.is_main ? 'var(--fg-3)' : 'var(--tree)',
+                          }}
                         />
-                        <span className="mono" style={{ ...ellipsis, fontSize: 11.5, color: 'var(--fg-2)' }}>
-                          {worktreeName(w)}
-                        </span>
+                        <span className="mono ellipsis min-w-0 rail-mono">{worktreeName(w)}</span>
                         {w.prunable && (
                           <span
-                            className="tag"
+                            className="tag tone-wait no-shrink"
                             title="Its folder is gone; git worktree prune removes the entry"
-                            style={{ color: 'var(--wait)', background: 'var(--wait-soft)', flexShrink: 0 }}
                           >
                             folder missing
                           </span>
@@ -321,9 +225,7 @@ function Workspace({ project }: { project: Project }) {
               </>
             )
           ) : (
-            <div className="meta faint" style={{ padding: '0 10px' }}>
-              Not a git repository — files only.
-            </div>
+            <div className="meta faint rail-note">Not a git repository — files only.</div>
           )}
         </div>
       </aside>
@@ -343,13 +245,13 @@ function Workspace({ project }: { project: Project }) {
               </button>
             ))}
           </div>
-          <span style={{ flex: 1 }} />
-          <span className="mono meta faint" title={path} style={{ ...ellipsis, maxWidth: 420 }}>
+          <span className="grow" />
+          <span className="mono meta faint ellipsis min-w-0 head-path" title={path}>
             {path}
           </span>
         </div>
         {gitError !== null && (
-          <div className="meta" role="alert" style={errorBanner}>
+          <div className="meta err-banner pane-err" role="alert">
             {gitError}
           </div>
         )}
@@ -357,13 +259,13 @@ function Workspace({ project }: { project: Project }) {
           <Overview project={project} sessions={sessions} status={status} worktrees={worktrees} onOpen={openSession} />
         )}
         {tab === 'Git' && (
-          <div style={{ flex: 1, minHeight: 0, display: 'flex' }}>
+          <div className="tab-body">
             <GitPanel root={path} onRefresh={reload} />
           </div>
         )}
         {tab === 'Files' && (
-          <div style={{ flex: 1, minHeight: 0, display: 'flex' }}>
-            <div style={{ width: 300, flexShrink: 0, borderRight: '1px solid var(--border)', minHeight: 0 }}>
+          <div className="tab-body">
+            <div className="tree-col">
               <FileTree root={path} selected={selected} onSelect={selectFile} />
             </div>
             {loaded ? (
@@ -379,7 +281,7 @@ function Workspace({ project }: { project: Project }) {
                 handle={editor}
               />
             ) : (
-              <Centred style={{ flex: 1, gap: 10 }}>
+              <Centred className="grow pick-file">
                 <FileCodeCorner size={22} />
                 <span className="meta">Pick a file from the tree.</span>
               </Centred>
@@ -387,7 +289,7 @@ function Workspace({ project }: { project: Project }) {
           </div>
         )}
         {(tab === 'Skills' || tab === 'Rules') && (
-          <div style={{ flex: 1, minHeight: 0, display: 'flex' }}>
+          <div className="tab-body">
             <RulesBrowser key={tab} root={path} kind={tab === 'Skills' ? 'skills' : 'rules'} />
           </div>
         )}
@@ -404,127 +306,6 @@ function Workspace({ project }: { project: Project }) {
           onCancel={() => setPendingLeave(null)}
         />
       )}
-    </div>
-  );
-}
-
-const stateOf = (s: Session) => sessionStates[s.state] ?? sessionStates.queued;
-
-function RailSession({ session, onOpen }: { session: Session; onOpen: () => void }) {
-  const state = stateOf(session);
-  const agent = agentKinds[session.agent] ?? agentKinds.claude;
-  return (
-    <button type="button" className="srow" onClick={onOpen}>
-      <span className={state.pulse ? 'dot pulse' : 'dot'} style={{ background: state.color }} />
-      <span style={{ flex: 1, minWidth: 0 }}>
-        <span style={{ ...ellipsis, display: 'block', fontSize: 12.5, color: 'var(--fg)' }}>{session.goal}</span>
-        <span className="mono" style={{ ...ellipsis, display: 'block', fontSize: 10.5, color: 'var(--fg-3)' }}>
-          {session.branch}
-        </span>
-      </span>
-      <span
-        title={agent.label}
-        style={{ width: 5, height: 5, borderRadius: 99, background: agent.color, flexShrink: 0, marginTop: 8 }}
-      />
-    </button>
-  );
-}
-
-interface OverviewProps {
-  project: Project;
-  sessions: Session[];
-  status: GitStatus | null;
-  worktrees: WorktreeEntry[];
-  onOpen: (session: Session) => void;
-}
-
-function Overview({ project, sessions, status, worktrees, onOpen }: OverviewProps) {
-  const changed = status?.changes.length ?? 0;
-  const figures: { label: string; value: string; color: string }[] = [
-    { label: 'Sessions', value: String(sessions.length), color: 'var(--fg)' },
-    { label: 'Changed files', value: String(changed), color: changed > 0 ? 'var(--wait)' : 'var(--fg)' },
-    { label: 'Worktrees', value: String(worktrees.length), color: worktrees.length > 1 ? 'var(--tree)' : 'var(--fg)' },
-    { label: 'Ahead / behind', value: status ? `${status.ahead}/${status.behind}` : '—', color: 'var(--git)' },
-  ];
-  return (
-    <div className="pane-body">
-      <div
-        style={{ display: 'flex', flexDirection: 'column', gap: 26, maxWidth: 860, margin: '0 auto', width: '100%' }}
-      >
-        <Composer size="inline" project={project} placeholder={`What should an agent do in ${project.name}?`} />
-        <div
-          style={{
-            display: 'grid',
-            gridTemplateColumns: 'repeat(4, minmax(0, 1fr))',
-            gap: 1,
-            background: 'var(--border)',
-            border: '1px solid var(--border)',
-            borderRadius: 12,
-            overflow: 'hidden',
-          }}
-        >
-          {figures.map((f) => (
-            <div key={f.label} style={{ background: 'var(--panel)', padding: '14px 16px' }}>
-              <div className="label">{f.label}</div>
-              <div
-                className="mono"
-                data-testid={`figure-${f.label}`}
-                style={{ fontSize: 22, fontWeight: 500, marginTop: 6, color: f.color }}
-              >
-                {f.value}
-              </div>
-            </div>
-          ))}
-        </div>
-        {sessions.length > 0 && (
-          <div>
-            <div className="meta faint" style={{ marginBottom: 8 }}>
-              <span className="label">Sessions</span> {sessions.length}
-            </div>
-            <div className="card" style={{ overflow: 'hidden' }}>
-              {sessions.map((s) => {
-                const state = stateOf(s);
-                const agent = agentKinds[s.agent] ?? agentKinds.claude;
-                return (
-                  <button
-                    key={s.id}
-                    type="button"
-                    className="listrow"
-                    onClick={() => onOpen(s)}
-                    style={{ width: '100%', border: 'none', background: 'transparent', textAlign: 'left' }}
-                  >
-                    <span
-                      className={state.pulse ? 'dot pulse' : 'dot'}
-                      style={{ background: state.color, marginTop: 0 }}
-                    />
-                    <span style={{ flex: 1, minWidth: 0 }}>
-                      <span style={{ ...ellipsis, display: 'block', fontSize: 13.5 }}>{s.goal}</span>
-                      <span className="mono faint" style={{ ...ellipsis, display: 'block', fontSize: 11 }}>
-                        {s.branch}
-                      </span>
-                    </span>
-                    <span className="tag" style={{ color: agent.color, background: agent.soft }}>
-                      {agent.label}
-                    </span>
-                    <span className="meta" style={{ width: 62, flexShrink: 0, color: state.color }}>
-                      {state.label}
-                    </span>
-                    <span className="meta faint" style={{ width: 64, flexShrink: 0 }}>
-                      {timeAgo(s.createdAt)}
-                    </span>
-                    <span className="icon-btn" title="Open session" aria-hidden="true">
-                      <SquareTerminal size={13} />
-                    </span>
-                  </button>
-                );
-              })}
-            </div>
-            <div className="meta faint" style={{ marginTop: 8 }}>
-              Open a session to run its agent in a real terminal.
-            </div>
-          </div>
-        )}
-      </div>
     </div>
   );
 }
