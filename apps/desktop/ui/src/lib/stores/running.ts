@@ -67,7 +67,7 @@ export function checkRunning(): Promise<void> {
 
 // The first view to read the set asks for it, inside the desktop app only.
 let seeded = false;
-const subscribe = (listener: () => void) => {
+export const subscribeRunning = (listener: () => void) => {
   if (!seeded && isDesktop) {
     seeded = true;
     refreshRunning().catch(() => {});
@@ -77,13 +77,12 @@ const subscribe = (listener: () => void) => {
     listeners.delete(listener);
   };
 };
-const get = () => running;
 
 export const getRunning = (): ReadonlySet<string> => running;
 export const runningKnown = (): boolean => known;
-export const subscribeRunning = subscribe;
-export const useRunning = (): ReadonlySet<string> => useSyncExternalStore(subscribe, get);
-export const useTerminalRunning = (id: string): boolean => useSyncExternalStore(subscribe, () => running.has(id));
+export const useRunning = (): ReadonlySet<string> => useSyncExternalStore(subscribeRunning, getRunning);
+export const useTerminalRunning = (id: string): boolean =>
+  useSyncExternalStore(subscribeRunning, () => running.has(id));
 
 // A view's handler, wrapped so that an Exit it hears ends its terminal here; once the view closes its
 // channel, or a later view takes the terminal over, it no longer speaks for it.
