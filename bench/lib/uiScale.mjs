@@ -85,12 +85,16 @@ const clickTreeRow = (app, title, ready) =>
     { title, ready },
   );
 
-// One character typed into the field `selector` per round; answers the ms of each.
+// One character typed into the field `selector` per round, from the start of its text, where a
+// key costs the most; answers the ms of each.
 const keys = (app, selector, chars) =>
   inPage(
     app,
     async (ui, a) => {
       const out = [];
+      const first = document.querySelector(a.selector);
+      first.focus();
+      first.setSelectionRange(0, 0);
       for (const c of a.chars) {
         const field = document.querySelector(a.selector);
         out.push(
@@ -320,7 +324,7 @@ export async function uiAtScale(sandbox, { data, scale, env, log, row }) {
       '≤ 16 ms',
       longKeys <= 16,
     );
-    const openHuge = await clickTreeRow(app, 'huge.log', 'textarea[aria-label="huge.log"]');
+    const openHuge = await clickTreeRow(app, 'huge.log', '[role="textbox"][aria-label="huge.log"]');
     row(
       g,
       'open huge.log (5.8 MB, shown cut at 2 MiB)',

@@ -264,7 +264,7 @@ describe('CodeEditor display', () => {
     setPref('lineNumbers', false);
     onTestFinished(() => setPref('lineNumbers', true));
     const text = Array.from({ length: count }, (_, i) => String(i)).join('\n');
-    render(<CodeEditor path="a.ts" text={text} language="typescript" truncated={false} />);
+    render(<CodeEditor root="/p" path="a.ts" text={text} language="typescript" truncated={false} />);
     // Coloured lines are drawn over the text area; plain text is the text area's own.
     const layer = screen.queryByTestId('colouring');
     expect(layer?.querySelector('span')?.textContent).toBe(coloured ? '0' : undefined);
@@ -297,10 +297,11 @@ describe('CodeEditor on long texts', () => {
   const gutterNumbers = () => [...screen.getByTestId('gutter').firstElementChild!.children].map((d) => d.textContent);
 
   it.each([
-    ['a coloured text', 3000],
-    ['a plain text', 30_000],
-  ])('%s numbers and draws the lines in view after scrolling', async (_, count) => {
-    render(<CodeEditor root="/p" path="a.ts" text={numbered(count)} language="typescript" truncated={false} />);
+    ['a coloured text', 3000, false],
+    ['a plain text', 30_000, false],
+    ['a long text cut at its end', 30_000, true],
+  ])('%s numbers and draws the lines in view after scrolling', async (_, count, truncated) => {
+    render(<CodeEditor root="/p" path="a.ts" text={numbered(count)} language="typescript" truncated={truncated} />);
     expect(screen.getByText(`${count.toLocaleString()} lines`)).toBeInTheDocument();
     expect(gutterNumbers().slice(0, 2)).toEqual(['1', '2']);
     expect(gutterNumbers().length).toBeLessThan(100);
@@ -311,5 +312,63 @@ describe('CodeEditor on long texts', () => {
     const layer = screen.queryByTestId('colouring');
     if (count <= 4000) expect(layer).toHaveTextContent('const v2501 = 2501;');
     else expect(layer).toBeNull();
+    // A text that cannot be changed draws only its lines in view, and no text area holds it all.
+    if (truncated) {
+      expect(area().tagName).toBe('DIV');
+      expect(area()).toHaveTextContent('const v2501 = 2501;');
+      expect(area()).not.toHaveTextContent('const v1 = 1;');
+    } else {
+      expect(area().value).toHaveLength(numbered(count).length);
+    }
+  });
+});
+
+describe('CodeEditor on a long text cut at its end', () => {
+  // Line 3 is blank, which drawn rows alone would drop from a copy.
+  const text = Array.from({ length: 6000 }, (_, i) => (i === 2 ? '' : `line ${i + 1}`)).join('\n');
+  const copied = (box: HTMLElement) => {
+    let data: string | null = null;
+    fireEvent.copy(box, { clipboardData: { setData: (_: string, value: string) => (data = value) } });
+    return data;
+  };
+  const rowText = (box: HTMLElement, line: number) => box.querySelector(`[data-index="${line - 1}"]`)!.firstChild!;
+
+  it('cannot be changed or saved, and says it is cut', () => {
+    render(<CodeEditor root="/p" path="big.log" text={text} language="text" truncated={true} />);
+    const box = area();
+    expect(box).toHaveAttribute('aria-readonly', 'true');
+    expect(box).toHaveAccessibleName('big.log');
+    fireEvent.keyDown(box, { key: 's', ctrlKey: true });
+    fireEvent.keyDown(box, { key: 'Tab' });
+    expect(fakeDesk.callsOf('write_file')).toHaveLength(0);
+    expect(saveButton()).toBeNull();
+    expect(screen.getByText('truncated')).toBeInTheDocument();
+    expect(screen.getByText('6,000 lines')).toBeInTheDocument();
+  });
+
+  it('copies a selection across lines from the text, blank lines included', () => {
+    render(<CodeEditor root="/p" path="big.log" text={text} language="text" truncated={true} />);
+    const box = area();
+    const range = document.createRange();
+    range.setStart(rowText(box, 2), 2);
+    range.setEnd(rowText(box, 4), 4);
+    document.getSelection()!.removeAllRanges();
+    document.getSelection()!.addRange(range);
+    expect(copied(box)).toBe('ne 2\n\nline');
+  });
+
+  it('selects and copies the whole text, not only the lines drawn', async () => {
+    render(<CodeEditor root="/p" path="big.log" text={text} language="text" truncated={true} />);
+    const box = area();
+    fireEvent.keyDown(box, { key: 'a', ctrlKey: true });
+    expect(document.getSelection()!.toString()).toContain('line 1');
+    expect(copied(box)).toBe(text);
+    // A click in the text ends the select-all.
+    const range = document.createRange();
+    range.setStart(rowText(box, 1), 0);
+    range.setEnd(rowText(box, 1), 4);
+    document.getSelection()!.removeAllRanges();
+    document.getSelection()!.addRange(range);
+    await waitFor(() => expect(copied(box)).toBe('line'));
   });
 });

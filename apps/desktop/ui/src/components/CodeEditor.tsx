@@ -18,6 +18,7 @@ import { editBreaks, joinBreaks, splitBreaks, type BrokenText } from '../lib/edi
 import { keyCap } from '../lib/keys/keyCaps';
 import { setPref, usePrefs } from '../lib/stores/prefs';
 import { FullColouring, GutterRows, lineCountOf, WindowedColouring } from './editorLines';
+import { WindowedText } from './WindowedText';
 
 export interface CodeEditorProps {
   path: string;
@@ -72,10 +73,10 @@ export function CodeEditor({
   const [preview, setPreview] = useState(true);
   const [diskChange, setDiskChange] = useState<DiskChange | null>(null);
 
-  const areaRef = useRef<HTMLTextAreaElement | null>(null);
+  const areaRef = useRef<HTMLElement | null>(null);
   // The rows in view follow the text area, which is mounted after them.
-  const [areaEl, setAreaEl] = useState<HTMLTextAreaElement | null>(null);
-  const attachArea = useCallback((el: HTMLTextAreaElement | null) => {
+  const [areaEl, setAreaEl] = useState<HTMLElement | null>(null);
+  const attachArea = useCallback((el: HTMLElement | null) => {
     areaRef.current = el;
     setAreaEl(el);
   }, []);
@@ -126,7 +127,9 @@ export function CodeEditor({
   const isSvg = path.toLowerCase().endsWith('.svg');
   const lineCount = useMemo(() => lineCountOf(buffer), [buffer]);
   const highlighted = lineCount <= maxHighlightLines;
-  const lines = useMemo(() => (highlighted ? buffer.split('\n') : []), [buffer, highlighted]);
+  // A long text that cannot be changed is drawn a window at a time rather than held by a text area.
+  const windowed = !editable && !highlighted;
+  const lines = useMemo(() => (highlighted || windowed ? buffer.split('\n') : []), [buffer, highlighted, windowed]);
 
   const save = useCallback(
     async (overwrite = false): Promise<boolean> => {
@@ -211,7 +214,7 @@ export function CodeEditor({
     return () => cancelAnimationFrame(frame);
   }, [buffer, highlighted, wrapLines, syncScroll]);
 
-  const onKeyDown = (event: KeyboardEvent<HTMLTextAreaElement>) => {
+  const onKeyDown = (event: KeyboardEvent<HTMLElement>) => {
     if ((event.metaKey || event.ctrlKey) && event.key.toLowerCase() === 's') {
       event.preventDefault();
       void save();
@@ -226,7 +229,7 @@ export function CodeEditor({
     if (event.key === 'Tab') {
       event.preventDefault();
       if (!editable) return;
-      const area = event.currentTarget;
+      const area = event.currentTarget as HTMLTextAreaElement;
       const { selectionStart: start, selectionEnd: end, value } = area;
       edit(value.slice(0, start) + '  ' + value.slice(end));
       requestAnimationFrame(() => {
@@ -373,20 +376,32 @@ export function CodeEditor({
                 </div>
               </pre>
             )}
-            <textarea
-              ref={attachArea}
-              // Plain text needs no layer: the text area shows it in the layer's colour.
-              className={`code-text${wrapLines ? ' wrap' : ''} code-input${highlighted ? '' : ' plain'}`}
-              aria-label={path}
-              value={buffer}
-              readOnly={!editable}
-              spellCheck={false}
-              wrap={wrapLines ? 'soft' : 'off'}
-              onChange={(e) => edit(e.target.value)}
-              onScroll={syncScroll}
-              onKeyDown={onKeyDown}
-              style={{ color: highlighted ? 'transparent' : 'var(--sx-txt)' }}
-            />
+            {windowed ? (
+              <WindowedText
+                label={path}
+                lines={lines}
+                wrap={wrapLines}
+                attach={attachArea}
+                onScroll={syncScroll}
+                onKeyDown={onKeyDown}
+                style={{ color: 'var(--sx-txt)' }}
+              />
+            ) : (
+              <textarea
+                ref={attachArea}
+                // Plain text needs no layer: the text area shows it in the layer's colour.
+                className={`code-text${wrapLines ? ' wrap' : ''} code-input${highlighted ? '' : ' plain'}`}
+                aria-label={path}
+                value={buffer}
+                readOnly={!editable}
+                spellCheck={false}
+                wrap={wrapLines ? 'soft' : 'off'}
+                onChange={(e) => edit(e.target.value)}
+                onScroll={syncScroll}
+                onKeyDown={onKeyDown}
+                style={{ color: highlighted ? 'transparent' : 'var(--sx-txt)' }}
+              />
+            )}
           </div>
         </div>
       )}

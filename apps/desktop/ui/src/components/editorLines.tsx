@@ -1,7 +1,7 @@
-import { useVirtualizer } from '@tanstack/react-virtual';
+import { useVirtualizer, type Range } from '@tanstack/react-virtual';
 import { memo } from 'react';
 import { tokenColors, tokenizeLine } from '../lib/editor/highlight';
-import { observeViewport } from './windowed/viewport';
+import { measureRow, observeViewport, rowsKeeping } from './windowed/viewport';
 
 // Every line of the editor is one row of this height while lines do not wrap.
 export const editorLineHeight = 20;
@@ -14,20 +14,30 @@ export function lineCountOf(text: string): number {
   return count;
 }
 
-// The editor's rows follow the text area's own scrolling.
-function useAreaRows(area: HTMLTextAreaElement | null, count: number, paddingStart: number) {
-  return useVirtualizer<HTMLTextAreaElement, HTMLElement>({
+// The editor's rows follow the text area's own scrolling. Rows of wrapped text are measured once
+// drawn; `keep` names a row that stays drawn out of view.
+export function useAreaRows(
+  area: HTMLElement | null,
+  count: number,
+  paddingStart: number,
+  { measured = false, keep }: { measured?: boolean; keep?: () => number | null } = {},
+) {
+  return useVirtualizer<HTMLElement, HTMLElement>({
     count,
     getScrollElement: () => area,
     estimateSize: () => editorLineHeight,
     paddingStart,
     overscan,
     observeElementRect: observeViewport,
+    ...(measured && { measureElement: measureRow }),
+    ...(keep && {
+      rangeExtractor: (range: Range) => rowsKeeping(range, keep()),
+    }),
   });
 }
 
 // Line numbers from 1, only those in view; the box around them scrolls with the text area.
-export function GutterRows({ area, count }: { area: HTMLTextAreaElement | null; count: number }) {
+export function GutterRows({ area, count }: { area: HTMLElement | null; count: number }) {
   const rows = useAreaRows(area, count, 12);
   return (
     <div className="relative" style={{ height: count * editorLineHeight }}>
@@ -58,7 +68,7 @@ export function WindowedColouring({
   lines,
   lang,
 }: {
-  area: HTMLTextAreaElement | null;
+  area: HTMLElement | null;
   lines: readonly string[];
   lang: string;
 }) {

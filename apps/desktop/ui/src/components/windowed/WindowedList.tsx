@@ -1,7 +1,7 @@
-import { defaultRangeExtractor, useVirtualizer, type Range } from '@tanstack/react-virtual';
+import { useVirtualizer, type Range } from '@tanstack/react-virtual';
 import { useCallback, useLayoutEffect, useRef, useState, type CSSProperties, type Key, type ReactNode } from 'react';
 import { offsetWithin, scrollParentOf } from './scrollParent';
-import { measureRow, observeViewport } from './viewport';
+import { measureRow, observeViewport, rowsKeeping } from './viewport';
 
 export interface WindowedListProps {
   count: number;
@@ -47,12 +47,7 @@ export function WindowedList({
   const itemKey = useCallback((i: number) => keyRef.current(i), []);
   const estimateSize = useCallback((i: number) => heights.current.get(kindRef.current(i)) ?? estimate, [estimate]);
 
-  const rangeExtractor = useCallback((range: Range) => {
-    const rows = defaultRangeExtractor(range);
-    const f = focused.current;
-    if (f === null || f >= range.count || rows.includes(f)) return rows;
-    return [...rows, f].sort((a, b) => a - b);
-  }, []);
+  const rangeExtractor = useCallback((range: Range) => rowsKeeping(range, focused.current), []);
 
   const virtualizer = useVirtualizer<HTMLElement, HTMLDivElement>({
     count,

@@ -1,4 +1,10 @@
-import { measureElement, observeElementRect, type Virtualizer } from '@tanstack/react-virtual';
+import {
+  defaultRangeExtractor,
+  measureElement,
+  observeElementRect,
+  type Range,
+  type Virtualizer,
+} from '@tanstack/react-virtual';
 
 // A scroll box that is not laid out yet (or never is, as in jsdom) reports no height; a window's
 // height stands in so that the first screen is drawn at once.
@@ -19,4 +25,12 @@ export function measureRow<S extends Element, I extends Element>(
 ): number {
   const size = measureElement(element, entry, instance);
   return size > 0 ? size : instance.options.estimateSize(instance.indexFromElement(element));
+}
+
+// The rows in view, and `kept` beside them when it is out of view (a row holding the focus or the
+// start of a selection, whose element must not go).
+export function rowsKeeping(range: Range, kept: number | null): number[] {
+  const rows = defaultRangeExtractor(range);
+  if (kept === null || kept >= range.count || rows.includes(kept)) return rows;
+  return [...rows, kept].sort((a, b) => a - b);
 }

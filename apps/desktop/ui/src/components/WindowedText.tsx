@@ -1,0 +1,136 @@
+import {
+  useCallback,
+  useEffect,
+  useMemo,
+  useRef,
+  useState,
+  type ClipboardEvent,
+  type CSSProperties,
+  type KeyboardEvent,
+} from 'react';
+import { textBetween, widestLine, type LinePoint } from '../lib/editor/lineSelection';
+import { editorLineHeight, useAreaRows } from './editorLines';
+
+export interface WindowedTextProps {
+  label: string;
+  lines: readonly string[];
+  wrap: boolean;
+  // Handed the scrolling box, as a text area's host is handed the text area.
+  attach: (el: HTMLElement | null) => void;
+  onScroll: () => void;
+  onKeyDown: (event: KeyboardEvent<HTMLElement>) => void;
+  style?: CSSProperties | undefined;
+}
+
+const topPadding = 12;
+const tabSize = 2;
+
+// Where a selection's boundary falls among the drawn lines; null between them.
+function pointOf(box: HTMLElement, node: Node | null, offset: number, lines: readonly string[]): LinePoint | null {
+  const el = node instanceof Element ? node : (node?.parentElement ?? null);
+  const row = el?.closest<HTMLElement>('[data-index]');
+  if (!row || !box.contains(row)) return null;
+  const line = Number(row.dataset.index);
+  const length = lines[line]?.length ?? 0;
+  if (node instanceof Text) return { line, offset: Math.min(offset, length) };
+  return { line, offset: offset === 0 ? 0 : length };
+}
+
+// A text that cannot be changed and is too long to lay out at once (megabytes freeze the page for
+// seconds): only the lines in view are drawn, while copying and select-all still take the whole text.
+export function WindowedText({ label, lines, wrap, attach, onScroll, onKeyDown, style }: WindowedTextProps) {
+  const [box, setBox] = useState<HTMLDivElement | null>(null);
+  const attachBox = useCallback(
+    (el: HTMLDivElement | null) => {
+      setBox(el);
+      attach(el);
+    },
+    [attach],
+  );
+  const inner = useRef<HTMLDivElement>(null);
+  // The line a selection started on stays drawn while it is scrolled away, so the selection holds.
+  const anchor = useRef<number | null>(null);
+  // Set by select-all: what is drawn is then only part of what is selected.
+  const whole = useRef(false);
+  const rows = useAreaRows(box, lines.length, topPadding, { measured: wrap, keep: () => anchor.current });
+  const widest = useMemo(() => (wrap ? 0 : widestLine(lines, tabSize)), [lines, wrap]);
+
+  useEffect(() => rows.measure(), [rows, wrap]);
+
+  useEffect(() => {
+    if (!box) return;
+    const follow = () => {
+      const selection = document.getSelection();
+      if (!selection || selection.rangeCount === 0) return;
+      if (whole.current && (selection.anchorNode !== inner.current || selection.focusNode !== inner.current)) {
+        whole.current = false;
+      }
+      anchor.current = pointOf(box, selection.anchorNode, selection.anchorOffset, lines)?.line ?? null;
+    };
+    document.addEventListener('selectionchange', follow);
+    return () => document.removeEventListener('selectionchange', follow);
+  }, [box, lines]);
+
+  const keyDown = (event: KeyboardEvent<HTMLElement>) => {
+    if ((event.metaKey || event.ctrlKey) && !event.shiftKey && event.key.toLowerCase() === 'a') {
+      // The page's own select-all would take the whole page and only the drawn lines of this text.
+      event.preventDefault();
+      if (inner.current) document.getSelection()?.selectAllChildren(inner.current);
+      whole.current = true;
+      return;
+    }
+    onKeyDown(event);
+  };
+
+  // The drawn rows alone would miss lines scrolled away and blank lines; the text is taken from the lines.
+  const copy = (event: ClipboardEvent<HTMLElement>) => {
+    const selection = document.getSelection();
+    if (!box || !selection || selection.rangeCount === 0 || selection.isCollapsed) return;
+    let text: string | null = null;
+    if (whole.current) {
+      text = lines.join('\n');
+    } else {
+      const range = selection.getRangeAt(0);
+      const from = pointOf(box, range.startContainer, range.startOffset, lines);
+      const to = pointOf(box, range.endContainer, range.endOffset, lines);
+      if (from && to) text = textBetween(lines, from, to);
+    }
+    if (text === null) return;
+    event.preventDefault();
+    event.clipboardData.setData('text/plain', text);
+  };
+
+  return (
+    <div
+      ref={attachBox}
+      role="textbox"
+      aria-readonly="true"
+      aria-multiline="true"
+      aria-label={label}
+      tabIndex={0}
+      className={`code-text${wrap ? ' wrap' : ''} code-input plain`}
+      onScroll={onScroll}
+      onKeyDown={keyDown}
+      onCopy={copy}
+      style={style}
+    >
+      <div
+        ref={inner}
+        className="relative"
+        style={{ height: rows.getTotalSize() - topPadding, minWidth: wrap ? undefined : `${widest}ch` }}
+      >
+        {rows.getVirtualItems().map((row) => (
+          <div
+            key={row.index}
+            data-index={row.index}
+            ref={wrap ? rows.measureElement : undefined}
+            className={wrap ? 'code-row wrapped' : 'code-row'}
+            style={{ top: row.start - topPadding, height: wrap ? undefined : editorLineHeight }}
+          >
+            {lines[row.index]}
+          </div>
+        ))}
+      </div>
+    </div>
+  );
+}

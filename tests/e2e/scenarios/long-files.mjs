@@ -1,0 +1,98 @@
+// Files too long to lay out at once in the real web view: a 3 MB log shown cut at 2 MiB, drawn a
+// window of lines at a time, scrolled to its end, and copied whole with Ctrl+A and Ctrl+C.
+import { execFileSync } from 'node:child_process';
+import { mkdirSync, writeFileSync } from 'node:fs';
+import path from 'node:path';
+import { expectEqual, expectTrue, waitFor } from '../lib/expect.mjs';
+
+const CUT = 2 * 1024 * 1024;
+
+async function openFolder(app, folder) {
+  const info = await app.invoke('inspect_project', { path: folder });
+  await app.execute((record) => {
+    localStorage.setItem('vorn.projects.v1', JSON.stringify([{ ...record, id: 'p1', addedAt: Date.now() }]));
+  }, info);
+  await app.open('/project/p1');
+  await app.click('button.tab=Files');
+}
+
+// The drawn lines of the read-only view, with the header's words.
+const windowedView = (app, file) =>
+  app.execute((label) => {
+    const box = document.querySelector(`[role="textbox"][aria-label="${label}"]`);
+    if (!box) return null;
+    const rows = [...box.querySelectorAll('[data-index]')];
+    return {
+      readOnly: box.getAttribute('aria-readonly'),
+      textAreas: document.querySelectorAll('textarea').length,
+      drawn: rows.length,
+      first: rows[0]?.textContent ?? null,
+      last: rows.at(-1)?.textContent ?? null,
+      head: box.closest('.editor').firstElementChild.textContent,
+    };
+  }, file);
+
+export const tests = [
+  {
+    name: 'a file cut at 2 MiB opens read-only, draws only the lines in view and copies whole',
+    async run(sandbox) {
+      const folder = path.join(sandbox.home, 'work', 'logs');
+      mkdirSync(folder, { recursive: true });
+      const lines = Array.from({ length: 150000 }, (_, i) => (i % 10 === 9 ? '' : `${i + 1} request served ok`));
+      const whole = lines.join('\n');
+      writeFileSync(path.join(folder, 'big.log'), whole);
+      const shown = whole.slice(0, CUT);
+      const shownLines = shown.split('\n');
+
+      const app = await sandbox.launch();
+      await app.passOnboarding();
+      await openFolder(app, folder);
+      await app.click('button.treerow[title="big.log"]');
+      const opened = await waitFor(() => windowedView(app, 'big.log'), { what: 'big.log opens', expected: 'its text' });
+      expectEqual([opened.readOnly, opened.textAreas, opened.first], ['true', 0, '1 request served ok'], 'big.log');
+      expectTrue(opened.drawn < 200, 'only the lines in view are drawn', 'under 200 rows', opened.drawn);
+      expectTrue(
+        // The page writes the count with its locale's digit grouping.
+        opened.head.replace(/\D(?=\d{3}\b)/g, '').includes(`${shownLines.length} lines`) &&
+          opened.head.includes('truncated'),
+        'the header counts the lines shown and says the file is cut',
+        `${shownLines.length} lines, truncated`,
+        opened.head,
+      );
+
+      await app.execute(() => {
+        const box = document.querySelector('[role="textbox"][aria-label="big.log"]');
+        box.scrollTop = box.scrollHeight;
+      });
+      await waitFor(() => windowedView(app, 'big.log'), {
+        accept: (v) => v.last === shownLines.at(-1),
+        what: 'the end of the text after scrolling to it',
+        expected: shownLines.at(-1),
+      });
+
+      await app.click('[role="textbox"][aria-label="big.log"]');
+      await app.control('a');
+      await app.control('c');
+      const clipboard = await waitFor(
+        () => {
+          try {
+            return execFileSync('xclip', ['-selection', 'clipboard', '-o'], {
+              env: sandbox.env(),
+              encoding: 'utf8',
+              maxBuffer: 4 * CUT,
+              timeout: 5000,
+            });
+          } catch {
+            return null;
+          }
+        },
+        { accept: (t) => t !== null && t.length > 0, what: 'the clipboard after Ctrl+A, Ctrl+C', expected: 'text' },
+      );
+      expectTrue(clipboard === shown, 'Ctrl+A, Ctrl+C copies the whole text shown', `${shown.length} characters`, {
+        length: clipboard.length,
+        start: clipboard.slice(0, 40),
+      });
+      await app.capture('editor-cut-file');
+    },
+  },
+];
