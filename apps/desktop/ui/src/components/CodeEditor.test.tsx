@@ -14,6 +14,8 @@ function Host(props: Omit<CodeEditorProps, 'onSaved'>) {
 }
 
 const area = () => screen.getByRole('textbox') as HTMLTextAreaElement;
+// The box that scrolls the text: the text area itself, or the box around a long text's lines.
+const scroller = () => area().closest<HTMLElement>('.code-input')!;
 const saveButton = () => screen.queryByRole('button', { name: /Save Ctrl S|Saving…/ });
 
 function holdWrites() {
@@ -268,8 +270,10 @@ describe('CodeEditor display', () => {
     // Coloured lines are drawn over the text area; plain text is the text area's own.
     const layer = screen.queryByTestId('colouring');
     expect(layer?.querySelector('span')?.textContent).toBe(coloured ? '0' : undefined);
-    expect(area().value).toBe(text);
-    expect(area().style.color).toBe(coloured ? 'transparent' : 'var(--sx-txt)');
+    // A long plain text is held by the text area only around the lines in view.
+    if (coloured) expect(area().value).toBe(text);
+    else expect(text.startsWith(area().value) && area().value.length < text.length).toBe(true);
+    expect(scroller().style.color).toBe(coloured ? 'transparent' : 'var(--sx-txt)');
   });
 
   it('shows a note instead of a broken picture for a raster image', () => {
@@ -306,7 +310,7 @@ describe('CodeEditor on long texts', () => {
     expect(gutterNumbers().slice(0, 2)).toEqual(['1', '2']);
     expect(gutterNumbers().length).toBeLessThan(100);
 
-    scrollBox(area(), 20 * 2500);
+    scrollBox(scroller(), 20 * 2500);
     await waitFor(() => expect(gutterNumbers()).toContain('2501'));
     expect(gutterNumbers()).not.toContain('1');
     const layer = screen.queryByTestId('colouring');
@@ -317,6 +321,9 @@ describe('CodeEditor on long texts', () => {
       expect(area().tagName).toBe('DIV');
       expect(area()).toHaveTextContent('const v2501 = 2501;');
       expect(area()).not.toHaveTextContent('const v1 = 1;');
+    } else if (count > 4000) {
+      expect(area().value).toContain('const v2501 = 2501;');
+      expect(area().value).not.toContain('const v1 = 1;');
     } else {
       expect(area().value).toHaveLength(numbered(count).length);
     }
@@ -370,5 +377,95 @@ describe('CodeEditor on a long text cut at its end', () => {
     document.getSelection()!.removeAllRanges();
     document.getSelection()!.addRange(range);
     await waitFor(() => expect(copied(box)).toBe('line'));
+  });
+});
+
+describe('CodeEditor editing a long text a window at a time', () => {
+  const count = 30_000;
+  const text = Array.from({ length: count }, (_, i) => `const v${i + 1} = ${i + 1};`).join('\n');
+  const typeInto = (at: string, typed: string) => {
+    const value = area().value;
+    const i = value.indexOf(at);
+    expect(i).toBeGreaterThanOrEqual(0);
+    fireEvent.input(area(), { target: { value: value.slice(0, i) + typed + value.slice(i) } });
+  };
+  const scrollToLine = async (line: number) => {
+    scrollBox(scroller(), 20 * (line - 1));
+    await waitFor(() => expect(area().value).toContain(`const v${line} = ${line};`));
+  };
+
+  it('puts an edit far down at its place in the whole text, and saves the whole text', async () => {
+    fakeDesk.respond('write_file', () => null);
+    render(<Host root="/p" path="a.ts" text={text} language="typescript" truncated={false} />);
+    expect(area().value.split('\n').length).toBeLessThan(500);
+    await scrollToLine(20_001);
+    expect(area().value).not.toContain('const v1 = 1;');
+    typeInto('const v20001 ', '\n');
+    expect(screen.getByText('30,001 lines')).toBeInTheDocument();
+    fireEvent.keyDown(area(), { key: 's', ctrlKey: true });
+    await waitFor(() => expect(fakeDesk.callsOf('write_file')).toHaveLength(1));
+    const written = (fakeDesk.callsOf('write_file')[0]!.args as { text: string }).text;
+    expect(written).toBe(text.replace('const v20001 ', '\nconst v20001 '));
+    await waitFor(() => expect(screen.queryByTitle('Unsaved changes')).toBeNull());
+  });
+
+  it('undoes and redoes over the whole text, also after the view moved away', async () => {
+    render(<Host root="/p" path="a.ts" text={text} language="typescript" truncated={false} />);
+    typeInto('const v1 ', 'x');
+    typeInto('const v1 ', 'y');
+    expect(screen.getByTitle('Unsaved changes')).toBeInTheDocument();
+    await scrollToLine(20_001);
+    fireEvent.keyDown(area(), { key: 'z', ctrlKey: true });
+    expect(area().value).toContain('const v1 = 1;');
+    expect(screen.queryByTitle('Unsaved changes')).toBeNull();
+    fireEvent.keyDown(area(), { key: 'z', ctrlKey: true, shiftKey: true });
+    expect(area().value).toContain('xyconst v1 = 1;');
+    expect(screen.getByTitle('Unsaved changes')).toBeInTheDocument();
+  });
+
+  it('takes the text as read back on "Discard changes", with nothing left to undo', () => {
+    render(<Host root="/p" path="a.ts" text={text} language="typescript" truncated={false} />);
+    typeInto('const v1 ', 'x');
+    fireEvent.click(screen.getByTitle('Discard changes'));
+    expect(area().value.startsWith('const v1 = 1;\nconst v2 = 2;')).toBe(true);
+    fireEvent.keyDown(area(), { key: 'z', ctrlKey: true });
+    expect(area().value.startsWith('const v1 = 1;')).toBe(true);
+    expect(screen.queryByTitle('Unsaved changes')).toBeNull();
+  });
+
+  it('puts a selection scrolled out of the text area back at the next key', async () => {
+    render(<Host root="/p" path="a.ts" text={text} language="typescript" truncated={false} />);
+    area().focus();
+    const at = area().value.indexOf('const v5 ');
+    area().setSelectionRange(at, at + 5);
+    await scrollToLine(20_001);
+    expect(area().value).not.toContain('const v5 = 5;');
+    fireEvent.keyDown(area(), { key: 'ArrowLeft' });
+    const value = area().value;
+    expect(value.slice(area().selectionStart, area().selectionEnd)).toBe('const');
+    expect(value.slice(area().selectionStart)).toMatch(/^const v5 = 5;/);
+  });
+
+  it('moves a page at a time beyond the lines held, keeping the column, and extends with Shift', () => {
+    render(<Host root="/p" path="a.ts" text={text} language="typescript" truncated={false} />);
+    area().focus();
+    const at = area().value.indexOf('v11 ');
+    area().setSelectionRange(at, at);
+    // An unmeasured box stands for a window of 768 px: 37 lines to a page.
+    for (let i = 0; i < 3; i++) fireEvent.keyDown(area(), { key: 'PageDown' });
+    expect(area().value.slice(area().selectionStart)).toMatch(/^v122 = 122;/);
+    expect(area().value).not.toContain('const v11 ');
+    fireEvent.keyDown(area(), { key: 'PageUp', shiftKey: true });
+    const selected = area().value.slice(area().selectionStart, area().selectionEnd);
+    expect(selected).toMatch(/^v85 = 85;\n[^]*\nconst $/);
+    expect(area().selectionDirection).toBe('backward');
+  });
+
+  it('takes every line into the text area for select-all', () => {
+    render(<Host root="/p" path="a.ts" text={text} language="typescript" truncated={false} />);
+    area().focus();
+    fireEvent.keyDown(area(), { key: 'a', ctrlKey: true });
+    expect(area().value).toBe(text);
+    expect([area().selectionStart, area().selectionEnd]).toEqual([0, text.length]);
   });
 });

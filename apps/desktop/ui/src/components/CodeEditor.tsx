@@ -18,6 +18,7 @@ import { editBreaks, joinBreaks, splitBreaks, type BrokenText } from '../lib/edi
 import { keyCap } from '../lib/keys/keyCaps';
 import { setPref, usePrefs } from '../lib/stores/prefs';
 import { FullColouring, GutterRows, lineCountOf, WindowedColouring } from './editorLines';
+import { WindowedEditor } from './WindowedEditor';
 import { WindowedText } from './WindowedText';
 
 export interface CodeEditorProps {
@@ -106,9 +107,17 @@ export function CodeEditor({
     setDoc(splitBreaks(text));
   }, [path, text]);
 
+  // The last edit and its line count, when its editor kept one: a long text is not counted per key.
+  // Held by the edit's own object, as comparing a text with itself can copy it whole.
+  const countedRef = useRef<{ doc: BrokenText; lines: number } | null>(null);
   // Back at the text as read (by undo or by hand), the editor holds exactly what was read again.
   const edit = useCallback(
-    (next: string) => setDoc((current) => (next === read.buffer ? read : editBreaks(current, next))),
+    (next: string, lines?: number) => {
+      const edited = next === read.buffer ? read : editBreaks(docRef.current, next);
+      docRef.current = edited;
+      countedRef.current = lines === undefined ? null : { doc: edited, lines };
+      setDoc(edited);
+    },
     [read],
   );
 
@@ -125,10 +134,15 @@ export function CodeEditor({
   const isImage = isImagePath(path);
   const previewing = isImage && preview;
   const isSvg = path.toLowerCase().endsWith('.svg');
-  const lineCount = useMemo(() => lineCountOf(buffer), [buffer]);
+  const lineCount = useMemo(() => {
+    const counted = countedRef.current;
+    return counted?.doc === doc ? counted.lines : lineCountOf(doc.buffer);
+  }, [doc]);
   const highlighted = lineCount <= maxHighlightLines;
-  // A long text that cannot be changed is drawn a window at a time rather than held by a text area.
+  // A long text that cannot be changed is drawn a window at a time rather than held by a text area;
+  // one that can is edited a window at a time while its lines do not wrap.
   const windowed = !editable && !highlighted;
+  const windowedEdits = editable && !highlighted && !wrapLines;
   const lines = useMemo(() => (highlighted || windowed ? buffer.split('\n') : []), [buffer, highlighted, windowed]);
 
   const save = useCallback(
@@ -385,6 +399,16 @@ export function CodeEditor({
                 onScroll={syncScroll}
                 onKeyDown={onKeyDown}
                 style={{ color: 'var(--sx-txt)' }}
+              />
+            ) : windowedEdits ? (
+              <WindowedEditor
+                label={path}
+                text={buffer}
+                edited={countedRef.current?.doc === doc}
+                onEdit={edit}
+                attach={attachArea}
+                onScroll={syncScroll}
+                onKeyDown={onKeyDown}
               />
             ) : (
               <textarea
