@@ -270,9 +270,8 @@ describe('CodeEditor display', () => {
     // Coloured lines are drawn over the text area; plain text is the text area's own.
     const layer = screen.queryByTestId('colouring');
     expect(layer?.querySelector('span')?.textContent).toBe(coloured ? '0' : undefined);
-    // A long plain text is held by the text area only around the lines in view.
-    if (coloured) expect(area().value).toBe(text);
-    else expect(text.startsWith(area().value) && area().value.length < text.length).toBe(true);
+    // A long text is held by the text area only around the lines in view.
+    expect(text.startsWith(area().value) && area().value.length < text.length).toBe(true);
     expect(scroller().style.color).toBe(coloured ? 'transparent' : 'var(--sx-txt)');
   });
 
@@ -321,11 +320,9 @@ describe('CodeEditor on long texts', () => {
       expect(area().tagName).toBe('DIV');
       expect(area()).toHaveTextContent('const v2501 = 2501;');
       expect(area()).not.toHaveTextContent('const v1 = 1;');
-    } else if (count > 4000) {
+    } else {
       expect(area().value).toContain('const v2501 = 2501;');
       expect(area().value).not.toContain('const v1 = 1;');
-    } else {
-      expect(area().value).toHaveLength(numbered(count).length);
     }
   });
 });

@@ -21,6 +21,10 @@ import { FullColouring, GutterRows, lineCountOf, WindowedColouring } from './edi
 import { WindowedEditor } from './WindowedEditor';
 import { WindowedText } from './WindowedText';
 
+// Texts longer than this are edited a window of lines at a time: a key in a text area lays out every
+// line after the caret again.
+const windowedEditLines = 500;
+
 export interface CodeEditorProps {
   path: string;
   text: string;
@@ -142,7 +146,7 @@ export function CodeEditor({
   // A long text that cannot be changed is drawn a window at a time rather than held by a text area;
   // one that can is edited a window at a time while its lines do not wrap.
   const windowed = !editable && !highlighted;
-  const windowedEdits = editable && !highlighted && !wrapLines;
+  const windowedEdits = editable && !wrapLines && lineCount > windowedEditLines;
   const lines = useMemo(() => (highlighted || windowed ? buffer.split('\n') : []), [buffer, highlighted, windowed]);
 
   const save = useCallback(
@@ -404,6 +408,7 @@ export function CodeEditor({
               <WindowedEditor
                 label={path}
                 text={buffer}
+                coloured={highlighted}
                 edited={countedRef.current?.doc === doc}
                 onEdit={edit}
                 attach={attachArea}

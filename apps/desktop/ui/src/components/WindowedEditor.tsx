@@ -6,6 +6,8 @@ import { editorLineHeight } from './editorLines';
 export interface WindowedEditorProps {
   label: string;
   text: string;
+  // Drawn under a layer of coloured lines: the text area's own text is then clear.
+  coloured: boolean;
   // Whether `text` is this editor's own last edit, so that it need not be compared: comparing a text
   // built of pieces copies it whole.
   edited: boolean;
@@ -61,7 +63,16 @@ function offsetOfLine(lines: readonly string[], line: number): number {
 // An editable text too long for one text area (each key there lays out every line after the caret):
 // the text area holds the lines in view and a margin, inside a box as tall as the whole text, and
 // keeps its own history over the whole text.
-export function WindowedEditor({ label, text, edited, onEdit, attach, onScroll, onKeyDown }: WindowedEditorProps) {
+export function WindowedEditor({
+  label,
+  text,
+  coloured,
+  edited,
+  onEdit,
+  attach,
+  onScroll,
+  onKeyDown,
+}: WindowedEditorProps) {
   const boxRef = useRef<HTMLDivElement | null>(null);
   const areaRef = useRef<HTMLTextAreaElement>(null);
   const held = useRef<Held>({
@@ -323,12 +334,12 @@ export function WindowedEditor({ label, text, edited, onEdit, attach, onScroll, 
   return (
     <div
       ref={attachBox}
-      className="code-text code-input plain"
+      className={`code-text code-input${coloured ? '' : ' plain'}`}
       onScroll={() => {
         follow();
         onScroll();
       }}
-      style={{ color: 'var(--sx-txt)' }}
+      style={{ color: coloured ? 'transparent' : 'var(--sx-txt)' }}
     >
       <div
         className="relative"
