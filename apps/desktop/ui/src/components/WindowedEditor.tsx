@@ -1,7 +1,7 @@
 import { useCallback, useEffect, useLayoutEffect, useRef, useState, type KeyboardEvent } from 'react';
 import { changeBetween, EditHistory, type Restored } from '../lib/editor/editHistory';
 import { widestLine } from '../lib/editor/lineSelection';
-import { editorLineHeight } from './editorLines';
+import { editorLineHeight, editorTabSize, editorTopPadding, lineCountOf } from './editorLines';
 
 export interface WindowedEditorProps {
   label: string;
@@ -19,8 +19,6 @@ export interface WindowedEditorProps {
   onKeyDown: (event: KeyboardEvent<HTMLElement>) => void;
 }
 
-const topPadding = 12;
-const tabSize = 2;
 // Lines held in the text area beyond each side of the view; it moves once the view comes within
 // half of that of its ends. Few, as a key costs in proportion to the lines after the caret.
 const margin = 20;
@@ -46,13 +44,7 @@ interface Shape {
   widest: number;
 }
 
-const lineCount = (text: string) => {
-  let count = 1;
-  for (let i = text.indexOf('\n'); i >= 0; i = text.indexOf('\n', i + 1)) count++;
-  return count;
-};
-
-const lineAt = (text: string, offset: number) => lineCount(text.slice(0, offset)) - 1;
+const lineAt = (text: string, offset: number) => lineCountOf(text.slice(0, offset)) - 1;
 
 function offsetOfLine(lines: readonly string[], line: number): number {
   let offset = 0;
@@ -109,7 +101,7 @@ export function WindowedEditor({
   const view = () => {
     const box = boxRef.current;
     const height = box && box.clientHeight > 0 ? box.clientHeight : window.innerHeight;
-    const first = Math.max(0, Math.floor(((box?.scrollTop ?? 0) - topPadding) / editorLineHeight));
+    const first = Math.max(0, Math.floor(((box?.scrollTop ?? 0) - editorTopPadding) / editorLineHeight));
     return [first, first + Math.ceil(height / editorLineHeight) + 1] as const;
   };
 
@@ -153,7 +145,7 @@ export function WindowedEditor({
   const reveal = (line: number) => {
     const box = boxRef.current;
     if (!box) return;
-    const top = topPadding + line * editorLineHeight;
+    const top = editorTopPadding + line * editorLineHeight;
     const height = box.clientHeight || window.innerHeight;
     if (top < box.scrollTop || top + editorLineHeight > box.scrollTop + height) {
       box.scrollTop = Math.max(0, top - Math.floor(height / 2));
@@ -181,7 +173,7 @@ export function WindowedEditor({
     h.text = text;
     h.lines = null;
     history.current.clear();
-    widest.current = widestLine(linesOf(), tabSize);
+    widest.current = widestLine(linesOf(), editorTabSize);
     const [first, last] = view();
     place(first - margin, last + margin, null);
     if (area && caret && document.activeElement === area) {
@@ -229,10 +221,10 @@ export function WindowedEditor({
     h.shown = value;
     h.text = h.before + value + h.after;
     h.lines = null;
-    const shownLines = lineCount(value);
+    const shownLines = lineCountOf(value);
     h.count += shownLines - (h.to - h.from);
     h.to = h.from + shownLines;
-    if (change?.inserted) widest.current = Math.max(widest.current, widestLine(value.split('\n'), tabSize));
+    if (change?.inserted) widest.current = Math.max(widest.current, widestLine(value.split('\n'), editorTabSize));
     setShape({ from: h.from, shownLines, count: h.count, widest: widest.current });
     onEdit(h.text, h.count);
   };

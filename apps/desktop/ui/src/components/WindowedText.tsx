@@ -9,7 +9,7 @@ import {
   type KeyboardEvent,
 } from 'react';
 import { textBetween, widestLine, type LinePoint } from '../lib/editor/lineSelection';
-import { editorLineHeight, useAreaRows } from './editorLines';
+import { editorLineHeight, editorTabSize, editorTopPadding, useAreaRows } from './editorLines';
 
 export interface WindowedTextProps {
   label: string;
@@ -21,9 +21,6 @@ export interface WindowedTextProps {
   onKeyDown: (event: KeyboardEvent<HTMLElement>) => void;
   style?: CSSProperties | undefined;
 }
-
-const topPadding = 12;
-const tabSize = 2;
 
 // Where a selection's boundary falls among the drawn lines; null between them.
 function pointOf(box: HTMLElement, node: Node | null, offset: number, lines: readonly string[]): LinePoint | null {
@@ -52,8 +49,8 @@ export function WindowedText({ label, lines, wrap, attach, onScroll, onKeyDown, 
   const anchor = useRef<number | null>(null);
   // Set by select-all: what is drawn is then only part of what is selected.
   const whole = useRef(false);
-  const rows = useAreaRows(box, lines.length, topPadding, { measured: wrap, keep: () => anchor.current });
-  const widest = useMemo(() => (wrap ? 0 : widestLine(lines, tabSize)), [lines, wrap]);
+  const rows = useAreaRows(box, lines.length, editorTopPadding, { measured: wrap, keep: () => anchor.current });
+  const widest = useMemo(() => (wrap ? 0 : widestLine(lines, editorTabSize)), [lines, wrap]);
 
   useEffect(() => rows.measure(), [rows, wrap]);
 
@@ -117,7 +114,7 @@ export function WindowedText({ label, lines, wrap, attach, onScroll, onKeyDown, 
       <div
         ref={inner}
         className="relative"
-        style={{ height: rows.getTotalSize() - topPadding, minWidth: wrap ? undefined : `${widest}ch` }}
+        style={{ height: rows.getTotalSize() - editorTopPadding, minWidth: wrap ? undefined : `${widest}ch` }}
       >
         {rows.getVirtualItems().map((row) => (
           <div
@@ -125,7 +122,7 @@ export function WindowedText({ label, lines, wrap, attach, onScroll, onKeyDown, 
             data-index={row.index}
             ref={wrap ? rows.measureElement : undefined}
             className={wrap ? 'code-row wrapped' : 'code-row'}
-            style={{ top: row.start - topPadding, height: wrap ? undefined : editorLineHeight }}
+            style={{ top: row.start - editorTopPadding, height: wrap ? undefined : editorLineHeight }}
           >
             {lines[row.index]}
           </div>

@@ -5,6 +5,9 @@ import { measureRow, observeViewport, rowsKeeping } from './windowed/viewport';
 
 // Every line of the editor is one row of this height while lines do not wrap.
 export const editorLineHeight = 20;
+// The text's padding above its first line, and a tab's width in characters, as the stylesheet sets them.
+export const editorTopPadding = 12;
+export const editorTabSize = 2;
 const overscan = 10;
 
 // The number of lines of a text, counted without splitting it.
@@ -38,11 +41,11 @@ export function useAreaRows(
 
 // Line numbers from 1, only those in view; the box around them scrolls with the text area.
 export function GutterRows({ area, count }: { area: HTMLElement | null; count: number }) {
-  const rows = useAreaRows(area, count, 12);
+  const rows = useAreaRows(area, count, editorTopPadding);
   return (
     <div className="relative" style={{ height: count * editorLineHeight }}>
       {rows.getVirtualItems().map((row) => (
-        <div key={row.index} className="gutter-row" style={{ top: row.start - 12 }}>
+        <div key={row.index} className="gutter-row" style={{ top: row.start - editorTopPadding }}>
           {row.index + 1}
         </div>
       ))}
@@ -72,11 +75,15 @@ export function WindowedColouring({
   lines: readonly string[];
   lang: string;
 }) {
-  const rows = useAreaRows(area, lines.length, 12);
+  const rows = useAreaRows(area, lines.length, editorTopPadding);
   return (
     <div className="relative" style={{ height: lines.length * editorLineHeight }}>
       {rows.getVirtualItems().map((row) => (
-        <div key={row.index} className="code-row" style={{ top: row.start - 12, height: editorLineHeight }}>
+        <div
+          key={row.index}
+          className="code-row"
+          style={{ top: row.start - editorTopPadding, height: editorLineHeight }}
+        >
           <ColouredLine line={lines[row.index]!} lang={lang} />
         </div>
       ))}
