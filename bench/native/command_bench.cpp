@@ -16,12 +16,14 @@
 #include <cstdio>
 #include <cstdlib>
 #include <functional>
+#include <future>
 #include <map>
 #include <memory>
 #include <string>
 #include <typeindex>
 #include <vector>
 
+#include "calls/command_worker.h"
 #include "calls/router.h"
 #include "desk/app.h"
 #include "desk/invoke.h"
@@ -35,7 +37,8 @@ namespace {
 using desk::Json;
 using Clock = std::chrono::steady_clock;
 
-// Just enough of an application handle for commands that use no window and no managed state.
+// Just enough of an application handle for commands that use no window: its one managed state is
+// the worker that runs the commands which wait on git, as in the program.
 class BenchApp final : public desk::AppHandle {
  public:
   std::shared_ptr<desk::Window> find_window(const std::string&) override { return nullptr; }
@@ -48,24 +51,25 @@ class BenchApp final : public desk::AppHandle {
   const desk::Context& context() const override { return context_; }
 
  protected:
-  void* state_ptr(std::type_index, const char* name) override {
+  void* state_ptr(std::type_index type, const char* name) override {
+    if (void* found = try_state_ptr(type)) return found;
     std::fprintf(stderr, "command_bench: no managed state %s\n", name);
     std::abort();
   }
-  void* try_state_ptr(std::type_index) override { return nullptr; }
+  void* try_state_ptr(std::type_index type) override {
+    return type == std::type_index(typeid(vorn::CommandWorker)) ? &worker_ : nullptr;
+  }
   void manage_ptr(std::type_index, std::shared_ptr<void>) override {}
 
  private:
   desk::Context context_;
+  vorn::CommandWorker worker_;
 };
 
+// An answer, which may come from the worker's thread.
 struct Reply final : desk::detail::ReplySlot {
-  bool ok = false;
-  std::string text;
-  void answer(bool success, std::string value) override {
-    ok = success;
-    text = std::move(value);
-  }
+  std::promise<std::pair<bool, std::string>> done;
+  void answer(bool success, std::string value) override { done.set_value({success, std::move(value)}); }
 };
 
 double since(Clock::time_point start) {
@@ -75,15 +79,20 @@ double since(Clock::time_point start) {
 // One routed call, timed from dispatch to the answer's JSON text; a failed call ends the run.
 double routed(BenchApp& app, const std::string& command, const Json& args, std::string* answer = nullptr) {
   auto slot = std::make_shared<Reply>();
+  auto answered = slot->done.get_future();
   auto start = Clock::now();
   desk::Invoke call(command, desk::Payload(args), nullptr, desk::Resolver(slot), nullptr);
-  bool handled = vorn::dispatch_command(app, call);
-  double ms = since(start);
-  if (!handled || !slot->ok) {
-    std::fprintf(stderr, "command_bench: %s failed: %s\n", command.c_str(), slot->text.c_str());
+  if (!vorn::dispatch_command(app, call)) {
+    std::fprintf(stderr, "command_bench: no command %s\n", command.c_str());
     std::exit(1);
   }
-  if (answer) *answer = std::move(slot->text);
+  auto [ok, text] = answered.get();
+  double ms = since(start);
+  if (!ok) {
+    std::fprintf(stderr, "command_bench: %s failed: %s\n", command.c_str(), text.c_str());
+    std::exit(1);
+  }
+  if (answer) *answer = std::move(text);
   return ms;
 }
 
