@@ -15,20 +15,11 @@
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
-#include <functional>
-#include <future>
-#include <map>
-#include <memory>
 #include <string>
-#include <typeindex>
 #include <vector>
 
-#include "calls/command_worker.h"
-#include "calls/router.h"
-#include "desk/app.h"
-#include "desk/invoke.h"
 #include "desk/json.h"
-#include "desk/seams.h"
+#include "support/test_app.h"
 
 extern char** environ;
 
@@ -37,62 +28,22 @@ namespace {
 using desk::Json;
 using Clock = std::chrono::steady_clock;
 
-// Just enough of an application handle for commands that use no window: its one managed state is
-// the worker that runs the commands which wait on git, as in the program.
-class BenchApp final : public desk::AppHandle {
- public:
-  std::shared_ptr<desk::Window> find_window(const std::string&) override { return nullptr; }
-  std::shared_ptr<desk::Window> create_window(const desk::WindowOptions&) override { return nullptr; }
-  std::vector<std::shared_ptr<desk::Window>> windows() override { return {}; }
-  void exit(int) override {}
-  std::optional<desk::Monitor> primary_monitor() override { return std::nullopt; }
-  void run_on_main(std::function<void()> fn) override { fn(); }
-  void spawn_task(std::function<void()> fn) override { fn(); }
-  const desk::Context& context() const override { return context_; }
-
- protected:
-  void* state_ptr(std::type_index type, const char* name) override {
-    if (void* found = try_state_ptr(type)) return found;
-    std::fprintf(stderr, "command_bench: no managed state %s\n", name);
-    std::abort();
-  }
-  void* try_state_ptr(std::type_index type) override {
-    return type == std::type_index(typeid(vorn::CommandWorker)) ? &worker_ : nullptr;
-  }
-  void manage_ptr(std::type_index, std::shared_ptr<void>) override {}
-
- private:
-  desk::Context context_;
-  vorn::CommandWorker worker_;
-};
-
-// An answer, which may come from the worker's thread.
-struct Reply final : desk::detail::ReplySlot {
-  std::promise<std::pair<bool, std::string>> done;
-  void answer(bool success, std::string value) override { done.set_value({success, std::move(value)}); }
-};
-
 double since(Clock::time_point start) {
   return std::chrono::duration<double, std::milli>(Clock::now() - start).count();
 }
 
-// One routed call, timed from dispatch to the answer's JSON text; a failed call ends the run.
-double routed(BenchApp& app, const std::string& command, const Json& args, std::string* answer = nullptr) {
-  auto slot = std::make_shared<Reply>();
-  auto answered = slot->done.get_future();
+// One routed call, timed from dispatch to the answer's JSON text, through the tests' handle, which
+// holds the command worker as the program does; a failed call ends the run.
+double routed(vorn::testing::TestApp& app, const std::string& command, const Json& args,
+              std::string* answer = nullptr) {
   auto start = Clock::now();
-  desk::Invoke call(command, desk::Payload(args), nullptr, desk::Resolver(slot), nullptr);
-  if (!vorn::dispatch_command(app, call)) {
-    std::fprintf(stderr, "command_bench: no command %s\n", command.c_str());
-    std::exit(1);
-  }
-  auto [ok, text] = answered.get();
+  vorn::testing::Answer reply = vorn::testing::call(app, command, args);
   double ms = since(start);
-  if (!ok) {
-    std::fprintf(stderr, "command_bench: %s failed: %s\n", command.c_str(), text.c_str());
+  if (!reply.handled || !reply.ok) {
+    std::fprintf(stderr, "command_bench: %s failed: %s\n", command.c_str(), reply.text.c_str());
     std::exit(1);
   }
-  if (answer) *answer = std::move(text);
+  if (answer) *answer = std::move(reply.text);
   return ms;
 }
 
@@ -184,7 +135,7 @@ int main(int argc, char** argv) {
   }
   std::string repo = argv[1], wide = argv[2], file_root = argv[3], file_rel = argv[4];
   int rounds = std::max(1, std::atoi(argv[5]));
-  BenchApp app;
+  vorn::testing::TestApp app;
 
   {
     // One untimed round each first: the file cache and git's own caches warm alike for both.
