@@ -1,3 +1,5 @@
+import { changedSpan } from './changedSpan';
+
 // One edit of a text: at offset `at`, `removed` gave way to `inserted`.
 export interface Change {
   at: number;
@@ -9,19 +11,10 @@ export interface Change {
 // Keys typed within this long of each other undo together, as a text field's own history does.
 const typingRun = 1000;
 
-// The edit that turns `before` into `after`, found from the ends inward; offsets start at `base`.
+// The edit that turns `before` into `after`; offsets start at `base`.
 export function changeBetween(before: string, after: string, base: number, time: number): Change | null {
   if (before === after) return null;
-  const shorter = Math.min(before.length, after.length);
-  let start = 0;
-  while (start < shorter && before.charCodeAt(start) === after.charCodeAt(start)) start++;
-  let end = 0;
-  while (
-    end < shorter - start &&
-    before.charCodeAt(before.length - 1 - end) === after.charCodeAt(after.length - 1 - end)
-  ) {
-    end++;
-  }
+  const { start, end } = changedSpan(before, after);
   return {
     at: base + start,
     removed: before.slice(start, before.length - end),

@@ -1,3 +1,5 @@
+import { changedSpan } from './changedSpan';
+
 // A text area holds every line break as LF (it turns CR LF and a lone CR into LF), so the editor
 // keeps the file's own breaks beside its buffer and puts them back when it saves.
 
@@ -53,16 +55,7 @@ function countLf(text: string, from: number, to: number): number {
 export function editBreaks(before: BrokenText, after: string): BrokenText {
   const { buffer, breaks } = before;
   if (breaks.each === null) return { buffer: after, breaks };
-  const shorter = Math.min(buffer.length, after.length);
-  let start = 0;
-  while (start < shorter && buffer.charCodeAt(start) === after.charCodeAt(start)) start++;
-  let end = 0;
-  while (
-    end < shorter - start &&
-    buffer.charCodeAt(buffer.length - 1 - end) === after.charCodeAt(after.length - 1 - end)
-  ) {
-    end++;
-  }
+  const { start, end } = changedSpan(buffer, after);
   const kept = countLf(buffer, 0, start);
   const removed = countLf(buffer, start, buffer.length - end);
   const added = countLf(after, start, after.length - end);
