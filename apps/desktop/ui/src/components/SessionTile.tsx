@@ -1,6 +1,6 @@
 import { Clock, FolderGit2, GitBranch, Play, RotateCw, Square, Trash2 } from 'lucide-react';
 import { useEffect, useRef, useState, type MouseEvent, type ReactNode } from 'react';
-import { agentKinds, sessionStates } from '../lib/agents/agents';
+import { agentKinds, stateOf } from '../lib/agents/agents';
 import { ptyTail } from '../lib/bridge/commands';
 import { isDesktop } from '../lib/bridge/native';
 import { killTerminal, useTerminalRunning } from '../lib/stores/running';
@@ -59,7 +59,7 @@ export function SessionTile({ session, onOpen, onRemove }: SessionTileProps) {
   const tileRef = useRef<HTMLDivElement>(null);
   const { hovered, onMouseEnter, onMouseLeave } = useHover(tileRef);
   const agent = agentKinds[session.agent] ?? agentKinds.claude;
-  const state = sessionStates[session.state] ?? sessionStates.queued;
+  const state = stateOf(session);
   const status = live ? 'var(--live)' : state.color;
 
   const stop = async () => {

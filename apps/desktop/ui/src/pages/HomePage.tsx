@@ -2,7 +2,7 @@ import { ArrowRight, FolderGit2, FolderPlus, Sparkles } from 'lucide-react';
 import { useEffect, useState } from 'react';
 import { Link, useLocation, useNavigate } from 'react-router';
 import { Composer } from '../components/Composer';
-import { sessionStates } from '../lib/agents/agents';
+import { stateOf } from '../lib/agents/agents';
 import { api } from '../lib/bridge/commands';
 import { isDesktop } from '../lib/bridge/native';
 import { getPrefs, setPref } from '../lib/stores/prefs';
@@ -75,7 +75,7 @@ export function HomePage() {
           <div className="home-block home-recent">
             <div className="label home-recent-label">Recent sessions</div>
             {sessions.slice(0, 4).map((s) => {
-              const state = sessionStates[s.state] ?? sessionStates.queued;
+              const state = stateOf(s);
               return (
                 <button key={s.id} type="button" className="srow" onClick={() => void navigate(`/session/${s.id}`)}>
                   <span className={state.pulse ? 'dot pulse' : 'dot'} style={{ background: state.color }} />

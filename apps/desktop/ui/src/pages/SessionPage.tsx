@@ -18,7 +18,7 @@ import { useNavigate, useParams } from 'react-router';
 import { ExitPanel } from '../components/ExitPanel';
 import { NotStartedPanel } from '../components/NotStartedPanel';
 import { TerminalView } from '../components/TerminalView';
-import { agentKinds, sessionStates } from '../lib/agents/agents';
+import { agentKinds, stateOf } from '../lib/agents/agents';
 import { api } from '../lib/bridge/commands';
 import { isDesktop } from '../lib/bridge/native';
 import { useCommand } from '../lib/bridge/useCommand';
@@ -101,7 +101,7 @@ function SessionView({ session, project, rail, shell }: SessionViewProps) {
   useEffect(() => () => clearTimeout(copyTimer.current), []);
 
   const agent = agentKinds[session.agent] ?? agentKinds.claude;
-  const state = sessionStates[session.state] ?? sessionStates.queued;
+  const state = stateOf(session);
   const program = mode === 'agent' ? session.agent : shell;
   const projectRoute = `/project/${project.id}`;
 
@@ -326,7 +326,7 @@ interface RailRowProps {
 
 function RailRow({ session, selected, running, onOpen }: RailRowProps) {
   const agent = agentKinds[session.agent] ?? agentKinds.claude;
-  const state = sessionStates[session.state] ?? sessionStates.queued;
+  const state = stateOf(session);
   return (
     <button
       type="button"

@@ -4,7 +4,7 @@ import { useNavigate } from 'react-router';
 import { Age } from '../components/Age';
 import { ParticleField } from '../components/ParticleField';
 import { SessionTile } from '../components/SessionTile';
-import { agentKinds, sessionStates } from '../lib/agents/agents';
+import { agentKinds, stateOf } from '../lib/agents/agents';
 import { visibleSessions } from '../lib/sessions/sessionOrder';
 import { setPref, usePrefs } from '../lib/stores/prefs';
 import { useProjects } from '../lib/stores/projects';
@@ -165,7 +165,7 @@ export function SessionsPage() {
 
 function ListRow({ session, onOpen }: { session: Session; onOpen: () => void }) {
   const agent = agentKinds[session.agent] ?? agentKinds.claude;
-  const state = sessionStates[session.state] ?? sessionStates.queued;
+  const state = stateOf(session);
   return (
     <button type="button" className="listrow bare" onClick={onOpen}>
       <span className={state.pulse ? 'dot level pulse' : 'dot level'} style={{ background: state.color }} />

@@ -41,3 +41,7 @@ export const sessionStates: Readonly<Record<SessionState, SessionStateInfo>> = {
   failed: { label: 'Failed', color: 'var(--err)', pulse: false },
   cancelled: { label: 'Cancelled', color: 'var(--fg-3)', pulse: false },
 };
+
+// How a session's state is shown; a state this version does not know shows as queued.
+export const stateOf = (session: { state: SessionState }): SessionStateInfo =>
+  sessionStates[session.state] ?? sessionStates.queued;

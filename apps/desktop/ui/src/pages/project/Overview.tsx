@@ -1,11 +1,10 @@
 import { SquareTerminal } from 'lucide-react';
 import { Composer } from '../../components/Composer';
-import { agentKinds } from '../../lib/agents/agents';
+import { agentKinds, stateOf } from '../../lib/agents/agents';
 import type { GitStatus, WorktreeEntry } from '../../lib/bridge/types';
 import type { Project } from '../../lib/stores/projects';
 import type { Session } from '../../lib/stores/sessions';
 import { timeAgo } from '../../lib/text/timeAgo';
-import { stateOf } from './sessionState';
 
 interface OverviewProps {
   project: Project;

@@ -1,6 +1,5 @@
-import { agentKinds } from '../../lib/agents/agents';
+import { agentKinds, stateOf } from '../../lib/agents/agents';
 import type { Session } from '../../lib/stores/sessions';
-import { stateOf } from './sessionState';
 
 export function RailSession({ session, onOpen }: { session: Session; onOpen: () => void }) {
   const state = stateOf(session);
