@@ -160,6 +160,16 @@ std::optional<uint32_t> Args::optional_u32(std::string_view key) {
   return static_cast<uint32_t>(*n);
 }
 
+bool Args::boolean(std::string_view key) {
+  const desk::Json* v = nullptr;
+  if (lookup(key, false, v) != Presence::Value) return false;
+  if (!v->is_boolean()) {
+    fail(key, invalid_type(*v, "a boolean"));
+    return false;
+  }
+  return v->get<bool>();
+}
+
 std::optional<bool> Args::optional_bool(std::string_view key) {
   const desk::Json* v = optional(key);
   if (!v) return std::nullopt;

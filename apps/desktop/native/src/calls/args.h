@@ -23,6 +23,7 @@ class Args {
   std::vector<std::string> strings(std::string_view key);
   uint16_t u16(std::string_view key);
   std::optional<uint32_t> optional_u32(std::string_view key);
+  bool boolean(std::string_view key);
   std::optional<bool> optional_bool(std::string_view key);
   // A channel handle made by the page's bridge; a string that is no handle fails with the
   // framework's own text, unframed.

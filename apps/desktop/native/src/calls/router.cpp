@@ -2,6 +2,7 @@
 
 #include <string_view>
 
+#include "calls/clipboard.h"
 #include "calls/command_worker.h"
 #include "calls/detect.h"
 #include "calls/files.h"
@@ -50,7 +51,10 @@ constexpr Route kRoutes[] = {
     {"pty_alive", pty_alive_call},
     {"pty_tail", pty_tail_call},
     {"pty_attach", pty_attach_call},
+    {"pty_watch", pty_watch_call},
     {"pty_running", pty_running_call},
+    {"clipboard_write", clipboard_write_call},
+    {"clipboard_read", clipboard_read_call},
     {"tray_refresh", tray_refresh_call},
     {"tray_open", tray_open_call},
     {"tray_panel_close", tray_panel_close_call},

@@ -97,7 +97,7 @@ void pty_tail_call(desk::AppHandle& app, desk::Invoke& call) {
     auto it = ptys.sessions.find(id);
     if (it != ptys.sessions.end()) {
       std::lock_guard buffer_lock(it->second.buffer->mutex);
-      tail = base64_encode(it->second.buffer->bytes);
+      tail = base64_encode(tail_of(it->second.buffer->history));
     }
   }
   answer(call, tail);
@@ -119,6 +119,20 @@ void pty_attach_call(desk::AppHandle& app, desk::Invoke& call) {
       app.run_on_main([&app, id, cols, rows] { restore_size(app.state<Ptys>(), id, cols, rows); });
     });
   }
+}
+
+void pty_watch_call(desk::AppHandle& app, desk::Invoke& call) {
+  Ptys& ptys = app.state<Ptys>();
+  Args args(call);
+  std::string id = args.string("id");
+  bool watched = args.boolean("watched");
+  if (args.reject_if_failed()) return;
+  {
+    std::lock_guard lock(ptys.mutex);
+    auto it = ptys.sessions.find(id);
+    if (it != ptys.sessions.end()) set_watched(*it->second.buffer, watched);
+  }
+  answer(call, desk::Done{});
 }
 
 void pty_running_call(desk::AppHandle& app, desk::Invoke& call) {

@@ -13,6 +13,7 @@ void pty_alive_call(desk::AppHandle& app, desk::Invoke& call);
 void pty_tail_call(desk::AppHandle& app, desk::Invoke& call);
 // A view taking over a running terminal: its tail, then its stream.
 void pty_attach_call(desk::AppHandle& app, desk::Invoke& call);
+void pty_watch_call(desk::AppHandle& app, desk::Invoke& call);
 void pty_running_call(desk::AppHandle& app, desk::Invoke& call);
 
 }  // namespace vorn

@@ -83,9 +83,8 @@ TEST(PtyAttach, TheTailAndTheNewStreamJoinWithoutLossOrRepeat) {
 
   const std::string before = page.output(1);
   const std::string after = page.output(2);
-  // The tail ends exactly where the old view's stream ends: it holds every read sent to the old view.
-  EXPECT_TRUE(ends_with(before, *tail)) << "the tail is not the old stream's end";
-  EXPECT_LE(tail->size(), vorn::kTailBytes);
+  // Under the history's bound the new view is given everything the old one was sent, and no more.
+  EXPECT_EQ(*tail, before);
   // Old stream then new stream is the whole output, each line once and in order.
   std::string all = before + after;
   std::istringstream lines(all);
@@ -100,6 +99,21 @@ TEST(PtyAttach, TheTailAndTheNewStreamJoinWithoutLossOrRepeat) {
   // The exit goes to the view that holds the terminal now, once.
   EXPECT_EQ(page.exits(2), 1u);
   EXPECT_EQ(page.exits(1), 0u);
+}
+
+// A new page gets far more than the tail the tiles read; the tail keeps its own size.
+TEST(PtyAttach, TheHistoryReachesPastTheTailWhichKeepsItsSize) {
+  TestApp app;
+  Page page{app};
+  ASSERT_EQ(page.spawn("h", "i=0; while [ $i -lt 5000 ]; do echo line-$i; i=$((i+1)); done", 1), "null");
+  ASSERT_TRUE(page.sink->wait_exit(1));
+  const std::string all = page.output(1);
+  ASSERT_GT(all.size(), 2 * vorn::kTailBytes);
+  auto history = page.attach("h", 2);
+  ASSERT_TRUE(history);
+  EXPECT_EQ(*history, all);
+  auto tail = call(app, "pty_tail", Json{{"id", "h"}}, page.sink);
+  EXPECT_EQ(decode(Json::parse(tail.text).get<std::string>()), all.substr(all.size() - vorn::kTailBytes));
 }
 
 TEST(PtyAttach, EveryTakeOverLeavesTheEarlierViewsWithoutOutput) {

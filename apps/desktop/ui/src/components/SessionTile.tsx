@@ -1,13 +1,12 @@
 import { Clock, FolderGit2, GitBranch, Play, RotateCw, Square, Trash2 } from 'lucide-react';
 import { useEffect, useRef, useState, type MouseEvent, type ReactNode } from 'react';
 import { agentKinds, stateOf } from '../lib/agents/agents';
-import { ptyTail } from '../lib/bridge/commands';
 import { isDesktop } from '../lib/bridge/native';
 import { killTerminal, useTerminalRunning } from '../lib/stores/running';
 import type { Session } from '../lib/stores/sessions';
-import { decodeBase64Bytes } from '../lib/terminal/base64';
-import { tailLines } from '../lib/terminal/tailLines';
+import { tileLines } from '../lib/terminal/screenLines';
 import { terminalId } from '../lib/terminal/terminalIds';
+import { adoptTerminal } from '../lib/terminal/terminalPool';
 import { useHover } from '../lib/view/hover';
 import { Age } from './Age';
 
@@ -21,31 +20,28 @@ interface SessionTileProps {
 
 const ignore = () => {};
 
-// While the agent terminal (never the shell) runs, polls its recent output.
+// While the agent terminal (never the shell) runs, reads its screen from the emulator the page keeps
+// for it (the session page's own), taking the terminal over when no view of this page has shown it.
 function useAgentPreview(agentId: string) {
   const live = useTerminalRunning(agentId);
   const [lines, setLines] = useState<string[]>([]);
 
   useEffect(() => {
     if (!isDesktop || !live) return;
-    let gone = false;
-    const poll = async () => {
-      try {
-        const tail = await ptyTail(agentId);
-        if (gone || !tail) return;
-        const next = await tailLines(decodeBase64Bytes(tail));
-        if (gone) return;
-        // An unchanged tail keeps the lines shown: no render and nothing repainted.
-        if (next.length > 0)
-          setLines((old) => (old.length === next.length && old.every((l, i) => l === next[i]) ? old : next));
-      } catch {
-        // The tile keeps what it showed.
-      }
+    const poll = () => {
+      const pooled = adoptTerminal(agentId);
+      if (!pooled) return;
+      const next = tileLines(pooled.term);
+      // An unchanged screen keeps the lines shown: no render and nothing repainted.
+      if (next.length > 0)
+        setLines((old) => (old.length === next.length && old.every((l, i) => l === next[i]) ? old : next));
     };
-    void poll();
-    const timer = setInterval(() => void poll(), TILE_POLL_MS);
+    poll();
+    // A taken-over history is parsed a moment later; its lines show as soon as it is.
+    const soon = setTimeout(poll, 100);
+    const timer = setInterval(poll, TILE_POLL_MS);
     return () => {
-      gone = true;
+      clearTimeout(soon);
       clearInterval(timer);
     };
   }, [agentId, live]);

@@ -124,7 +124,8 @@ describe('what the agent is started with', () => {
     ['Stop then Start at restart count 0 passes the goal again', stopStart, [['go'], ['go']]],
     ['the exited panel restarts it bare', exitThenPanel, [['go'], []]],
     ['Start after a natural exit passes the goal again', exitThenStart, [['go'], ['go']]],
-    ['a switch to the shell and back runs the agent bare', shellAndBack, [['go'], [], []]],
+    // The agent runs on while the shell is shown: coming back shows it, nothing is started.
+    ['a switch to the shell and back keeps the agent', shellAndBack, [['go'], []]],
   ])('%s', async (_, step, expected) => {
     const ui = await openPage([session('s1', 'go')]);
     await spawned(1);
@@ -376,6 +377,80 @@ describe('the terminal connection', () => {
     await openPage([session('s1', 'go')]);
     expect(await screen.findByText('spawn claude: No such file or directory (os error 2)')).toBeInTheDocument();
     expect(click('Stop the agent')).toBeInTheDocument();
+  });
+});
+
+describe('the kept terminal', () => {
+  const keyEvent = (init: KeyboardEventInit) => new KeyboardEvent('keydown', { ctrlKey: true, ...init });
+
+  it('leaving and coming back shows the same emulator, fed all along, with nothing asked again', async () => {
+    const { router, terminals } = await openPage([session('s1', 'go')]);
+    await spawned(1);
+    const handle = spawns()[0]!.onEvent;
+    data(handle, 'one\r\n');
+    await act(() => router.navigate('/project/p1'));
+    expect(screen.queryByTestId('terminal-host')).toBeNull();
+    // Written while away: no view shows it, the emulator still takes it, and the terminal is read slowly.
+    data(handle, 'two\r\n');
+    await waitFor(() =>
+      expect(fakeDesk.callsOf('pty_watch').map((c) => c.args)).toEqual([{ id: 's1-agent', watched: false }]),
+    );
+    await act(() => router.navigate('/session/s1'));
+    const host = await screen.findByTestId('terminal-host');
+    expect(terminals).toHaveLength(1);
+    expect(host.querySelector('.term-screen')).not.toBeNull();
+    const text = terminals[0]!.writes.map((w) => (typeof w === 'string' ? w : new TextDecoder().decode(w))).join('');
+    expect(text).toBe('one\r\ntwo\r\n');
+    expect(terminals[0]!.disposed).toBe(false);
+    expect(spawns()).toHaveLength(1);
+    expect(fakeDesk.callsOf('pty_attach')).toEqual([]);
+    expect(fakeDesk.callsOf('pty_watch').at(-1)!.args).toEqual({ id: 's1-agent', watched: true });
+  });
+
+  it('the restart button stops the running agent before a new one starts bare in a new emulator', async () => {
+    const { user, terminals } = await openPage([session('s1', 'go')]);
+    await spawned(1);
+    await user.click(click('Restart the agent with a clean slate'));
+    await spawned(2);
+    const order = fakeDesk.calls.map((c) => c.cmd).filter((cmd) => cmd === 'pty_kill' || cmd === 'pty_spawn');
+    expect(order).toEqual(['pty_spawn', 'pty_kill', 'pty_spawn']);
+    expect(kills()).toEqual(['s1-agent']);
+    expect(spawns()[1]!.args).toEqual([]);
+    expect(terminals[0]!.disposed).toBe(true);
+    expect(terminals).toHaveLength(2);
+  });
+
+  it('a refused write shows its text on the page', async () => {
+    fakeDesk.respond('pty_write', () => {
+      throw 'input not taken: 4 MiB already wait';
+    });
+    const { terminals } = await openPage([session('s1', 'go')]);
+    await spawned(1);
+    act(() => terminals[0]!.type('pasted text'));
+    expect(await screen.findByRole('status')).toHaveTextContent('input not taken: 4 MiB already wait');
+  });
+
+  it('Ctrl+Shift+C copies the selection, a selection is the primary one, a middle click pastes it', async () => {
+    fakeDesk.respond('clipboard_read', () => 'from primary');
+    const { terminals } = await openPage([session('s1', 'go')]);
+    await spawned(1);
+    const term = terminals[0]!;
+    act(() => term.select('picked'));
+    // Ctrl+C without Shift is the program's.
+    expect(term.keyHandler!(keyEvent({ code: 'KeyC', key: 'c' }))).toBe(true);
+    expect(term.keyHandler!(keyEvent({ code: 'KeyC', key: 'C', shiftKey: true }))).toBe(false);
+    await waitFor(() =>
+      expect(fakeDesk.callsOf('clipboard_write').map((c) => c.args)).toEqual([
+        { text: 'picked', primary: true },
+        { text: 'picked', primary: false },
+      ]),
+    );
+    const screenElement = screen.getByTestId('terminal-host').querySelector('.term-screen')!;
+    act(() => {
+      screenElement.dispatchEvent(new MouseEvent('auxclick', { button: 1, bubbles: true }));
+    });
+    await waitFor(() => expect(term.pasted).toEqual(['from primary']));
+    expect(fakeDesk.callsOf('clipboard_read').map((c) => c.args)).toEqual([{ primary: true }]);
   });
 });
 

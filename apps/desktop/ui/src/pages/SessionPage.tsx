@@ -116,6 +116,12 @@ function SessionView({ session, project, rail, shell }: SessionViewProps) {
     setRestarts((n) => n + 1);
     setRunning(true);
   };
+  // A clean slate: the running process is stopped (its emulator goes with it) before the new view
+  // starts the program again, without the goal.
+  const restart = async () => {
+    await killTerminal(terminalId(session.id, mode)).catch(ignore);
+    restartIn(mode);
+  };
   const stop = () => {
     killTerminal(terminalId(session.id, mode)).catch(ignore);
     setRunning(false);
@@ -217,7 +223,7 @@ function SessionView({ session, project, rail, shell }: SessionViewProps) {
             type="button"
             className="btn sm"
             title="Restart the agent with a clean slate"
-            onClick={() => restartIn(mode)}
+            onClick={() => void restart()}
           >
             <RotateCw size={12} />
           </button>

@@ -53,6 +53,29 @@ export class FakeTerminal {
     this.focused = true;
   }
 
+  // A mouse selection, as a test makes it.
+  selection = '';
+  #selectionListeners = new Set<() => void>();
+  select(text: string): void {
+    this.selection = text;
+    for (const listener of this.#selectionListeners) listener();
+  }
+  hasSelection(): boolean {
+    return this.selection !== '';
+  }
+  getSelection(): string {
+    return this.selection;
+  }
+  onSelectionChange(listener: () => void) {
+    this.#selectionListeners.add(listener);
+    return { dispose: () => this.#selectionListeners.delete(listener) };
+  }
+  pasted: string[] = [];
+  paste(text: string): void {
+    this.pasted.push(text);
+  }
+  refresh(_start: number, _end: number): void {}
+
   dispose(): void {
     this.disposed = true;
   }

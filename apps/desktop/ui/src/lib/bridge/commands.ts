@@ -21,6 +21,11 @@ export const ptyResize = (id: string, cols: number, rows: number) =>
 export const ptyKill = (id: string) => invokeCommand<null>('pty_kill', { id });
 export const ptyAlive = (id: string) => invokeCommand<boolean>('pty_alive', { id });
 export const ptyTail = (id: string) => invokeCommand<string | null>('pty_tail', { id });
+// Whether a view shows the terminal: one nobody watches is read slowly.
+export const ptyWatch = (id: string, watched: boolean) => invokeCommand<null>('pty_watch', { id, watched });
+export const clipboardWrite = (text: string, primary: boolean) =>
+  invokeCommand<null>('clipboard_write', { text, primary });
+export const clipboardRead = (primary: boolean) => invokeCommand<string | null>('clipboard_read', { primary });
 export const ptyRunning = () => invokeCommand<string[]>('pty_running', {});
 export const trayRefresh = (sessions: TraySession[]) => invokeCommand<null>('tray_refresh', { sessions });
 export const trayOpen = (route?: string) => invokeCommand<null>('tray_open', { route });

@@ -139,7 +139,18 @@ export async function attachTerminal(
   }
 }
 
+const killed = new Set<(id: string) => void>();
+// Who keeps something per terminal hears of each kill, to give it back.
+export const onTerminalKilled = (listener: (id: string) => void): (() => void) => {
+  killed.add(listener);
+  return () => killed.delete(listener);
+};
+
 export async function killTerminal(id: string): Promise<void> {
-  await ptyKill(id);
-  mark(id, false);
+  try {
+    await ptyKill(id);
+  } finally {
+    mark(id, false);
+    for (const listener of [...killed]) listener(id);
+  }
 }
