@@ -10,7 +10,7 @@ import { adoptTerminal } from '../lib/terminal/terminalPool';
 import { useHover } from '../lib/view/hover';
 import { Age } from './Age';
 
-export const TILE_POLL_MS = 2_000;
+export const TILE_READ_MS = 250;
 
 interface SessionTileProps {
   session: Session;
@@ -20,7 +20,7 @@ interface SessionTileProps {
 
 const ignore = () => {};
 
-// While the agent terminal (never the shell) runs, reads its screen from the emulator the page keeps
+// While the agent terminal (never the shell) runs, shows its screen from the emulator the page keeps
 // for it (the session page's own), taking the terminal over when no view of this page has shown it.
 function useAgentPreview(agentId: string) {
   const live = useTerminalRunning(agentId);
@@ -28,21 +28,26 @@ function useAgentPreview(agentId: string) {
 
   useEffect(() => {
     if (!isDesktop || !live) return;
-    const poll = () => {
-      const pooled = adoptTerminal(agentId);
-      if (!pooled) return;
+    const pooled = adoptTerminal(agentId);
+    if (!pooled) return;
+    const read = () => {
       const next = tileLines(pooled.term);
       // An unchanged screen keeps the lines shown: no render and nothing repainted.
       if (next.length > 0)
         setLines((old) => (old.length === next.length && old.every((l, i) => l === next[i]) ? old : next));
     };
-    poll();
-    // A taken-over history is parsed a moment later; its lines show as soon as it is.
-    const soon = setTimeout(poll, 100);
-    const timer = setInterval(poll, TILE_POLL_MS);
+    read();
+    // What the emulator parses shows at most a moment later, however fast it comes.
+    let pending: ReturnType<typeof setTimeout> | undefined;
+    const parsed = pooled.term.onWriteParsed(() => {
+      pending ??= setTimeout(() => {
+        pending = undefined;
+        read();
+      }, TILE_READ_MS);
+    });
     return () => {
-      clearTimeout(soon);
-      clearInterval(timer);
+      clearTimeout(pending);
+      parsed.dispose();
     };
   }, [agentId, live]);
 

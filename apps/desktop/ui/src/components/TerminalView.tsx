@@ -11,6 +11,8 @@ export interface TerminalViewProps {
   program: string;
   args?: readonly string[];
   onExit?: () => void;
+  // The program could not be started: the text shown over the view.
+  onSpawnError?: (text: string) => void;
 }
 
 type TerminalHost = HTMLDivElement & { terminal?: Terminal };
@@ -20,7 +22,7 @@ export const REFUSED_SHOWN_MS = 6_000;
 
 // One terminal on screen: the kept emulator of `ptyId` (its screen and scrollback as they were left),
 // connected to the live process or, when none runs, to the program spawned anew.
-export function TerminalView({ ptyId, cwd, program, args = [], onExit }: TerminalViewProps) {
+export function TerminalView({ ptyId, cwd, program, args = [], onExit, onSpawnError }: TerminalViewProps) {
   const hostRef = useRef<HTMLDivElement>(null);
   const [error, setError] = useState<string | null>(null);
   const [refused, setRefused] = useState<string | null>(null);
@@ -28,6 +30,8 @@ export function TerminalView({ ptyId, cwd, program, args = [], onExit }: Termina
   const argsRef = useRef(args);
   const onExitRef = useRef(onExit);
   onExitRef.current = onExit;
+  const onSpawnErrorRef = useRef(onSpawnError);
+  onSpawnErrorRef.current = onSpawnError;
 
   useEffect(() => {
     const host = hostRef.current;
@@ -42,7 +46,10 @@ export function TerminalView({ ptyId, cwd, program, args = [], onExit }: Termina
     };
     const unsubscribe = pooled.subscribe((notice) => {
       if (notice.type === 'exit') onExitRef.current?.();
-      else if (notice.type === 'error') setError(notice.text);
+      else if (notice.type === 'error') {
+        setError(notice.text);
+        onSpawnErrorRef.current?.(notice.text);
+      }
       else showRefused(notice.text);
     });
     // Automation reads the terminal's buffer through its host: a WebGL canvas shows no text.

@@ -454,6 +454,42 @@ describe('the kept terminal', () => {
   });
 });
 
+describe('a missing agent', () => {
+  it('shows it as not installed with what detection found, stopped, and the rail shows what runs', async () => {
+    fakeDesk.respond('pty_spawn', () => {
+      throw 'spawn codex: No such file or directory (os error 2)';
+    });
+    fakeDesk.respond('detect_agents', () => [
+      { kind: 'claude', display_name: 'Claude', path: '/bin/claude', version: '1', installed: true },
+      { kind: 'codex', display_name: 'Codex', path: null, version: null, installed: false },
+    ]);
+    fakeDesk.respond('pty_running', () => ['s2-agent']);
+    await openPage([session('s1', 'go', { agent: 'codex' }), session('s2', 'other')]);
+    const alert = await screen.findByRole('alert');
+    expect(alert).toHaveTextContent('Codex is not installed');
+    expect(alert).toHaveTextContent('No codex program was found on the search path.');
+    expect(screen.getByRole('button', { name: 'Start' })).toBeInTheDocument();
+    expect(screen.queryByTitle('Stop the agent')).toBeNull();
+    const railDot = (goal: string) => screen.getByTitle(goal).querySelector('.dot')!;
+    await waitFor(() => expect(railDot('other')).toHaveClass('pulse'));
+    expect(railDot('go')).not.toHaveClass('pulse');
+  });
+
+  it('an agent that is installed but fails to start keeps the start error only', async () => {
+    fakeDesk.respond('pty_spawn', () => {
+      throw 'openpty: out of terminals';
+    });
+    fakeDesk.respond('detect_agents', () => [
+      { kind: 'claude', display_name: 'Claude', path: '/bin/claude', version: '1', installed: true },
+    ]);
+    await openPage([session('s1', 'go')]);
+    expect(await screen.findByText('openpty: out of terminals')).toBeInTheDocument();
+    await waitFor(() => expect(fakeDesk.callsOf('detect_agents')).toHaveLength(1));
+    expect(screen.queryByRole('alert')).toBeNull();
+    expect(click('Stop the agent')).toBeInTheDocument();
+  });
+});
+
 describe('with autoStart off', () => {
   const openHeld = (extra: Parameters<typeof openPage>[0] = [session('s1', 'go')]) =>
     openPage(extra, '/session/s1', [project], { autoStart: false });

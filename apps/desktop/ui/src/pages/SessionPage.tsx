@@ -24,7 +24,9 @@ import { isDesktop } from '../lib/bridge/native';
 import { useCommand } from '../lib/bridge/useCommand';
 import { useOpening } from '../lib/sessions/sessionOpening';
 import { useProjects, type Project } from '../lib/stores/projects';
-import { killTerminal } from '../lib/stores/running';
+import { missingAgent, type MissingAgent } from '../lib/agents/missingAgent';
+import { killTerminal, useRunning } from '../lib/stores/running';
+import { isSessionLive } from '../lib/terminal/liveness';
 import { deleteSession, useSessions, type Session } from '../lib/stores/sessions';
 import { terminalId, type TerminalKind } from '../lib/terminal/terminalIds';
 import { timeAgo } from '../lib/text/timeAgo';
@@ -95,6 +97,8 @@ function SessionView({ session, project, rail, shell }: SessionViewProps) {
   // Held: opened with autoStart off and not started since; nothing runs until Start.
   const held = opening !== 'run' && !started;
   const live = running && !held;
+  const [missing, setMissing] = useState<MissingAgent | null>(null);
+  const runningSet = useRunning();
   const [menuOpen, setMenuOpen] = useState(false);
   const [copied, setCopied] = useState<CopyKey | null>(null);
   const copyTimer = useRef<ReturnType<typeof setTimeout> | undefined>(undefined);
@@ -105,12 +109,23 @@ function SessionView({ session, project, rail, shell }: SessionViewProps) {
   const program = mode === 'agent' ? session.agent : shell;
   const projectRoute = `/project/${project.id}`;
 
+  // An agent the machine does not have is shown as stopped, with what detection found.
+  const spawnFailed = () => {
+    if (mode !== 'agent') return;
+    void missingAgent(session.agent).then((found) => {
+      if (!found) return;
+      setMissing(found);
+      setRunning(false);
+    });
+  };
   const start = () => {
+    setMissing(null);
     setStarted(true);
     setStarts((n) => n + 1);
     setRunning(true);
   };
   const restartIn = (next: Mode) => {
+    setMissing(null);
     setStarted(true);
     setMode(next);
     setRestarts((n) => n + 1);
@@ -184,7 +199,7 @@ function SessionView({ session, project, rail, shell }: SessionViewProps) {
               key={s.id}
               session={s}
               selected={s.id === session.id}
-              running={s.id === session.id && live}
+              running={s.id === session.id ? live : isSessionLive(runningSet, s.id)}
               onOpen={() => void navigate(`/session/${s.id}`)}
             />
           ))}
@@ -306,8 +321,15 @@ function SessionView({ session, project, rail, shell }: SessionViewProps) {
                 program={program}
                 args={spawnArgs(session, mode, restarts)}
                 onExit={() => setRunning(false)}
+                onSpawnError={spawnFailed}
               />
-              {!running && (
+              {missing !== null && (
+                <div className="term missing-agent" role="alert">
+                  <div className="missing-agent-title">{missing.title}</div>
+                  <div className="meta">{missing.found}</div>
+                </div>
+              )}
+              {!running && missing === null && (
                 <ExitPanel
                   age={timeAgo(session.createdAt)}
                   program={program}

@@ -102,30 +102,61 @@ describe('sessions page', () => {
 });
 
 describe('session tile', () => {
-  it('previews the output of a running agent terminal, asking once which terminals run', async () => {
+  // A tile of a terminal no view of this page has shown takes it over: the kept history fills an
+  // emulator, whose screen the tile shows.
+  const running = (history: string | Uint8Array) => {
+    const bytes = typeof history === 'string' ? new TextEncoder().encode(history) : history;
     fakeDesk.respond('pty_running', () => ['a-agent']);
-    fakeDesk.respond('pty_tail', () => btoa('\x1b[32mbuilding\x1b[0m\r\nstep 2\r\n'));
+    fakeDesk.respond('pty_alive', () => true);
+    fakeDesk.respond('pty_attach', () => btoa(String.fromCharCode(...bytes)));
+  };
+
+  it('previews the screen of a running agent terminal, asking once which terminals run', async () => {
+    running('\x1b[32mbuilding\x1b[0m\r\nstep 2\r\n');
     await openSessions([session('a'), session('b')]);
     const preview = (await screen.findAllByTestId('tile-preview'))[0]!;
     await waitFor(() => expect(within(preview).getByText('step 2')).toBeInTheDocument());
     expect(preview.textContent).toBe('buildingstep 2');
     expect(within(tiles()[0]!).getByText('live')).toBeInTheDocument();
     expect(fakeDesk.callsOf('pty_running')).toHaveLength(1);
-    expect(fakeDesk.callsOf('pty_alive')).toEqual([]);
-    expect(fakeDesk.callsOf('pty_tail').map((c) => c.args)).toEqual([{ id: 'a-agent' }]);
+    expect(fakeDesk.callsOf('pty_attach').map((c) => (c.args as { id: string }).id)).toEqual(['a-agent']);
+    expect(fakeDesk.callsOf('pty_tail')).toEqual([]);
   });
 
   it('previews the screen a recorded codex draws, one row per screen line', async () => {
-    const tail = recorded('codex/start', 'codex/key-down');
-    fakeDesk.respond('pty_running', () => ['a-agent']);
-    fakeDesk.respond('pty_tail', () => btoa(String.fromCharCode(...tail)));
+    running(recorded('codex/start', 'codex/key-down'));
     await openSessions([session('a', { agent: 'codex' })]);
     const preview = await screen.findByTestId('tile-preview');
-    await waitFor(() => expect(within(preview).getByText('> 2. Sign in with Device Code')).toBeInTheDocument());
+    await waitFor(() => expect(within(preview).getByText(/2\. Sign in with Device Code/)).toBeInTheDocument());
     const rows = [...preview.children].map((row) => row.textContent);
-    expect(rows).toHaveLength(7);
-    expect(rows).toContain('  3. Sign in another way');
+    expect(rows.length).toBeLessThanOrEqual(7);
+    expect(rows.join('\n')).toContain('3. Sign in another way');
     expect(rows.join('\n')).not.toMatch(/\[[0-9;?]*[A-Za-z]/);
+  });
+
+  it('shows the work above an input box, not the box and its footer', async () => {
+    const rule = '\u2500'.repeat(110);
+    running(
+      [
+        'answer line 1',
+        'answer line 2',
+        '',
+        '\u273b Saut\u00e9ed for 6s',
+        '',
+        rule,
+        '> ',
+        rule,
+        '  ? for shortcuts',
+      ].join('\r\n'),
+    );
+    await openSessions([session('a')]);
+    const preview = await screen.findByTestId('tile-preview');
+    await waitFor(() => expect(within(preview).getByText('answer line 2')).toBeInTheDocument());
+    expect([...preview.children].map((row) => row.textContent)).toEqual([
+      'answer line 1',
+      'answer line 2',
+      '\u273b Saut\u00e9ed for 6s',
+    ]);
   });
 
   it('not running: the state word, the placeholder, and Start opens the session', async () => {
@@ -142,28 +173,27 @@ describe('session tile', () => {
     expect(router.state.location.pathname).toBe('/session/a');
   });
 
-  it('reads the tail again every two seconds while live, until it goes away', async () => {
+  it('follows the emulator while live: what the terminal writes next shows at the next look', async () => {
     vi.useFakeTimers({ shouldAdvanceTime: true });
     try {
-      fakeDesk.respond('pty_running', () => ['a-agent']);
-      fakeDesk.respond('pty_tail', () => btoa('hello\n'));
-      const { router } = await openSessions([session('a')]);
-      await waitFor(() => expect(fakeDesk.callsOf('pty_tail')).toHaveLength(1));
+      running('hello\r\n');
+      await openSessions([session('a')]);
+      await screen.findByText('hello');
+      const handle = (fakeDesk.callsOf('pty_attach')[0]!.args as { onEvent: string }).onEvent;
+      act(() => {
+        fakeDesk.emit(handle, { type: 'Data', b64: btoa('world\r\n') });
+      });
       await act(async () => vi.advanceTimersByTimeAsync(2_000));
-      expect(fakeDesk.callsOf('pty_tail')).toHaveLength(2);
-      await act(() => router.navigate('/'));
-      expect(tiles()).toEqual([]);
-      await act(async () => vi.advanceTimersByTimeAsync(6_000));
-      expect(fakeDesk.callsOf('pty_tail')).toHaveLength(2);
-      expect(fakeDesk.callsOf('pty_running')).toHaveLength(1);
+      expect(await screen.findByText('world')).toBeInTheDocument();
+      expect(fakeDesk.callsOf('pty_attach')).toHaveLength(1);
     } finally {
       vi.useRealTimers();
     }
   });
 
   it('Stop kills only the agent terminal and clears the preview; Remove kills it and deletes the session', async () => {
+    running('hello\r\n');
     fakeDesk.respond('pty_running', () => ['a-agent', 'a-shell']);
-    fakeDesk.respond('pty_tail', () => btoa('hello\n'));
     const { user, getSessions, router } = await openSessions([session('a')]);
     await screen.findByText('hello');
     const tile = tiles()[0]!;

@@ -30,7 +30,11 @@ export function isRule(line: string): boolean {
 }
 
 // The lines above the input box at the bottom of `lines`, or all of them when there is none.
-export function aboveInputBox(lines: readonly string[]): readonly string[] {
+export function aboveInputBox(screen: readonly string[]): readonly string[] {
+  // A short screen leaves blank rows under what was drawn.
+  let drawn = screen.length;
+  while (drawn > 0 && screen[drawn - 1]!.trim() === '') drawn--;
+  const lines = screen.slice(0, drawn);
   let lower = -1;
   for (let y = lines.length - 1; y >= 0 && y >= lines.length - 1 - BELOW_BOX - BOX_HEIGHT; y--) {
     if (isRule(lines[y]!)) {
