@@ -15,6 +15,7 @@ import { programFootprint, programPss } from '../tests/e2e/lib/usage.mjs';
 import { idleCost } from './lib/idle.mjs';
 import { scaleData } from './lib/scaleData.mjs';
 import { uiAtScale } from './lib/uiScale.mjs';
+import { hiddenTerminals } from './lib/terminals.mjs';
 import {
   FLOOD_AGENT,
   FLOOD_LINE,
@@ -545,11 +546,11 @@ async function main() {
     if (wanted(7)) await idle(sandbox);
     if (wanted(8)) await flood(sandbox);
     if (wanted(9)) await uiAtScale(sandbox, { data, scale: scaleData(), env: launchEnv, log, row });
+    if (wanted(10)) await hiddenTerminals(sandbox, { env: launchEnv, log, row, fmt });
   } finally {
     await sandbox.stop();
   }
-  const order = ['1', '2', '3', '4', '5', '6', '7', '8', '9'];
-  rows.sort((a, b) => order.indexOf(a.group[0]) - order.indexOf(b.group[0]));
+  rows.sort((a, b) => parseInt(a.group, 10) - parseInt(b.group, 10));
   if (loadavg()[0] > cpus().length || Number(loadBefore.split(' ')[0]) > cpus().length) {
     notes.push(
       `The machine was shared during the run (load average above its ${cpus().length} cores): ` +

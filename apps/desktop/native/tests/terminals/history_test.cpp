@@ -97,7 +97,8 @@ TEST(ReadPace, WatchingAnUnknownIdDoesNothingAndTheFlagIsABoolean) {
   EXPECT_EQ(call(app, "pty_watch", Json{{"id", "none"}, {"watched", true}}, sink).text, "null");
   auto wrong = call(app, "pty_watch", Json{{"id", "none"}, {"watched", 1}}, sink);
   EXPECT_FALSE(wrong.ok);
-  EXPECT_EQ(wrong.text, "invalid args `watched` for command `pty_watch`: invalid type: integer `1`, expected a boolean");
+  EXPECT_EQ(wrong.text,
+            "invalid args `watched` for command `pty_watch`: invalid type: integer `1`, expected a boolean");
 }
 
 }  // namespace

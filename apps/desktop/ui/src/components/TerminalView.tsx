@@ -49,8 +49,7 @@ export function TerminalView({ ptyId, cwd, program, args = [], onExit, onSpawnEr
       else if (notice.type === 'error') {
         setError(notice.text);
         onSpawnErrorRef.current?.(notice.text);
-      }
-      else showRefused(notice.text);
+      } else showRefused(notice.text);
     });
     // Automation reads the terminal's buffer through its host: a WebGL canvas shows no text.
     (host as TerminalHost).terminal = pooled.term;

@@ -14,9 +14,21 @@ async function drawn(output: string, cols = 80, rows = 16): Promise<Terminal> {
 describe('tile lines', () => {
   it.each<[string, string[], string[]]>([
     ['no box: the last lines', ['a', 'b', '', 'c'], ['a', 'b', 'c']],
-    ['two rules round the input, a footer under them', ['work 1', 'work 2', rule, '> typed', rule, '  ? for shortcuts'], ['work 1', 'work 2']],
-    ['a frame with its corners', ['work', '\u256d' + rule + '\u256e', '\u2502 > \u2502', '\u2570' + rule + '\u256f'], ['work']],
-    ['a rule far above the bottom is output, not a box', ['x', rule, ...Array.from({ length: 24 }, (_, i) => `l${i}`)], Array.from({ length: 7 }, (_, i) => `l${i + 17}`)],
+    [
+      'two rules round the input, a footer under them',
+      ['work 1', 'work 2', rule, '> typed', rule, '  ? for shortcuts'],
+      ['work 1', 'work 2'],
+    ],
+    [
+      'a frame with its corners',
+      ['work', '\u256d' + rule + '\u256e', '\u2502 > \u2502', '\u2570' + rule + '\u256f'],
+      ['work'],
+    ],
+    [
+      'a rule far above the bottom is output, not a box',
+      ['x', rule, ...Array.from({ length: 24 }, (_, i) => `l${i}`)],
+      Array.from({ length: 7 }, (_, i) => `l${i + 17}`),
+    ],
     ['a short line of dashes is text', ['work', '\u2500\u2500 note', 'more'], ['work', '\u2500\u2500 note', 'more']],
   ])('%s', (_, screen, expected) => {
     expect(workLines(screen)).toEqual(expected);

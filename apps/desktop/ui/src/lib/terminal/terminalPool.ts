@@ -226,7 +226,14 @@ export class PooledTerminal {
     }
     try {
       await spawnTerminal(
-        { id: this.id, cwd: start.cwd, program: start.program, args: [...start.args], cols: this.term.cols, rows: this.term.rows },
+        {
+          id: this.id,
+          cwd: start.cwd,
+          program: start.program,
+          args: [...start.args],
+          cols: this.term.cols,
+          rows: this.term.rows,
+        },
         this.#onEvent,
         this.#closed.signal,
       );
