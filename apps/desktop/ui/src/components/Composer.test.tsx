@@ -2,6 +2,7 @@ import { act, fireEvent, render, screen } from '@testing-library/react';
 import userEvent from '@testing-library/user-event';
 import { createMemoryRouter, RouterProvider } from 'react-router';
 import { describe, expect, it, vi } from 'vitest';
+import { fakeDesk } from '../test/fakeDesk';
 import { freshStores } from '../test/fresh';
 
 const info = (name: string) => ({ name, path: `/work/${name}`, is_git: true, branch: 'main' });
@@ -70,6 +71,24 @@ describe('starting a session', () => {
     expect(event.defaultPrevented).toBe(true);
     expect(s.getSessions().map((x) => x.goal)).toEqual(['go']);
     expect(startButton()).toHaveTextContent('Start in worktree');
+  });
+});
+
+describe('the chosen agent', () => {
+  it.each([
+    ['not installed: says so', false, 'Codex is not installed: no codex program was found.'],
+    ['installed: says nothing', true, null],
+  ])('%s', async (_, installed, note) => {
+    fakeDesk.respond('detect_agents', () => [
+      { kind: 'codex', display_name: 'Codex', path: installed ? '/bin/codex' : null, version: null, installed },
+    ]);
+    const s = await setup({ 'vorn.prefs.v1': JSON.stringify({ agent: 'codex' }) });
+    render(<s.Composer project={s.addProject(info('app'))} />);
+    if (note) expect(await screen.findByRole('note')).toHaveTextContent(note);
+    else {
+      await vi.waitFor(() => expect(fakeDesk.callsOf('detect_agents')).toHaveLength(1));
+      expect(screen.queryByRole('note')).toBeNull();
+    }
   });
 });
 

@@ -1,6 +1,7 @@
 import { ChevronDown, CornerDownLeft, EyeOff, FolderGit2, GitBranchPlus } from 'lucide-react';
 import { useEffect, useLayoutEffect, useRef, useState, type KeyboardEvent } from 'react';
 import { createPortal } from 'react-dom';
+import { useAgentPresence } from '../lib/agents/agentPresence';
 import { agentKinds } from '../lib/agents/agents';
 import { keyCap } from '../lib/keys/keyCaps';
 import { setPref, usePrefs } from '../lib/stores/prefs';
@@ -83,6 +84,7 @@ export function Composer({
 
   const dims = sizes[size];
   const agent = agentKinds[prefs.agent] ?? agentKinds.claude;
+  const presence = useAgentPresence(agent.kind);
   const canStart = goal.trim() !== '' && project !== undefined;
 
   useLayoutEffect(() => {
@@ -254,6 +256,11 @@ export function Composer({
             </button>
           </span>
         </div>
+        {presence && !presence.installed && (
+          <div className="meta composer-missing" role="note">
+            {presence.display_name} is not installed: no {presence.kind} program was found.
+          </div>
+        )}
       </div>
       {menuOpen &&
         picker &&

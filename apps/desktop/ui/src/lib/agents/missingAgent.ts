@@ -17,7 +17,8 @@ export function describeMissing(info: AgentInfo): MissingAgent {
 // (the failure is then the start's own) or detection cannot tell.
 export async function missingAgent(kind: string): Promise<MissingAgent | null> {
   try {
-    const info = (await api.detectAgents()).find((agent) => agent.kind === kind);
+    const list = await api.detectAgents();
+    const info = Array.isArray(list) ? list.find((agent) => agent.kind === kind) : undefined;
     return info && !info.installed ? describeMissing(info) : null;
   } catch {
     return null;
