@@ -15,7 +15,7 @@ import { programFootprint, programPss } from '../tests/e2e/lib/usage.mjs';
 import { idleCost } from './lib/idle.mjs';
 import { scaleData } from './lib/scaleData.mjs';
 import { uiAtScale } from './lib/uiScale.mjs';
-import { hiddenTerminals } from './lib/terminals.mjs';
+import { hiddenTerminals, showHistory } from './lib/terminals.mjs';
 import {
   FLOOD_AGENT,
   FLOOD_LINE,
@@ -546,7 +546,10 @@ async function main() {
     if (wanted(7)) await idle(sandbox);
     if (wanted(8)) await flood(sandbox);
     if (wanted(9)) await uiAtScale(sandbox, { data, scale: scaleData(), env: launchEnv, log, row });
-    if (wanted(10)) await hiddenTerminals(sandbox, { env: launchEnv, log, row, fmt });
+    if (wanted(10)) {
+      await hiddenTerminals(sandbox, { env: launchEnv, log, row, fmt });
+      await showHistory(sandbox, { env: launchEnv, log, row, fmt });
+    }
   } finally {
     await sandbox.stop();
   }

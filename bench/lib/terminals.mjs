@@ -4,6 +4,8 @@
 import { readFileSync } from 'node:fs';
 import path from 'node:path';
 import { sleep } from '../../tests/e2e/lib/processes.mjs';
+import { openScriptedSession } from '../../tests/e2e/lib/flood.mjs';
+import { HOST, waitForTerminal } from '../../tests/e2e/lib/terminal.mjs';
 import { programFootprint } from '../../tests/e2e/lib/usage.mjs';
 
 const here = path.dirname(new URL(import.meta.url).pathname);
@@ -119,6 +121,83 @@ export async function hiddenTerminals(sandbox, { env, log, row, fmt }) {
       `+${fmt((bare - before) / 1024, 0)} MiB`,
       null,
       '≤ 8 × 2.25 MiB natively',
+      null,
+    );
+  } finally {
+    await app.close();
+  }
+}
+
+const TEN_THOUSAND = `#!/bin/sh
+i=1
+while [ $i -le 10000 ]; do echo "line $i of the history"; i=$((i+1)); done
+exec sleep 600
+`;
+
+// Milliseconds from the route change to the first frame after `ready` holds in the page, median of five.
+// With `reload` the page is loaded anew before each, so nothing of the terminal is kept in it.
+async function timeShow(app, route, ready, { reload = false } = {}) {
+  const times = [];
+  for (let i = 0; i < 5; i++) {
+    await app.navigate('/');
+    await app.waitForPath('/');
+    if (reload) await app.reload();
+    await sleep(500);
+    const ms = await app.executeAsync(
+      function (r, host, readySource, done) {
+        const isReady = new Function('host', readySource);
+        const start = performance.now();
+        window.dispatchEvent(new CustomEvent('vorn:navigate', { detail: r }));
+        const check = () => {
+          if (isReady(host)) requestAnimationFrame(() => done(performance.now() - start));
+          else requestAnimationFrame(check);
+        };
+        check();
+      },
+      route,
+      HOST,
+      ready,
+    );
+    times.push(ms);
+  }
+  return times.sort((a, b) => a - b)[2];
+}
+
+// The terminal shows the last line of its history.
+const LAST_LINE = `
+  const b = document.querySelector(host)?.terminal?.buffer.active;
+  if (!b) return false;
+  for (let y = b.length - 1; y >= Math.max(0, b.length - 60); y--)
+    if ((b.getLine(y)?.translateToString(true) ?? '').startsWith('line 10000 ')) return true;
+  return false;
+`;
+
+export async function showHistory(sandbox, { env, log, row, fmt }) {
+  log('terminals: showing a session with 10,000 lines of history');
+  const { app, route } = await openScriptedSession(sandbox, TEN_THOUSAND, { launch: { env } });
+  try {
+    await waitForTerminal(app, /line 10000 of the history/, 'the history is printed', 60000);
+    const kept = await timeShow(app, route, LAST_LINE);
+    const reloaded = await timeShow(app, route, LAST_LINE, { reload: true });
+    const floor = await timeShow(app, '/sessions', 'return location.pathname === "/sessions";');
+    row(
+      '10 terminals',
+      'show a session whose terminal holds 10,000 lines, its emulator kept in the page',
+      `${fmt(kept, 0)} ms`,
+      'the sessions page shown the same way',
+      `${fmt(floor, 0)} ms`,
+      kept / floor,
+      '—',
+      null,
+    );
+    row(
+      '10 terminals',
+      'the same after a reload of the page: the native history parsed into a new emulator',
+      `${fmt(reloaded, 0)} ms`,
+      'the sessions page shown the same way',
+      `${fmt(floor, 0)} ms`,
+      reloaded / floor,
+      '—',
       null,
     );
   } finally {
