@@ -65,8 +65,8 @@ export const tests = [
       const back = await waitForTerminal(app, /all printed/, 'the lines printed while away are there', 30000);
       expectAllLines(back, 'coming back shows every line');
       await app.click(HOST);
-      await app.typeKeys('still here\uE007');
-      await waitForTerminal(app, /read: \[still here\]/, 'the terminal is live after the return');
+      await app.typeKeys('back again\uE007');
+      await waitForTerminal(app, /read: \[back again\]/, 'the terminal is live after the return');
 
       await app.click('button=Shell');
       await waitFor(() => app.invoke('pty_running'), {
@@ -75,7 +75,7 @@ export const tests = [
         expected: 'flood-shell among the running ids',
       });
       await app.click('button=Claude');
-      expectAllLines(await waitForTerminal(app, /read: \[still here\]/, 'back on the agent'), 'after a shell switch');
+      expectAllLines(await waitForTerminal(app, /read: \[back again\]/, 'back on the agent'), 'after a shell switch');
 
       // A mouse selection is the primary selection; Ctrl+Shift+C puts it on the clipboard.
       await app.execute((host) => document.querySelector(host).terminal.selectLines(0, 0), HOST);
