@@ -1,6 +1,6 @@
 // A terminal whose program writes faster than xterm.js takes it: everything arrives in order, memory
 // stays bounded, the page keeps answering, Ctrl+C ends it at once, and with its page closed the
-// program runs on at full speed and its tail and stream are there when the page comes back.
+// program runs on, read at a bounded pace, and its tail and stream are there when the page comes back.
 import { execFileSync } from 'node:child_process';
 import { readFileSync } from 'node:fs';
 import { expectEqual, expectTrue, waitFor } from '../lib/expect.mjs';
@@ -131,7 +131,7 @@ export const tests = [
     },
   },
   {
-    name: 'with its page closed a flooding session runs on at full speed without memory growth, and reopening shows its tail and its stream',
+    name: 'with its page closed a flooding session runs on, read slowly, without memory growth, and reopening shows its tail and its stream',
     timeout: 120000,
     async run(sandbox) {
       const { app, id, route } = await openScriptedSession(sandbox, '#!/bin/sh\nexec seq 1 1000000000\n');
@@ -145,10 +145,13 @@ export const tests = [
       const samples = await sampleMemory(pid, 6);
       const second = await numberAt();
       expectEqual(await app.invoke('pty_running'), [id], 'pty_running with the page closed');
+      expectTrue(second > first, 'the program goes on writing with nobody watching', 'more lines', `from ${first} to ${second}`);
+      // Nobody watches it, so it is read at a bounded pace: a few hundred KiB in these seconds, where
+      // read at full speed it writes millions of lines. A busier machine only reads it slower.
       expectTrue(
-        second - first > 200000,
-        'the program goes on writing with nobody watching',
-        'over 200,000 lines in 5 s',
+        second - first < 100000,
+        'a terminal nobody watches is read slowly',
+        'under 100,000 lines in 6 s',
         `from ${first} to ${second}`,
       );
       // One collection of the web process moves six seconds of samples by about 20 MiB; a channel
