@@ -1,5 +1,6 @@
 import { Terminal } from '@xterm/headless';
 import { describe, expect, it } from 'vitest';
+import { recorded } from '../../test/terminalFixtures';
 import { tileLines, workLines } from './screenLines';
 
 const rule = '\u2500'.repeat(60);
@@ -40,6 +41,13 @@ describe('tile lines', () => {
       `step 1\r\nworking 10%\rworking 99%\r\n\r\n${rule}\r\n> \r\n${rule}\r\n\x1b[2A\x1b[3Cinput`,
     );
     expect(tileLines(term)).toEqual(['step 1', 'working 99%']);
+  });
+
+  it('of the real claude, the lines above its input box: not the typed line, the rules or the footer', async () => {
+    const term = await drawn(new TextDecoder().decode(recorded('claude/start', 'claude/typed-line')), 80, 24);
+    const lines = tileLines(term);
+    expect(lines.at(-1)).toBe('\u258e https://code.claude.com/docs/en/permission-modes');
+    expect(lines.join('\n')).not.toMatch(/hello world|auto mode on|\/effort|\u2500/);
   });
 
   it('shows the rows at the terminal width, one screen row each', async () => {
