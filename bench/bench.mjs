@@ -15,7 +15,7 @@ import { programFootprint, programPss } from '../tests/e2e/lib/usage.mjs';
 import { idleCost } from './lib/idle.mjs';
 import { scaleData } from './lib/scaleData.mjs';
 import { uiAtScale } from './lib/uiScale.mjs';
-import { hiddenTerminals, showHistory } from './lib/terminals.mjs';
+import { hiddenTerminals, keptEmulators, showHistory } from './lib/terminals.mjs';
 import {
   FLOOD_AGENT,
   FLOOD_LINE,
@@ -549,6 +549,7 @@ async function main() {
     if (wanted(10)) {
       await hiddenTerminals(sandbox, { env: launchEnv, log, row, fmt });
       await showHistory(sandbox, { env: launchEnv, log, row, fmt });
+      await keptEmulators(sandbox, { env: launchEnv, log, row, fmt });
     }
   } finally {
     await sandbox.stop();

@@ -1,10 +1,11 @@
 // Terminals the page does not show: the window's calls while 32 of them flood, read slowly (as the
 // page asks when no view shows them) and, as today's figure, at full speed; and the memory of eight
 // live terminals holding their whole history.
-import { readFileSync } from 'node:fs';
+import { mkdirSync, readFileSync } from 'node:fs';
 import path from 'node:path';
 import { sleep } from '../../tests/e2e/lib/processes.mjs';
 import { openScriptedSession } from '../../tests/e2e/lib/flood.mjs';
+import { storedSession } from '../../tests/e2e/lib/records.mjs';
 import { HOST, waitForTerminal } from '../../tests/e2e/lib/terminal.mjs';
 import { programFootprint } from '../../tests/e2e/lib/usage.mjs';
 
@@ -197,6 +198,55 @@ export async function showHistory(sandbox, { env, log, row, fmt }) {
       'the sessions page shown the same way',
       `${fmt(floor, 0)} ms`,
       reloaded / floor,
+      '—',
+      null,
+    );
+  } finally {
+    await app.close();
+  }
+}
+
+// Eight sessions whose agents each printed 10,000 lines, every one opened once, so that the page
+// keeps eight full emulators; against it, the same page once seven of them are stopped (their
+// emulators given back), which is what one view kept before.
+export async function keptEmulators(sandbox, { env, log, row, fmt }) {
+  log('terminals: memory of 8 kept emulators with full scrollback');
+  sandbox.writeProgram('claude', TEN_THOUSAND);
+  const folder = path.join(sandbox.home, 'work', 'kept');
+  mkdirSync(folder, { recursive: true });
+  const app = await sandbox.launch({ env });
+  try {
+    await app.passOnboarding();
+    const info = await app.invoke('inspect_project', { path: folder });
+    const ids = Array.from({ length: 8 }, (_, i) => `kept-${i}`);
+    await app.execute(
+      (project, sessions) => {
+        localStorage.setItem('vorn.projects.v1', JSON.stringify([project]));
+        localStorage.setItem('vorn.sessions.v1', JSON.stringify(sessions));
+      },
+      { ...info, id: 'p1', addedAt: Date.now() },
+      ids.map((id) => storedSession(id, 'p1', info.name, id)),
+    );
+    await app.reload();
+    await sleep(2000);
+    const idle = programFootprint(app.pid());
+    for (const id of ids) {
+      await app.navigate(`/session/${id}`);
+      await waitForTerminal(app, /line 10000 of the history/, `session ${id} prints its history`, 60000);
+    }
+    await app.navigate('/');
+    await sleep(3000);
+    const eight = programFootprint(app.pid());
+    for (const id of ids.slice(1)) await app.invoke('pty_kill', { id: `${id}-agent` });
+    await sleep(3000);
+    const one = programFootprint(app.pid());
+    row(
+      '10 terminals',
+      `8 sessions of 10,000 lines each kept in the page, over the idle page (${fmt(idle / 1024, 0)} MiB), as if alone`,
+      `+${fmt((eight - idle) / 1024, 0)} MiB`,
+      'one such session, the other seven stopped (what the shown view alone kept before)',
+      `+${fmt((one - idle) / 1024, 0)} MiB`,
+      null,
       '—',
       null,
     );
