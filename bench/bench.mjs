@@ -532,7 +532,8 @@ async function main() {
   const loadBefore = loadavg()
     .map((l) => l.toFixed(1))
     .join(' ');
-  const data = benchData();
+  // The inputs are made only for the groups that read them.
+  const data = [1, 2, 5, 9].some(wanted) ? benchData() : null;
   if (wanted(5)) nativeCommands(data);
   if (wanted(6)) bundle();
   const floors = wanted(1) ? ptyFloors(data) : null;

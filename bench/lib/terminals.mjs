@@ -1,7 +1,7 @@
 // Terminals the page does not show: the window's calls while 32 of them flood, read slowly (as the
-// page asks when no view shows them) and, as today's figure, at full speed; and the memory of eight
-// live terminals holding their whole history.
-import { mkdirSync, readFileSync } from 'node:fs';
+// page asks when no view shows them) and, as today's figure, at full speed; the time to show a
+// session with a long history; and the memory of eight sessions' kept emulators.
+import { mkdirSync } from 'node:fs';
 import path from 'node:path';
 import { sleep } from '../../tests/e2e/lib/processes.mjs';
 import { openScriptedSession } from '../../tests/e2e/lib/flood.mjs';
@@ -9,7 +9,6 @@ import { storedSession } from '../../tests/e2e/lib/records.mjs';
 import { HOST, waitForTerminal } from '../../tests/e2e/lib/terminal.mjs';
 import { programFootprint } from '../../tests/e2e/lib/usage.mjs';
 
-const here = path.dirname(new URL(import.meta.url).pathname);
 const FLOOD = 'while :; do echo "flood line that fills the terminal as fast as it is read, over and over"; done';
 
 // pty_spawn with a channel that only counts what it is given.
@@ -30,28 +29,25 @@ function spawnCounted(app, id, script) {
   );
 }
 
-// The mean of `count` sequential pty_running calls from the page, in milliseconds.
+// The mean of `count` sequential pty_running calls from the page, in milliseconds: one span over all
+// of them, since the page's clock ticks once a millisecond. Started, then fetched, so that no driver
+// call waits on a slow run.
 async function meanTrip(app, count) {
-  const text = readFileSync(path.join(here, 'roundtrip.js'), 'utf8');
-  await app.execute(
-    function (source, n) {
-      new Function(source)();
-      window.__benchTrip = null;
-      window
-        .benchRoundTrip(() => window.__DESK__.invoke('pty_running', {}), n)
-        .then(
-          (r) => (window.__benchTrip = r),
-          (e) => (window.__benchTrip = { error: String(e) }),
-        );
-    },
-    text,
-    count,
-  );
+  await app.execute((n) => {
+    window.__benchMean = null;
+    const invoke = () => window.__DESK__.invoke('pty_running', {});
+    (async () => {
+      for (let i = 0; i < 20; i++) await invoke();
+      const start = performance.now();
+      for (let i = 0; i < n; i++) await invoke();
+      window.__benchMean = { ms: (performance.now() - start) / n };
+    })().catch((error) => (window.__benchMean = { error: String(error) }));
+  }, count);
   for (;;) {
-    const r = await app.execute(() => window.__benchTrip ?? null);
+    const r = await app.execute(() => window.__benchMean);
     if (r) {
       if (r.error) throw new Error(r.error);
-      return r.meanMs;
+      return r.ms;
     }
     await sleep(250);
   }
@@ -64,7 +60,7 @@ export async function hiddenTerminals(sandbox, { env, log, row, fmt }) {
   try {
     await app.passOnboarding();
     log('terminals: pty_running idle');
-    const idle = await meanTrip(app, 2000);
+    const idle = await meanTrip(app, 500);
 
     const floods = Array.from({ length: 32 }, (_, i) => `bench-hidden-${i}`);
     for (const id of floods) {
@@ -73,15 +69,15 @@ export async function hiddenTerminals(sandbox, { env, log, row, fmt }) {
     }
     await sleep(2000);
     log('terminals: pty_running beside 32 floods read at full speed');
-    const watched = await meanTrip(app, 2000);
+    const watched = await meanTrip(app, 50);
     for (const id of floods) await app.invoke('pty_watch', { id, watched: false });
     await sleep(2000);
     log('terminals: pty_running beside 32 floods nobody watches');
-    const unwatched = await meanTrip(app, 2000);
+    const unwatched = await meanTrip(app, 500);
     await killAll(app, floods);
     row(
       '10 terminals',
-      '2,000 pty_running beside 32 flooding terminals nobody watches, mean',
+      '500 pty_running beside 32 flooding terminals nobody watches, mean',
       `${fmt(unwatched, 3)} ms`,
       'the same with no terminal',
       `${fmt(idle, 3)} ms`,
@@ -91,7 +87,7 @@ export async function hiddenTerminals(sandbox, { env, log, row, fmt }) {
     );
     row(
       '10 terminals',
-      'the same 32 floods read at full speed, as before unwatched terminals were paced',
+      '50 of them beside the same 32 floods read at full speed, as before unwatched terminals were paced',
       `${fmt(watched, 3)} ms`,
       'the same with no terminal',
       `${fmt(idle, 3)} ms`,
@@ -100,30 +96,6 @@ export async function hiddenTerminals(sandbox, { env, log, row, fmt }) {
       null,
     );
 
-    await sleep(1000);
-    const before = programFootprint(app.pid());
-    const quiet = Array.from({ length: 8 }, (_, i) => `bench-quiet-${i}`);
-    for (const id of quiet) await spawnCounted(app, id, 'sleep 600');
-    await sleep(1500);
-    const bare = programFootprint(app.pid());
-    await killAll(app, quiet);
-    const full = Array.from({ length: 8 }, (_, i) => `bench-full-${i}`);
-    // 10,000 lines of some 200 bytes each: more than the kept history, which is then full.
-    const lines = 'i=0; while [ $i -lt 10000 ]; do printf "%0200d\\n" $i; i=$((i+1)); done; sleep 600';
-    for (const id of full) await spawnCounted(app, id, lines);
-    await sleep(15000);
-    const kept = programFootprint(app.pid());
-    await killAll(app, full);
-    row(
-      '10 terminals',
-      `memory of 8 live terminals whose output filled their kept history, program and web processes as if alone (idle ${fmt(before / 1024, 0)} MiB)`,
-      `+${fmt((kept - before) / 1024, 0)} MiB`,
-      '8 live terminals that printed nothing',
-      `+${fmt((bare - before) / 1024, 0)} MiB`,
-      null,
-      '≤ 8 × 2.25 MiB natively',
-      null,
-    );
   } finally {
     await app.close();
   }
