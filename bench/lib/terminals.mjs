@@ -95,7 +95,6 @@ export async function hiddenTerminals(sandbox, { env, log, row, fmt }) {
       '—',
       null,
     );
-
   } finally {
     await app.close();
   }

@@ -145,7 +145,12 @@ export const tests = [
       const samples = await sampleMemory(pid, 6);
       const second = await numberAt();
       expectEqual(await app.invoke('pty_running'), [id], 'pty_running with the page closed');
-      expectTrue(second > first, 'the program goes on writing with nobody watching', 'more lines', `from ${first} to ${second}`);
+      expectTrue(
+        second > first,
+        'the program goes on writing with nobody watching',
+        'more lines',
+        `from ${first} to ${second}`,
+      );
       // Nobody watches it, so it is read at a bounded pace: a few hundred KiB in these seconds, where
       // read at full speed it writes millions of lines. A busier machine only reads it slower.
       expectTrue(
