@@ -1,4 +1,4 @@
-import { act, fireEvent, render, screen } from '@testing-library/react';
+import { act, fireEvent, render, screen, waitFor } from '@testing-library/react';
 import userEvent from '@testing-library/user-event';
 import { createMemoryRouter, RouterProvider } from 'react-router';
 import { describe, expect, it, vi } from 'vitest';
@@ -193,5 +193,42 @@ describe('the Background chip', () => {
     expect(confirmation()).toHaveTextContent('then the docs');
     expect(confirmation()).not.toHaveTextContent('tidy the logs');
     expect(router.state.location.pathname).toBe('/');
+  });
+});
+
+describe('the Worktree chip where no worktree can be made', () => {
+  it.each([
+    ['a folder that is not a repository', { is_git: false }, undefined, 'Not a git repository'],
+    ['a repository without a commit', {}, [], 'no commit yet'],
+  ])('%s: the chip is off and says why, and sessions start in main', async (_, fields, log, why) => {
+    const s = await setup();
+    fakeDesk.respond('git_log', () => log);
+    const project = s.addProject({ ...info('app'), ...fields });
+    render(<s.Composer project={project} />);
+    const chip = screen.getByRole('button', { name: /Worktree/ });
+    await waitFor(() => expect(chip).toHaveAttribute('aria-disabled', 'true'));
+    expect(chip).toHaveAttribute('aria-pressed', 'false');
+    expect(chip.title).toContain(why);
+    const user = userEvent.setup();
+    await user.click(chip);
+    expect(s.getPrefs().worktree).toBe(true);
+    await user.type(goalBox(), 'tidy');
+    expect(startButton()).toHaveTextContent('Start in main');
+    await user.click(startButton());
+    expect(s.getSessions()[0]).toMatchObject({ worktree: false, branch: 'main' });
+  });
+
+  it('a repository with a commit keeps the chip as the preference says', async () => {
+    const s = await setup();
+    fakeDesk.respond('git_log', () => [{ sha: 'a', short: 'a', subject: 's', author: 'x', timestamp: 1, refs: [] }]);
+    const project = s.addProject(info('app'));
+    render(<s.Composer project={project} />);
+    await waitFor(() => expect(fakeDesk.callsOf('git_log')).toEqual([{ cmd: 'git_log', args: { path: '/work/app', limit: 1 } }]));
+    const chip = screen.getByRole('button', { name: /Worktree/ });
+    expect(chip).toHaveAttribute('aria-disabled', 'false');
+    expect(chip).toHaveAttribute('aria-pressed', 'true');
+    await userEvent.setup().type(goalBox(), 'tidy');
+    fireEvent.click(startButton());
+    expect(s.getSessions()[0]!.branch).toMatch(/^session\//);
   });
 });

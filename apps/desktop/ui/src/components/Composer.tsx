@@ -3,6 +3,7 @@ import { useEffect, useLayoutEffect, useRef, useState, type KeyboardEvent } from
 import { createPortal } from 'react-dom';
 import { useAgentPresence } from '../lib/agents/agentPresence';
 import { agentKinds } from '../lib/agents/agents';
+import { useWorktreeSupport } from '../lib/git/worktreeSupport';
 import { keyCap } from '../lib/keys/keyCaps';
 import { setPref, usePrefs } from '../lib/stores/prefs';
 import { useProjects, type Project } from '../lib/stores/projects';
@@ -86,6 +87,9 @@ export function Composer({
   const agent = agentKinds[prefs.agent] ?? agentKinds.claude;
   const presence = useAgentPresence(agent.kind);
   const canStart = goal.trim() !== '' && project !== undefined;
+  const support = useWorktreeSupport(project);
+  // The preference stays as chosen; a project that cannot give a worktree starts in its folder.
+  const worktree = prefs.worktree && support.available;
 
   useLayoutEffect(() => {
     const box = goalRef.current;
@@ -148,7 +152,7 @@ export function Composer({
       projectName: project.name,
       goal: goal.trim(),
       agent: prefs.agent,
-      worktree: prefs.worktree,
+      worktree,
     });
     setGoal('');
     if (prefs.background) setBackgrounded(session);
@@ -220,10 +224,14 @@ export function Composer({
           <AgentPicker look="radios" current={agent.kind} />
           <button
             type="button"
-            className={prefs.worktree ? 'chip on' : 'chip'}
-            aria-pressed={prefs.worktree}
-            title="Run in an isolated git worktree"
-            onClick={() => setPref('worktree', !prefs.worktree)}
+            className={worktree ? 'chip on' : 'chip'}
+            aria-pressed={worktree}
+            // Not disabled: a disabled button shows no title, and the title says why.
+            aria-disabled={!support.available}
+            title={support.available ? 'Run in an isolated git worktree' : support.why}
+            onClick={() => {
+              if (support.available) setPref('worktree', !prefs.worktree);
+            }}
           >
             <GitBranchPlus size={12.5} /> Worktree
           </button>
@@ -252,7 +260,7 @@ export function Composer({
               }}
             >
               <CornerDownLeft size={14} />
-              Start in {prefs.worktree ? 'worktree' : 'main'}
+              Start in {worktree ? 'worktree' : 'main'}
             </button>
           </span>
         </div>

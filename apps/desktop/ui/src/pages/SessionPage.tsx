@@ -18,11 +18,14 @@ import { useNavigate, useParams } from 'react-router';
 import { ExitPanel } from '../components/ExitPanel';
 import { NotStartedPanel } from '../components/NotStartedPanel';
 import { TerminalView } from '../components/TerminalView';
+import { WorktreePanel } from '../components/WorktreePanel';
 import { agentKinds, stateOf } from '../lib/agents/agents';
 import { api } from '../lib/bridge/commands';
 import { isDesktop } from '../lib/bridge/native';
 import { useCommand } from '../lib/bridge/useCommand';
+import { useSessionFolder } from '../lib/sessions/sessionFolder';
 import { useOpening } from '../lib/sessions/sessionOpening';
+import { worktreeRemovalNote } from '../lib/sessions/worktreeRemoval';
 import { useProjects, type Project } from '../lib/stores/projects';
 import { missingAgent, type MissingAgent } from '../lib/agents/missingAgent';
 import { killTerminal, useRunning } from '../lib/stores/running';
@@ -96,7 +99,10 @@ function SessionView({ session, project, rail, shell }: SessionViewProps) {
   const [started, setStarted] = useState(false);
   // Held: opened with autoStart off and not started since; nothing runs until Start.
   const held = opening !== 'run' && !started;
-  const live = running && !held;
+  const place = useSessionFolder(session, project, !held);
+  // The folder the terminals run in, and the one the page names: a worktree session's own checkout.
+  const folder = place.kind === 'ready' ? place.folder : project.path;
+  const live = running && !held && place.kind === 'ready';
   const [missing, setMissing] = useState<MissingAgent | null>(null);
   const runningSet = useRunning();
   const [menuOpen, setMenuOpen] = useState(false);
@@ -144,8 +150,10 @@ function SessionView({ session, project, rail, shell }: SessionViewProps) {
   const remove = async () => {
     await killTerminal(terminalId(session.id, 'agent')).catch(ignore);
     await killTerminal(terminalId(session.id, 'shell')).catch(ignore);
+    // A clean worktree goes with the session, its branch stays; a changed one is kept and named.
+    const note = session.worktree && isDesktop ? await worktreeRemovalNote(project.path, session.branch) : null;
     deleteSession(session.id);
-    void navigate(projectRoute);
+    void navigate(projectRoute, note === null ? undefined : { state: { note } });
   };
   const copy = (key: CopyKey, text: string) => {
     setMenuOpen(false);
@@ -274,7 +282,7 @@ function SessionView({ session, project, rail, shell }: SessionViewProps) {
                 <div className="card more-menu" role="menu">
                   <div className="label menu-head">Session</div>
                   {menuItem('Copy branch name', GitBranch, () => copy('branch', session.branch), 'branch')}
-                  {menuItem('Copy project path', Copy, () => copy('path', project.path), 'path')}
+                  {menuItem('Copy project path', Copy, () => copy('path', folder), 'path')}
                   {menuItem('Copy goal', Copy, () => copy('goal', session.goal), 'goal')}
                   <div className="label menu-head">Project</div>
                   {menuItem('Open project', FolderOpen, () => {
@@ -307,17 +315,21 @@ function SessionView({ session, project, rail, shell }: SessionViewProps) {
           )}
           <span>{timeAgo(session.createdAt)}</span>
           <span className="grow" />
-          <span className="mono ellipsis min-w-0 session-path">{project.path}</span>
+          <span className="mono ellipsis min-w-0 session-path" title={folder}>
+            {folder}
+          </span>
         </div>
         <div className="session-body">
           {held ? (
             opening === 'hold' && <NotStartedPanel createdAt={session.createdAt} color={agent.color} onStart={start} />
+          ) : place.kind !== 'ready' ? (
+            <WorktreePanel folder={place} />
           ) : (
             <>
               <TerminalView
                 key={`${session.id}-${mode}-${restarts}-${starts}`}
                 ptyId={terminalId(session.id, mode)}
-                cwd={project.path}
+                cwd={place.folder}
                 program={program}
                 args={spawnArgs(session, mode, restarts)}
                 onExit={() => setRunning(false)}

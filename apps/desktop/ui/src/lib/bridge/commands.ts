@@ -13,6 +13,7 @@ import type {
   TraySession,
   TreeEntry,
   WorktreeEntry,
+  WorktreeRemoval,
 } from './types';
 
 export const ptyWrite = (id: string, data: string) => invokeCommand<null>('pty_write', { id, data });
@@ -53,6 +54,10 @@ export const api = {
   gitDiff,
   gitShow: (path: string, sha: string) => invokeCommand<string>('git_show', { path, sha }),
   gitWorktrees: (path: string) => invokeCommand<WorktreeEntry[]>('git_worktrees', { path }),
+  // The session's worktree folder, made on first use; null when the branch name is taken.
+  gitWorktreeAdd: (path: string, branch: string) => invokeCommand<string | null>('git_worktree_add', { path, branch }),
+  gitWorktreeRemove: (path: string, branch: string) =>
+    invokeCommand<WorktreeRemoval>('git_worktree_remove', { path, branch }),
   gitBranches: (path: string) => invokeCommand<BranchEntry[]>('git_branches', { path }),
   gitStage: (path: string, files: string[]) => invokeCommand<null>('git_stage', { path, files }),
   gitUnstage: (path: string, files: string[]) => invokeCommand<null>('git_unstage', { path, files }),

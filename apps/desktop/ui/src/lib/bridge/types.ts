@@ -61,6 +61,12 @@ export interface WorktreeEntry {
   prunable: boolean;
 }
 
+// What deleting a session did to its worktree: removed, kept for its uncommitted changes, or none there.
+export interface WorktreeRemoval {
+  folder: string;
+  outcome: 'removed' | 'kept' | 'absent';
+}
+
 export interface TreeEntry {
   name: string;
   path: string;

@@ -66,6 +66,13 @@ export function createSession(input: NewSession): Session {
   return session;
 }
 
+// A worktree session whose branch name was taken in the repository takes the name it got instead.
+export function setSessionBranch(id: string, branch: string): void {
+  const sessions = sessionsStore.get();
+  if (!sessions.some((s) => s.id === id && s.branch !== branch)) return;
+  sessionsStore.set(sessions.map((s) => (s.id === id ? { ...s, branch } : s)));
+}
+
 export function deleteSession(id: string): void {
   sessionsStore.set(sessionsStore.get().filter((s) => s.id !== id));
 }

@@ -1,6 +1,6 @@
 import { ArrowLeft, FileCodeCorner, GitBranch, Plus, RefreshCw } from 'lucide-react';
 import { useCallback, useRef, useState } from 'react';
-import { Link, useNavigate } from 'react-router';
+import { Link, useLocation, useNavigate } from 'react-router';
 import { Centred } from '../../components/Centred';
 import { CodeEditor, type EditorHandle } from '../../components/CodeEditor';
 import { FileTree } from '../../components/FileTree';
@@ -16,6 +16,7 @@ import { useCommand } from '../../lib/bridge/useCommand';
 import type { Project } from '../../lib/stores/projects';
 import { sessionsOfProject, useSessions, type Session } from '../../lib/stores/sessions';
 import { Overview } from './Overview';
+import { WorktreeHead } from './WorktreeHead';
 import { RailSession } from './RailSession';
 
 const projectTabs = ['Overview', 'Git', 'Files', 'Skills', 'Rules'] as const;
@@ -29,6 +30,13 @@ interface LoadedFile {
 const changeCode = (status: string): string => status.replaceAll('.', '');
 const worktreeName = (w: WorktreeEntry): string => w.branch ?? w.head?.slice(0, 8) ?? 'detached';
 
+// What a page that sent the user here had to say (a deleted session's kept worktree).
+function useArrivalNote(): string | null {
+  const state: unknown = useLocation().state;
+  if (typeof state !== 'object' || state === null || !('note' in state)) return null;
+  return typeof state.note === 'string' ? state.note : null;
+}
+
 // The project page: its sessions, branch, changes and worktrees in the rail, a tab for each view beside.
 export function Workspace({ project }: { project: Project }) {
   const navigate = useNavigate();
@@ -39,6 +47,9 @@ export function Workspace({ project }: { project: Project }) {
   const [worktrees, setWorktrees] = useState<WorktreeEntry[]>([]);
   const [gitError, setGitError] = useState<string | null>(null);
   const [reloads, setReloads] = useState(0);
+  // The worktree the Git tab shows instead of the main checkout, when one was chosen in the rail.
+  const [shownWorktree, setShownWorktree] = useState<WorktreeEntry | null>(null);
+  const note = useArrivalNote();
   const [selected, setSelected] = useState<string | null>(null);
   const [loaded, setLoaded] = useState<LoadedFile | null>(null);
   const editor = useRef<EditorHandle>(null);
@@ -112,6 +123,13 @@ export function Workspace({ project }: { project: Project }) {
   const changes = status?.changes ?? [];
   const tabs = projectTabs.filter((t) => t !== 'Git' || isGit);
   const openSession = (s: Session) => void navigate(`/session/${s.id}`);
+  const showWorktree = (w: WorktreeEntry) => {
+    leaveEditor(() => {
+      setShownWorktree(w.is_main ? null : w);
+      setTab('Git');
+    });
+  };
+  const gitRoot = shownWorktree?.path ?? path;
 
   const onSaved = (savedPath: string) => (text: string) =>
     setLoaded((l) =>
@@ -202,7 +220,14 @@ export function Workspace({ project }: { project: Project }) {
                       <span className="faint rail-count">{worktrees.length}</span>
                     </div>
                     {worktrees.map((w) => (
-                      <div key={w.path} className="srow rail-row" title={w.path}>
+                      <button
+                        key={w.path}
+                        type="button"
+                        className="srow rail-row"
+                        title={w.path}
+                        aria-pressed={tab === 'Git' && gitRoot === w.path}
+                        onClick={() => showWorktree(w)}
+                      >
                         <span
                           className="dot level"
                           style={{
@@ -218,7 +243,7 @@ export function Workspace({ project }: { project: Project }) {
                             folder missing
                           </span>
                         )}
-                      </div>
+                      </button>
                     ))}
                   </>
                 )}
@@ -250,6 +275,11 @@ export function Workspace({ project }: { project: Project }) {
             {path}
           </span>
         </div>
+        {note !== null && (
+          <div className="meta pane-note" role="status">
+            {note}
+          </div>
+        )}
         {gitError !== null && (
           <div className="meta err-banner pane-err" role="alert">
             {gitError}
@@ -259,8 +289,9 @@ export function Workspace({ project }: { project: Project }) {
           <Overview project={project} sessions={sessions} status={status} worktrees={worktrees} onOpen={openSession} />
         )}
         {tab === 'Git' && (
-          <div className="tab-body">
-            <GitPanel root={path} onRefresh={reload} />
+          <div className="tab-body column">
+            {shownWorktree && <WorktreeHead worktree={shownWorktree} onBack={() => setShownWorktree(null)} />}
+            <GitPanel key={gitRoot} root={gitRoot} onRefresh={reload} />
           </div>
         )}
         {tab === 'Files' && (

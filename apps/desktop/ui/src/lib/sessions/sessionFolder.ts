@@ -1,0 +1,56 @@
+import { useRef, useState } from 'react';
+import { api } from '../bridge/commands';
+import { errorText } from '../bridge/errorText';
+import { isDesktop } from '../bridge/native';
+import { useCommand } from '../bridge/useCommand';
+import { sessionBranchName } from '../git/branchName';
+import type { Project } from '../stores/projects';
+import { setSessionBranch, type Session } from '../stores/sessions';
+
+// Where a session's terminals run: the project folder for a main-checkout session, else its own
+// worktree, made when it first starts. Never the project folder for a worktree session.
+export type SessionFolder =
+  | { kind: 'ready'; folder: string }
+  | { kind: 'preparing' }
+  | { kind: 'failed'; error: string; retry: () => void };
+
+// Names tried when the session's branch exists already; each new one is random, so a second clash is rare.
+const BRANCH_TRIES = 8;
+
+export const takenText = 'Every branch name tried for this session is taken in the repository.';
+
+async function worktreeFolder(session: Session, projectPath: string): Promise<string> {
+  let branch = session.branch;
+  for (let i = 0; i < BRANCH_TRIES; i += 1) {
+    const folder = await api.gitWorktreeAdd(projectPath, branch);
+    if (folder !== null) {
+      // The record takes the branch the worktree got, once, before the agent starts in it.
+      setSessionBranch(session.id, branch);
+      return folder;
+    }
+    branch = sessionBranchName();
+  }
+  throw takenText;
+}
+
+// `wanted`: whether the session is starting (a held session makes nothing until its Start).
+export function useSessionFolder(session: Session, project: Project, wanted: boolean): SessionFolder {
+  const isolated = session.worktree && isDesktop;
+  const [folder, setFolder] = useState<SessionFolder>({ kind: 'preparing' });
+  const [tries, setTries] = useState(0);
+  // The branch read when asking, not an input: renaming it must not ask again.
+  const latest = useRef(session);
+  latest.current = session;
+  useCommand(
+    () => {
+      if (!isolated || !wanted) return undefined;
+      setFolder({ kind: 'preparing' });
+      return worktreeFolder(latest.current, project.path);
+    },
+    [isolated, wanted, session.id, project.path, tries],
+    (made) => setFolder({ kind: 'ready', folder: made }),
+    (error) => setFolder({ kind: 'failed', error: errorText(error), retry: () => setTries((n) => n + 1) }),
+  );
+  if (!isolated) return { kind: 'ready', folder: project.path };
+  return folder;
+}

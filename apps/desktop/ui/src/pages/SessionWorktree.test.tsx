@@ -1,0 +1,122 @@
+import { render, screen, waitFor } from '@testing-library/react';
+import userEvent from '@testing-library/user-event';
+import { createMemoryRouter, RouterProvider, useLocation } from 'react-router';
+import { describe, expect, it, vi } from 'vitest';
+import { fakeDesk } from '../test/fakeDesk';
+import { freshStores } from '../test/fresh';
+import { storedSession } from '../test/records';
+
+vi.mock('@xterm/xterm', async () => ({ Terminal: (await import('../test/fakeXterm')).FakeTerminal }));
+vi.mock('@xterm/addon-fit', async () => ({ FitAddon: (await import('../test/fakeXterm')).FakeFitAddon }));
+vi.mock('@xterm/addon-webgl', async () => ({ WebglAddon: (await import('../test/fakeXterm')).FakeWebglAddon }));
+
+const project = { name: 'app', path: '/work/app', is_git: true, branch: 'main', id: 'p1', addedAt: 1 };
+const tree = '/data/worktrees/app-1a2b3c4d/session/keen-otter-1';
+const isolated = storedSession('s1', 'queued', 1, { goal: 'go', worktree: true, branch: 'session/keen-otter-1' });
+
+function ProjectStub() {
+  const state = useLocation().state as { note?: string } | null;
+  return <div>project page {state?.note ?? ''}</div>;
+}
+
+async function openPage(sessions: unknown[]) {
+  const stores = await freshStores({
+    'vorn.sessions.v1': JSON.stringify(sessions),
+    'vorn.projects.v1': JSON.stringify([project]),
+  });
+  const { SessionPage } = await import('./SessionPage');
+  const router = createMemoryRouter(
+    [
+      { path: '/session/:id', element: <SessionPage /> },
+      { path: '/project/:id', element: <ProjectStub /> },
+    ],
+    { initialEntries: ['/session/s1'] },
+  );
+  render(<RouterProvider router={router} />);
+  return { ...stores, router, user: userEvent.setup() };
+}
+
+const spawns = () => fakeDesk.callsOf('pty_spawn').map((c) => c.args as { id: string; cwd: string });
+const adds = () => fakeDesk.callsOf('git_worktree_add').map((c) => c.args as { path: string; branch: string });
+
+describe('a worktree session', () => {
+  it("runs its agent and its shell in its own worktree, which the info bar and the copy item name", async () => {
+    fakeDesk.respond('git_worktree_add', () => tree);
+    const { user } = await openPage([isolated]);
+    const writeText = vi.fn().mockResolvedValue(undefined);
+    Object.defineProperty(navigator, 'clipboard', { value: { writeText }, configurable: true });
+    await waitFor(() => expect(spawns()).toHaveLength(1));
+    expect(adds()).toEqual([{ path: '/work/app', branch: 'session/keen-otter-1' }]);
+    expect(spawns()[0]).toMatchObject({ id: 's1-agent', cwd: tree });
+    expect(screen.getByText('isolated worktree')).toBeInTheDocument();
+    expect(screen.getByText(tree)).toBeInTheDocument();
+
+    await user.click(screen.getByRole('button', { name: 'Shell' }));
+    await waitFor(() => expect(spawns()).toHaveLength(2));
+    expect(spawns()[1]).toMatchObject({ id: 's1-shell', cwd: tree });
+
+    await user.click(screen.getByTitle('More'));
+    await user.click(screen.getByRole('button', { name: 'Copy project path' }));
+    expect(writeText).toHaveBeenCalledWith(tree);
+  });
+
+  it('a taken branch gets a new name, stored once before the agent starts', async () => {
+    fakeDesk.respond('git_worktree_add', (args) =>
+      (args as { branch: string }).branch === 'session/keen-otter-1' ? null : tree,
+    );
+    const s = await openPage([isolated]);
+    await waitFor(() => expect(spawns()).toHaveLength(1));
+    const [first, second] = adds();
+    expect(first!.branch).toBe('session/keen-otter-1');
+    expect(second!.branch).toMatch(/^session\/[a-z]+-[a-z]+-[0-9a-z]{1,4}$/);
+    expect(s.getSessions()[0]!.branch).toBe(second!.branch);
+    expect(JSON.parse(localStorage.getItem('vorn.sessions.v1')!)[0].branch).toBe(second!.branch);
+    expect(screen.getAllByText(second!.branch).length).toBeGreaterThan(0);
+    // Renaming does not make the worktree again.
+    expect(adds()).toHaveLength(2);
+  });
+
+  it("shows git's reason where the terminal would be, never starting in the project folder, and retries", async () => {
+    let fail = true;
+    fakeDesk.respond('git_worktree_add', () => {
+      if (fail) throw "fatal: could not create leading directories of '/data/x': Permission denied";
+      return tree;
+    });
+    const { user } = await openPage([isolated]);
+    expect(await screen.findByRole('alert')).toHaveTextContent('Permission denied');
+    expect(spawns()).toEqual([]);
+    fail = false;
+    await user.click(screen.getByRole('button', { name: /Retry/ }));
+    await waitFor(() => expect(spawns()).toHaveLength(1));
+    expect(spawns()[0]!.cwd).toBe(tree);
+  });
+
+  it('a main-checkout session makes no worktree and runs in the project folder', async () => {
+    await openPage([storedSession('s1', 'queued', 1, { goal: 'go' })]);
+    await waitFor(() => expect(spawns()).toHaveLength(1));
+    expect(spawns()[0]!.cwd).toBe('/work/app');
+    expect(adds()).toEqual([]);
+    expect(screen.getByText('main checkout')).toBeInTheDocument();
+  });
+
+  it.each([
+    ['removed', { folder: tree, outcome: 'removed' }, /^project page$/],
+    ['kept for its changes', { folder: tree, outcome: 'kept' }, new RegExp(`uncommitted changes.*${tree}`)],
+  ])('Delete session with its worktree %s', async (_, removal, note) => {
+    fakeDesk.respond('git_worktree_add', () => tree);
+    fakeDesk.respond('git_worktree_remove', () => removal);
+    const { user, router, getSessions } = await openPage([isolated]);
+    await waitFor(() => expect(spawns()).toHaveLength(1));
+    await user.click(screen.getByTitle('More'));
+    await user.click(screen.getByRole('button', { name: 'Delete session' }));
+    await waitFor(() => expect(router.state.location.pathname).toBe('/project/p1'));
+    const calls = fakeDesk.calls.map((c) => c.cmd).filter((c) => c === 'pty_kill' || c === 'git_worktree_remove');
+    expect(calls).toEqual(['pty_kill', 'pty_kill', 'git_worktree_remove']);
+    expect(fakeDesk.callsOf('git_worktree_remove')[0]!.args).toEqual({
+      path: '/work/app',
+      branch: 'session/keen-otter-1',
+    });
+    expect(getSessions()).toEqual([]);
+    expect(screen.getByText(note)).toBeInTheDocument();
+  });
+});
