@@ -1,5 +1,6 @@
 // Stand-in `claude` and `codex` programs: they say who they are, print their arguments, their folder
-// and terminal id, echo each line they read, and answer a few words so tests can steer them.
+// and terminal id, echo each line they read, and answer a few words so tests can steer them ("write NAME"
+// makes a file in their folder, as an agent's edit would).
 export const AGENT_NAMES = ['claude', 'codex'];
 
 export function standInScript(name) {
@@ -14,6 +15,7 @@ while IFS= read -r line; do
     exit) echo "stand-in ${name} bye"; exit 0 ;;
     fail) echo "stand-in ${name} failing"; exit 3 ;;
     size) printf 'size: %s\\n' "$(stty size)" ;;
+    'write '*) printf 'written by ${name}\\n' > "\${line#write }"; printf 'wrote: [%s]\\n' "\${line#write }" ;;
     *) printf 'read: [%s]\\n' "$line" ;;
   esac
 done

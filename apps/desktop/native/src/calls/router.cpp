@@ -11,6 +11,7 @@
 #include "calls/projects.h"
 #include "calls/terminals.h"
 #include "calls/tray.h"
+#include "calls/worktree.h"
 
 namespace vorn {
 
@@ -39,6 +40,8 @@ constexpr Route kRoutes[] = {
     {"git_unstage", git_unstage_call, Runs::OnWorker},
     {"git_commit", git_commit_call, Runs::OnWorker},
     {"git_checkout", git_checkout_call, Runs::OnWorker},
+    {"git_worktree_add", git_worktree_add_call, Runs::OnWorker},
+    {"git_worktree_remove", git_worktree_remove_call, Runs::OnWorker},
     {"inspect_project", inspect_project_call, Runs::OnWorker},
     {"pick_folder", pick_folder_call},
     {"list_dir", list_dir_call},

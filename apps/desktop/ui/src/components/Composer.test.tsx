@@ -223,7 +223,9 @@ describe('the Worktree chip where no worktree can be made', () => {
     fakeDesk.respond('git_log', () => [{ sha: 'a', short: 'a', subject: 's', author: 'x', timestamp: 1, refs: [] }]);
     const project = s.addProject(info('app'));
     render(<s.Composer project={project} />);
-    await waitFor(() => expect(fakeDesk.callsOf('git_log')).toEqual([{ cmd: 'git_log', args: { path: '/work/app', limit: 1 } }]));
+    await waitFor(() =>
+      expect(fakeDesk.callsOf('git_log')).toEqual([{ cmd: 'git_log', args: { path: '/work/app', limit: 1 } }]),
+    );
     const chip = screen.getByRole('button', { name: /Worktree/ });
     expect(chip).toHaveAttribute('aria-disabled', 'false');
     expect(chip).toHaveAttribute('aria-pressed', 'true');

@@ -9,7 +9,13 @@ import { freshStores } from '../test/fresh';
 const repo = { name: 'app', path: '/w/app', is_git: true, branch: 'main', id: 'p1', addedAt: 1 };
 const trees: WorktreeEntry[] = [
   { path: '/w/app', branch: 'main', head: 'a'.repeat(40), is_main: true, prunable: false },
-  { path: '/d/app-1/session/keen-otter-1', branch: 'session/keen-otter-1', head: 'b'.repeat(40), is_main: false, prunable: false },
+  {
+    path: '/d/app-1/session/keen-otter-1',
+    branch: 'session/keen-otter-1',
+    head: 'b'.repeat(40),
+    is_main: false,
+    prunable: false,
+  },
 ];
 const statusOf = (branch: string): GitStatus => ({ branch, upstream: null, ahead: 0, behind: 0, changes: [] });
 

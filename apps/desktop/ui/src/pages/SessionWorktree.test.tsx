@@ -40,7 +40,7 @@ const spawns = () => fakeDesk.callsOf('pty_spawn').map((c) => c.args as { id: st
 const adds = () => fakeDesk.callsOf('git_worktree_add').map((c) => c.args as { path: string; branch: string });
 
 describe('a worktree session', () => {
-  it("runs its agent and its shell in its own worktree, which the info bar and the copy item name", async () => {
+  it('runs its agent and its shell in its own worktree, which the info bar and the copy item name', async () => {
     fakeDesk.respond('git_worktree_add', () => tree);
     const { user } = await openPage([isolated]);
     const writeText = vi.fn().mockResolvedValue(undefined);

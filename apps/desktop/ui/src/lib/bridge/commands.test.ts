@@ -35,6 +35,18 @@ describe('wrappers send the command name and keys in order, leaving out undefine
     ],
     ['gitShow', () => api.gitShow('/p', 'abc'), 'git_show', { path: '/p', sha: 'abc' }],
     ['gitWorktrees', () => api.gitWorktrees('/p'), 'git_worktrees', { path: '/p' }],
+    [
+      'gitWorktreeAdd',
+      () => api.gitWorktreeAdd('/p', 'session/a-b-1'),
+      'git_worktree_add',
+      { path: '/p', branch: 'session/a-b-1' },
+    ],
+    [
+      'gitWorktreeRemove',
+      () => api.gitWorktreeRemove('/p', 'session/a-b-1'),
+      'git_worktree_remove',
+      { path: '/p', branch: 'session/a-b-1' },
+    ],
     ['gitBranches', () => api.gitBranches('/p'), 'git_branches', { path: '/p' }],
     ['gitStage', () => api.gitStage('/p', ['a', 'b']), 'git_stage', { path: '/p', files: ['a', 'b'] }],
     ['gitUnstage', () => api.gitUnstage('/p', ['a']), 'git_unstage', { path: '/p', files: ['a'] }],
@@ -53,7 +65,7 @@ describe('wrappers send the command name and keys in order, leaving out undefine
   });
 
   it('api has one member per command', () => {
-    expect(Object.keys(api)).toHaveLength(18);
+    expect(Object.keys(api)).toHaveLength(20);
   });
 });
 

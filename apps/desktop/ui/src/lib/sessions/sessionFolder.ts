@@ -10,9 +10,7 @@ import { setSessionBranch, type Session } from '../stores/sessions';
 // Where a session's terminals run: the project folder for a main-checkout session, else its own
 // worktree, made when it first starts. Never the project folder for a worktree session.
 export type SessionFolder =
-  | { kind: 'ready'; folder: string }
-  | { kind: 'preparing' }
-  | { kind: 'failed'; error: string; retry: () => void };
+  { kind: 'ready'; folder: string } | { kind: 'preparing' } | { kind: 'failed'; error: string; retry: () => void };
 
 // Names tried when the session's branch exists already; each new one is random, so a second clash is rare.
 const BRANCH_TRIES = 8;

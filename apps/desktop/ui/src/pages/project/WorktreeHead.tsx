@@ -6,7 +6,7 @@ export function WorktreeHead({ worktree, onBack }: { worktree: WorktreeEntry; on
   return (
     <div className="worktree-head meta">
       <span className="label">Worktree</span>
-      <span className="mono">
+      <span className="mono nowrap no-shrink">
         <GitBranch size={12.5} /> {worktree.branch ?? worktree.head?.slice(0, 8) ?? 'detached'}
       </span>
       <span className="mono faint ellipsis min-w-0" title={worktree.path}>
