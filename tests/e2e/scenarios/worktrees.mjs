@@ -121,22 +121,41 @@ export const tests = [
           folder,
         );
         folders[id] = folder;
-        expectEqual(git(folder, 'rev-parse', '--abbrev-ref', 'HEAD').trim(), branchOf(id), 'the worktree is on its branch');
+        expectEqual(
+          git(folder, 'rev-parse', '--abbrev-ref', 'HEAD').trim(),
+          branchOf(id),
+          'the worktree is on its branch',
+        );
       }
       expectTrue(folders[first] !== folders[second], 'two sessions, two folders', 'different', folders);
-      expectEqual(
-        worktreePaths(repo).sort(),
-        [repo, folders[first], folders[second]].sort(),
-        'git worktree list',
-      );
+      expectEqual(worktreePaths(repo).sort(), [repo, folders[first], folders[second]].sort(), 'git worktree list');
       const branches = git(repo, 'branch', '--format=%(refname:short)').split('\n').filter(Boolean);
-      for (const id of [first, second]) expectTrue(branches.includes(branchOf(id)), 'git branch lists it', branchOf(id), branches);
+      for (const id of [first, second])
+        expectTrue(branches.includes(branchOf(id)), 'git branch lists it', branchOf(id), branches);
 
-      expectTrue(existsSync(path.join(folders[first], 'from-first.txt')), 'the file is in the first worktree', 'present', 'absent');
-      expectTrue(!existsSync(path.join(folders[second], 'from-first.txt')), 'the second worktree lacks it', 'absent', 'present');
+      expectTrue(
+        existsSync(path.join(folders[first], 'from-first.txt')),
+        'the file is in the first worktree',
+        'present',
+        'absent',
+      );
+      expectTrue(
+        !existsSync(path.join(folders[second], 'from-first.txt')),
+        'the second worktree lacks it',
+        'absent',
+        'present',
+      );
       expectTrue(!existsSync(path.join(repo, 'from-first.txt')), 'the main checkout lacks it', 'absent', 'present');
-      expectEqual(readFileSync(path.join(folders[second], 'README.md'), 'utf8'), 'shop\n', 'a worktree starts from the commit');
-      expectEqual(readFileSync(path.join(repo, 'README.md'), 'utf8'), 'shop, being edited by its owner\n', 'the user work stays');
+      expectEqual(
+        readFileSync(path.join(folders[second], 'README.md'), 'utf8'),
+        'shop\n',
+        'a worktree starts from the commit',
+      );
+      expectEqual(
+        readFileSync(path.join(repo, 'README.md'), 'utf8'),
+        'shop, being edited by its owner\n',
+        'the user work stays',
+      );
 
       await app.open(`/project/${projectId}`);
       const rowOf = (id) => `//aside//button[contains(@class, "rail-row") and .//span[text()="${branchOf(id)}"]]`;
@@ -151,7 +170,12 @@ export const tests = [
         what: "the Git tab shows the worktree's change",
         expected: 'from-first.txt among the changes',
       });
-      expectTrue(!(await app.text('.git-list')).includes('README.md'), "the main checkout's change is not shown", 'absent', 'present');
+      expectTrue(
+        !(await app.text('.git-list')).includes('README.md'),
+        "the main checkout's change is not shown",
+        'absent',
+        'present',
+      );
       await app.capture('worktree-git-tab');
       await app.click('button*=Main checkout');
       await waitFor(() => app.text('.git-list'), {
@@ -175,7 +199,12 @@ export const tests = [
         what: 'the project page says where the changed worktree stays',
         expected: folders[first],
       });
-      expectTrue(existsSync(path.join(folders[first], 'from-first.txt')), 'a changed worktree is kept', 'present', 'gone');
+      expectTrue(
+        existsSync(path.join(folders[first], 'from-first.txt')),
+        'a changed worktree is kept',
+        'present',
+        'gone',
+      );
       expectEqual(worktreePaths(repo).sort(), [repo, folders[first]].sort(), 'git worktree list after the deletions');
     },
   },

@@ -163,7 +163,7 @@ desk::Result<WorktreeRemoval> git_worktree_remove(std::string_view root, std::st
 desk::Json to_json(const WorktreeRemoval& removal) {
   const char* outcome = removal.outcome == WorktreeRemoval::Outcome::Removed ? "removed"
                         : removal.outcome == WorktreeRemoval::Outcome::Kept  ? "kept"
-                                                                              : "absent";
+                                                                             : "absent";
   desk::Json json = desk::Json::object();
   json["folder"] = removal.folder;
   json["outcome"] = outcome;

@@ -172,7 +172,8 @@ TEST_F(SessionWorktree, CommandsThroughTheRouter) {
   EXPECT_EQ(missing.text,
             "invalid args `branch` for command `git_worktree_remove`: command git_worktree_remove missing required key "
             "branch");
-  auto removed = testing::call(app, "git_worktree_remove", desk::Json{{"path", repo}, {"branch", "session/keen-ibex-1"}});
+  auto removed =
+      testing::call(app, "git_worktree_remove", desk::Json{{"path", repo}, {"branch", "session/keen-ibex-1"}});
   ASSERT_TRUE(removed.ok) << removed.text;
   EXPECT_NE(removed.text.find(R"("outcome":"removed")"), std::string::npos) << removed.text;
 }
