@@ -1,4 +1,4 @@
-import { render, screen, waitFor } from '@testing-library/react';
+import { act, render, screen, waitFor } from '@testing-library/react';
 import userEvent from '@testing-library/user-event';
 import { createMemoryRouter, RouterProvider, useLocation } from 'react-router';
 import { describe, expect, it, vi } from 'vitest';
@@ -89,6 +89,18 @@ describe('a worktree session', () => {
     await user.click(screen.getByRole('button', { name: /Retry/ }));
     await waitFor(() => expect(spawns()).toHaveLength(1));
     expect(spawns()[0]!.cwd).toBe(tree);
+  });
+
+  it('a return to the session shows its terminal at once while the folder is asked for again', async () => {
+    fakeDesk.respond('git_worktree_add', () => tree);
+    const { router } = await openPage([isolated]);
+    await waitFor(() => expect(spawns()).toHaveLength(1));
+    await act(() => router.navigate('/project/p1'));
+    fakeDesk.respond('git_worktree_add', () => new Promise(() => {}));
+    await act(() => router.navigate('/session/s1'));
+    expect(screen.queryByText("Preparing the session's worktree…")).toBeNull();
+    expect(document.querySelector('[data-testid="terminal-host"]')).not.toBeNull();
+    expect(adds()).toHaveLength(2);
   });
 
   it('a main-checkout session makes no worktree and runs in the project folder', async () => {

@@ -15,6 +15,10 @@ export type SessionFolder =
 // Names tried when the session's branch exists already; each new one is random, so a second clash is rare.
 const BRANCH_TRIES = 8;
 
+// Folders already made in this window, so that a return to a session shows its terminal at once
+// while the folder is asked for again.
+const knownFolders = new Map<string, string>();
+
 export const takenText = 'Every branch name tried for this session is taken in the repository.';
 
 async function worktreeFolder(session: Session, projectPath: string): Promise<string> {
@@ -34,7 +38,10 @@ async function worktreeFolder(session: Session, projectPath: string): Promise<st
 // `wanted`: whether the session is starting (a held session makes nothing until its Start).
 export function useSessionFolder(session: Session, project: Project, wanted: boolean): SessionFolder {
   const isolated = session.worktree && isDesktop;
-  const [folder, setFolder] = useState<SessionFolder>({ kind: 'preparing' });
+  const [folder, setFolder] = useState<SessionFolder>(() => {
+    const known = knownFolders.get(session.id);
+    return known === undefined ? { kind: 'preparing' } : { kind: 'ready', folder: known };
+  });
   const [tries, setTries] = useState(0);
   // The branch read when asking, not an input: renaming it must not ask again.
   const latest = useRef(session);
@@ -42,12 +49,18 @@ export function useSessionFolder(session: Session, project: Project, wanted: boo
   useCommand(
     () => {
       if (!isolated || !wanted) return undefined;
-      setFolder({ kind: 'preparing' });
+      if (!knownFolders.has(latest.current.id)) setFolder({ kind: 'preparing' });
       return worktreeFolder(latest.current, project.path);
     },
     [isolated, wanted, session.id, project.path, tries],
-    (made) => setFolder({ kind: 'ready', folder: made }),
-    (error) => setFolder({ kind: 'failed', error: errorText(error), retry: () => setTries((n) => n + 1) }),
+    (made) => {
+      knownFolders.set(session.id, made);
+      setFolder((shown) => (shown.kind === 'ready' && shown.folder === made ? shown : { kind: 'ready', folder: made }));
+    },
+    (error) => {
+      knownFolders.delete(session.id);
+      setFolder({ kind: 'failed', error: errorText(error), retry: () => setTries((n) => n + 1) });
+    },
   );
   if (!isolated) return { kind: 'ready', folder: project.path };
   return folder;
