@@ -129,6 +129,6 @@ describe('a worktree session', () => {
       branch: 'session/keen-otter-1',
     });
     expect(getSessions()).toEqual([]);
-    expect(screen.getByText(note)).toBeInTheDocument();
+    expect(await screen.findByText(note)).toBeInTheDocument();
   });
 });
