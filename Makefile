@@ -10,12 +10,17 @@ WERROR ?= OFF
 PREFIX ?= /usr/local
 DESTDIR ?=
 
-.PHONY: all deps ui build run test unit e2e bench install uninstall package format check-format clean
+.PHONY: all deps test-deps ui build test-build run test unit e2e bench install uninstall package format \
+  check-format clean
 
 all: build
 
+# What the program's build needs; test-deps adds the test tools and the end-to-end test packages.
 deps:
 	@scripts/install-deps
+
+test-deps: deps
+	@scripts/install-deps --tests
 
 # The web build runs again only when a file it reads changed: a digest of every file of the web
 # application outside node_modules (sources, tests it type-checks, package files, configuration) against
@@ -32,10 +37,14 @@ ui: deps
 	  fi; \
 	fi
 
-# The program plain in $(BUILD_DIR), then the native tests in $(SANITIZE_DIR) (they start that program).
+# The program alone, plain, in $(BUILD_DIR).
 build: ui
 	@cmake --preset default -B $(BUILD_DIR) -DVORN_WERROR=$(WERROR) >/dev/null
 	@cmake --build $(BUILD_DIR) -j $(JOBS)
+
+# The native tests in $(SANITIZE_DIR), on the libraries built again with sanitizers; they start the
+# program of $(BUILD_DIR).
+test-build: build test-deps
 	@cmake --preset sanitize -B $(SANITIZE_DIR) -DVORN_WERROR=$(WERROR) \
 	  -DVORN_PROGRAM_DIR=$(abspath $(BUILD_DIR))/bin >/dev/null
 	@cmake --build $(SANITIZE_DIR) -j $(JOBS)
@@ -43,20 +52,21 @@ build: ui
 run: build
 	$(BUILD_DIR)/bin/vorn
 
-test: build
+test: test-build
 	@BUILD_DIR=$(BUILD_DIR) scripts/run-tests all
 
-unit: build
+unit: test-build
 	@BUILD_DIR=$(BUILD_DIR) scripts/run-tests unit
 
-e2e: build
+e2e: build test-deps
 	@BUILD_DIR=$(BUILD_DIR) scripts/run-tests e2e
 
-bench: build
+bench: build test-deps
 	@if [ -x bench/run ]; then BUILD_DIR=$(BUILD_DIR) bench/run; else echo "no benchmarks yet"; fi
 
+# The package's layout, with the program stripped.
 install: build
-	@DESTDIR="$(DESTDIR)" cmake --install $(BUILD_DIR) --prefix "$(PREFIX)"
+	@DESTDIR="$(DESTDIR)" scripts/install $(BUILD_DIR) "$(PREFIX)"
 
 uninstall: build
 	@DESTDIR="$(DESTDIR)" scripts/uninstall $(BUILD_DIR) "$(PREFIX)"
@@ -70,11 +80,11 @@ package: build
 CXX_FILES := git ls-files -z '*.cpp' '*.h'
 WEB_FILES := git ls-files -z '*.ts' '*.tsx' '*.css' '*.mjs' '*.js'
 PRETTIER := $(UI_DIR)/node_modules/.bin/prettier
-format: deps
+format: test-deps
 	@$(CXX_FILES) | xargs -0 clang-format -i
 	@$(WEB_FILES) | xargs -0 $(PRETTIER) --write --log-level warn
 
-check-format: deps
+check-format: test-deps
 	@$(CXX_FILES) | xargs -0 clang-format --dry-run -Werror
 	@$(WEB_FILES) | xargs -0 $(PRETTIER) --check --log-level warn
 
