@@ -14,8 +14,9 @@ namespace vorn {
 // Window-event hook: a close request only hides the window, and tells the main window's page.
 void hide_on_close(desk::Window& window, desk::WindowEvent& event);
 
-// Single-instance callback: focuses `main` (only effective while it is visible and not minimised).
-void on_second_instance(desk::AppHandle& app, std::vector<std::string> args, std::string cwd);
+// Single-instance callback: a later launch always brings `main` back, shown, raised and focused, and
+// ends the launcher's startup notification; its arguments are ignored.
+void on_second_instance(desk::AppHandle& app, desk::LaterLaunch launch);
 
 // Run-event handler: stops every terminal session on the exit request and on the exit.
 void on_run_event(desk::AppHandle& app, const desk::RunEvent& event);

@@ -62,6 +62,9 @@ class Window {
   // Shows, unminimises and focuses in one step: the system reports the end of the minimised state
   // only later, so set_focus right after unminimize would still find the window minimised.
   virtual void present() = 0;
+  // present() for a later launch: hands the desktop the launch's startup id or activation token, which
+  // ends the launcher's startup notification and lets the window come to the front.
+  virtual void present_for_launch(std::string startup_id, std::string activation_token) = 0;
   virtual void set_size(Size logical) = 0;
   virtual void set_position(Position logical) = 0;
   virtual void eval(std::string script) = 0;

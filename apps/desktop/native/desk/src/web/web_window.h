@@ -23,7 +23,7 @@ class WebWindow final : public Window, public std::enable_shared_from_this<WebWi
   ~WebWindow() override;
 
   // Main thread, once the shared pointer exists: connects signals, loads the page, shows.
-  void open(const WindowOptions& options, const Icon& icon);
+  void open(const WindowOptions& options, const std::vector<Icon>& icons);
   // Main thread: destroys the GTK window without asking the hooks (application exit).
   void destroy_now();
 
@@ -33,6 +33,7 @@ class WebWindow final : public Window, public std::enable_shared_from_this<WebWi
   void unminimize() override;
   void set_focus() override;
   void present() override;
+  void present_for_launch(std::string startup_id, std::string activation_token) override;
   void set_size(Size logical) override;
   void set_position(Position logical) override;
   void eval(std::string script) override;

@@ -9,7 +9,7 @@ int main() {
   context.config.product_name = "LaterLaunch";
   context.config.identifier = DESK_TEST_IDENTIFIER;
   desk::Builder builder;
-  builder.plugin_single_instance([](desk::AppHandle&, std::vector<std::string>, std::string) {});
+  builder.plugin_single_instance([](desk::AppHandle&, desk::LaterLaunch) {});
   auto app = builder.build(std::move(context));
   std::fprintf(stderr, "no running instance took the launch: %s\n", app ? "built" : app.error().c_str());
   return 3;
