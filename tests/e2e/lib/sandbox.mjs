@@ -98,6 +98,7 @@ export class Sandbox {
     const ready = await waitUntil(() => bus.stdout.includes('\n'), 10000);
     if (!ready) throw new Error(`dbus-daemon did not start: ${bus.stderr}`);
     this.busAddress = bus.stdout.trim();
+    this.bus = bus;
   }
 
   // Starts WebKitWebDriver and a session whose browser is the program; resolves with an App.

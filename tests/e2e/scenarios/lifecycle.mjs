@@ -1,8 +1,9 @@
-// The process as a whole: its main window, closing, a second launch, no display, and quiet logging.
+// The process as a whole: its main window, closing, a second launch, no display, the session bus going
+// away, and quiet logging.
 import { execFileSync } from 'node:child_process';
 import { expectEqual, expectTrue, waitFor } from '../lib/expect.mjs';
 import { xdotool, xwininfo } from '../lib/app.mjs';
-import { isAlive, sleep, waitUntil } from '../lib/processes.mjs';
+import { commandLine, isAlive, markedPids, sleep, waitUntil } from '../lib/processes.mjs';
 
 function sizeHints(sandbox, windowId) {
   const out = execFileSync('xprop', ['-id', String(windowId), 'WM_NORMAL_HINTS'], {
@@ -75,6 +76,29 @@ export const tests = [
       expectTrue(isAlive(pid), 'the first instance after the second launch', 'running', `process ${pid} gone`);
       expectEqual(await app.invoke('plugin:window|is_visible'), true, 'the first instance still answers');
       expectEqual(app.pid(), pid, 'still one program, the first');
+    },
+  },
+  {
+    name: 'the session bus going away leaves the program, its window and its agents running',
+    async run(sandbox) {
+      const app = await sandbox.launch();
+      const pid = app.pid();
+      const id = 'bus-agent';
+      const spawned = await app.spawnTerminal({ id, cwd: sandbox.home, program: 'claude', args: [], cols: 80, rows: 24 });
+      expectEqual(spawned, { ok: true, value: null }, 'pty_spawn of the stand-in claude');
+      await app.waitForOutput(id, new RegExp(`terminal: ${id}`));
+      const agents = () => markedPids(sandbox.tag).filter((p) => /\/bin\/claude\b/.test(commandLine(p)));
+      const before = agents();
+      expectEqual(before.length, 1, 'the agent processes before the bus goes');
+
+      sandbox.bus.child.kill('SIGKILL');
+      await exitOf(sandbox.bus, 10000);
+      // GLib notices the closed connection on the next turn of the loop; give it a few.
+      await sleep(2000);
+      expectTrue(isAlive(pid), 'the program after the bus went away', 'running', `process ${pid} gone`);
+      expectEqual(await app.invoke('pty_running'), [id], 'the terminals after the bus went away');
+      expectEqual(agents(), before, 'the agent processes after the bus went away');
+      expectEqual(await app.invoke('plugin:window|is_visible'), true, 'the main window after the bus went away');
     },
   },
   {

@@ -6,6 +6,7 @@
 #include <algorithm>
 #include <cstdlib>
 #include <filesystem>
+#include <memory>
 #include <optional>
 #include <string>
 #include <vector>
@@ -177,8 +178,8 @@ TEST_F(TrayProgram, MenuBringsAMinimisedMainWindowToTheFront) {
     run_out({"xdotool", "windowunmap", id}, env_);
     ASSERT_TRUE(spin_until([&] { return visible_windows() == 0; }, std::chrono::seconds(10))) << label;
     ASSERT_FALSE(focused()) << label;
-    // The menu is rebuilt with new item ids whenever the page reports its sessions, so a click can
-    // name an item that just went away: read the menu afresh and click again until the window is back.
+    // The menu gets new item ids when the page reports changed sessions, so a click can name an item
+    // that just went away: read the menu afresh and click again until the window is back.
     bool forward = false;
     for (int attempt = 0; attempt < 5 && !forward; ++attempt) {
       LayoutEntry root = get_layout(watcher_.connection(), item_, "/MenuBar");
@@ -189,6 +190,61 @@ TEST_F(TrayProgram, MenuBringsAMinimisedMainWindowToTheFront) {
     EXPECT_TRUE(forward) << label << ": restored " << visible_windows() << ", focus "
                          << run_out({"xdotool", "getwindowfocus"}, env_);
   }
+}
+
+// With a panel showing the icon, a later launch (the desktop's launcher) still brings the window back.
+TEST_F(TrayProgram, ALaterLaunchBringsTheHiddenWindowBackThoughTheIconShows) {
+  start();
+  ASSERT_TRUE(spin_until([&] { return visible_windows() == 1; }, std::chrono::seconds(10))) << "main window";
+  std::string ids = run_out({"xdotool", "search", "--onlyvisible", "--name", "^Vorn$"}, env_);
+  run_out({"xdotool", "windowunmap", ids.substr(0, ids.find('\n'))}, env_);
+  ASSERT_TRUE(spin_until([&] { return visible_windows() == 0; }, std::chrono::seconds(10)));
+  std::string bin = std::string(VORN_BIN_DIR) + "/vorn";
+  std::vector<char*> argv = {bin.data(), nullptr};
+  std::vector<char*> envp;
+  for (auto& s : env_) envp.push_back(s.data());
+  envp.push_back(nullptr);
+  gint status = -1;
+  ASSERT_TRUE(g_spawn_sync(nullptr, argv.data(), envp.data(), G_SPAWN_DEFAULT, nullptr, nullptr, nullptr, nullptr,
+                           &status, nullptr));
+  EXPECT_TRUE(g_spawn_check_wait_status(status, nullptr)) << "the later launch's status " << status;
+  EXPECT_TRUE(spin_until([&] { return visible_windows() == 1; }, std::chrono::seconds(30))) << "still hidden";
+}
+
+// The page reports its sessions every few seconds; while they stay the same the menu is not rebuilt,
+// so its ids stay valid for a panel that read them earlier.
+TEST_F(TrayProgram, TheMenuKeepsItsIdsWhileNothingChanges) {
+  auto web_app = fs::path(VORN_TEST_DATA).parent_path().parent_path().parent_path() / "dist" / "index.html";
+  if (!fs::exists(web_app)) GTEST_SKIP() << "built without the web application";
+  start();
+  // After the page's first report the menu shows its sessions (none).
+  LayoutEntry before;
+  ASSERT_TRUE(spin_until(
+      [&] {
+        before = get_layout(watcher_.connection(), item_, "/MenuBar");
+        return find_label(before, "No sessions yet") != nullptr;
+      },
+      std::chrono::seconds(30)));
+  int updates = 0;
+  guint subscription = g_dbus_connection_signal_subscribe(
+      watcher_.connection(), nullptr, "com.canonical.dbusmenu", "LayoutUpdated", "/MenuBar", nullptr,
+      G_DBUS_SIGNAL_FLAGS_NONE,
+      [](GDBusConnection*, const gchar*, const gchar*, const gchar*, const gchar*, GVariant*, gpointer data) {
+        ++*static_cast<int*>(data);
+      },
+      &updates, nullptr);
+  // Several of the page's reports.
+  spin_for(std::chrono::seconds(10));
+  g_dbus_connection_signal_unsubscribe(watcher_.connection(), subscription);
+  EXPECT_EQ(updates, 0);
+  LayoutEntry after = get_layout(watcher_.connection(), item_, "/MenuBar");
+  const LayoutEntry* quit_before = find_label(before, "Quit Vorn");
+  const LayoutEntry* quit_after = find_label(after, "Quit Vorn");
+  ASSERT_TRUE(quit_before && quit_after);
+  EXPECT_EQ(quit_after->id, quit_before->id);
+  // An id read before all that still works.
+  click(watcher_.connection(), item_, "/MenuBar", quit_before->id);
+  EXPECT_EQ(exit_status(std::chrono::seconds(20)), 0);
 }
 
 TEST_F(TrayProgram, PageRefreshReplacesTheTooltip) {
@@ -216,6 +272,97 @@ TEST_F(TrayProgram, MenuShowsTheSessionsAndQuitEndsWithZero) {
   ASSERT_TRUE(quit);
   click(watcher_.connection(), item_, "/MenuBar", quit->id);
   EXPECT_EQ(exit_status(std::chrono::seconds(10)), 0);
+}
+
+// A session bus of the test's own at a fixed address, which the test ends and starts again.
+class RestartableBus {
+ public:
+  explicit RestartableBus(fs::path socket) : socket_(std::move(socket)) { start(); }
+  ~RestartableBus() { stop(); }
+  std::string address() const { return "unix:path=" + socket_.string(); }
+  void start() {
+    std::string listen = "--address=" + address();
+    const gchar* argv[] = {"dbus-daemon",  "--session",         "--nofork", "--nopidfile",
+                           listen.c_str(), "--print-address=1", nullptr};
+    gint out = -1;
+    if (!g_spawn_async_with_pipes(nullptr, const_cast<gchar**>(argv), nullptr,
+                                  GSpawnFlags(G_SPAWN_SEARCH_PATH | G_SPAWN_DO_NOT_REAP_CHILD),
+                                  PrivateBus::die_with_parent, nullptr, &pid_, nullptr, &out, nullptr, nullptr))
+      return;
+    char c;
+    while (read(out, &c, 1) == 1 && c != '\n') {
+    }
+    close(out);
+  }
+  void stop() {
+    if (pid_ <= 0) return;
+    kill(pid_, SIGKILL);
+    waitpid(pid_, nullptr, 0);
+    pid_ = 0;
+    unlink(socket_.c_str());
+  }
+  GDBusConnection* client() const {
+    GDBusConnection* c =
+        g_dbus_connection_new_for_address_sync(address().c_str(),
+                                               GDBusConnectionFlags(G_DBUS_CONNECTION_FLAGS_AUTHENTICATION_CLIENT |
+                                                                    G_DBUS_CONNECTION_FLAGS_MESSAGE_BUS_CONNECTION),
+                                               nullptr, nullptr, nullptr);
+    if (c) g_dbus_connection_set_exit_on_close(c, FALSE);
+    return c;
+  }
+
+ private:
+  fs::path socket_;
+  GPid pid_ = 0;
+};
+
+// The bus going away takes the tray icon, not the program (GLib's shared connection would end it on
+// close); a bus at the same address brings the icon back.
+TEST(TrayProgramBus, AKilledBusKeepsTheProgramAndTheIconComesBackWithABus) {
+  VirtualDisplay display;
+  if (display.name().empty()) GTEST_SKIP() << "Xvfb did not start";
+  fs::path home = fs::temp_directory_path() / ("vorn-tray-bus-" + std::to_string(getpid()));
+  fs::create_directories(home / "run");
+  fs::permissions(home / "run", fs::perms::owner_all);
+  RestartableBus bus(home / "bus");
+  std::vector<std::string> env = {"DISPLAY=" + display.name(),
+                                  "DBUS_SESSION_BUS_ADDRESS=" + bus.address(),
+                                  "HOME=" + home.string(),
+                                  "XDG_RUNTIME_DIR=" + (home / "run").string(),
+                                  "PATH=/usr/bin:/bin",
+                                  "NO_AT_BRIDGE=1",
+                                  "GDK_BACKEND=x11"};
+  GPid pid = 0;
+  {
+    auto watcher = std::make_unique<TestWatcher>(bus.client());
+    std::string bin = std::string(VORN_BIN_DIR) + "/vorn";
+    std::vector<char*> argv = {bin.data(), nullptr};
+    std::vector<char*> envp;
+    for (auto& s : env) envp.push_back(s.data());
+    envp.push_back(nullptr);
+    ASSERT_TRUE(g_spawn_async(nullptr, argv.data(), envp.data(), G_SPAWN_DO_NOT_REAP_CHILD, PrivateBus::die_with_parent,
+                              nullptr, &pid, nullptr));
+    ASSERT_TRUE(spin_until([&] { return !watcher->registered.empty(); }, std::chrono::seconds(30)))
+        << "the tray never registered";
+    bus.stop();
+    watcher.reset();
+  }
+  // Time for the program to notice; it must still run.
+  spin_for(std::chrono::seconds(2));
+  int status = 0;
+  EXPECT_EQ(waitpid(pid, &status, WNOHANG), 0) << "the program ended with the bus: status " << status;
+  EXPECT_EQ(run_out({"xdotool", "search", "--onlyvisible", "--name", "^Vorn$"}, env).empty(), false)
+      << "the window went with the bus";
+
+  bus.start();
+  TestWatcher watcher(bus.client());
+  EXPECT_TRUE(spin_until([&] { return !watcher.registered.empty(); }, std::chrono::seconds(60)))
+      << "the icon did not come back";
+  kill(pid, SIGTERM);
+  EXPECT_TRUE(spin_until([&] { return waitpid(pid, &status, WNOHANG) == pid; }, std::chrono::seconds(30)));
+  EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << status;
+  std::error_code ec;
+  fs::remove_all(home, ec);
 }
 
 }  // namespace

@@ -35,6 +35,8 @@ struct MenuItem {
   static MenuItem item(std::string id, std::string text, bool enabled = true, std::string_view accelerator = {});
   static MenuItem separator();
   static MenuItem submenu(std::string text, std::vector<MenuItem> items, bool enabled = true);
+
+  bool operator==(const MenuItem&) const = default;
 };
 
 struct Menu {
@@ -44,6 +46,8 @@ struct Menu {
     items.push_back(std::move(item));
     return *this;
   }
+
+  bool operator==(const Menu&) const = default;
 };
 
 }  // namespace desk

@@ -1,6 +1,7 @@
 #pragma once
 // The menu-bar icon: a StatusNotifierItem on the session bus with its menu exported over dbusmenu.
-// Trays live in the application's tray store for the life of the process.
+// Trays live in the application's tray store for the life of the process. Without a session bus a
+// tray has no icon; it shows again when a bus that went away comes back.
 #include <memory>
 #include <optional>
 #include <span>
@@ -52,7 +53,8 @@ struct TrayOptions {
 
 class Tray {
  public:
-  // Exports the icon and keeps it in the tray store. Main thread only.
+  // Exports the icon and keeps it in the tray store; without a session bus, only keeps it (and logs
+  // why). Main thread only.
   static Result<std::shared_ptr<Tray>> create(AppHandle& app, TrayOptions options);
 
   Tray(AppHandle& app, TrayOptions options);
@@ -63,7 +65,8 @@ class Tray {
   const std::string& id() const { return options_.id; }
   AppHandle& app() const { return app_; }
 
-  // Replaces the whole menu; item ids are reported as given. Main thread only.
+  // Replaces the whole menu; item ids are reported as given. A menu equal to the one shown changes
+  // nothing, so a panel's item ids stay valid. Main thread only.
   void set_menu(Menu menu);
   void set_tooltip(std::string text);
   void set_icon(Icon icon, bool as_template);
@@ -73,9 +76,13 @@ class Tray {
 
  private:
   Result<Done> start(int sequence);
+  // Exports the icon on `bus`, or drops it when the bus is gone (null).
+  Result<Done> attach(void* bus);
 
   AppHandle& app_;
   TrayOptions options_;
+  int sequence_ = 0;
+  int bus_subscription_ = -1;
   std::unique_ptr<detail::StatusNotifierItem> item_;
 };
 

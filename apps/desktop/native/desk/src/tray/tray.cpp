@@ -4,6 +4,8 @@
 #include <mutex>
 #include <vector>
 
+#include "desk/log.h"
+#include "runtime/session_bus.h"
 #include "tray/tray_image.h"
 #include "tray/tray_item.h"
 
@@ -32,7 +34,10 @@ Icon shown_icon(const Icon& icon, bool as_template) { return as_template ? detai
 
 Tray::Tray(AppHandle& app, TrayOptions options) : app_(app), options_(std::move(options)) {}
 
-Tray::~Tray() = default;
+Tray::~Tray() {
+  if (auto* bus = app_.try_state<detail::SessionBus>(); bus && bus_subscription_ >= 0)
+    bus->unsubscribe(bus_subscription_);
+}
 
 Result<std::shared_ptr<Tray>> Tray::create(AppHandle& app, TrayOptions options) {
   detail::TrayStore& trays = store(app);
@@ -49,6 +54,25 @@ Result<std::shared_ptr<Tray>> Tray::create(AppHandle& app, TrayOptions options) 
 }
 
 Result<Done> Tray::start(int sequence) {
+  sequence_ = sequence;
+  auto* bus = app_.try_state<detail::SessionBus>();
+  if (bus)
+    bus_subscription_ = bus->subscribe([this](GDBusConnection* connection) {
+      if (auto attached = attach(connection); !attached)
+        logger("desk::tray")->warn("the tray icon cannot come back: {}", attached.error());
+    });
+  if (!bus || !bus->connection()) {
+    logger("desk::tray")
+        ->warn("no session bus ({}): running without the tray icon",
+               bus ? bus->why_none() : std::string("none prepared"));
+    return Done{};
+  }
+  return attach(bus->connection());
+}
+
+Result<Done> Tray::attach(void* bus) {
+  item_.reset();
+  if (!bus) return Done{};
   detail::TrayItemProperties properties;
   properties.id = options_.id;
   properties.title = app_.context().config.product_name;
@@ -75,24 +99,29 @@ Result<Done> Tray::start(int sequence) {
     if (options_.on_menu_event) options_.on_menu_event(app_, item_id);
   };
 
-  auto made = detail::StatusNotifierItem::create(sequence, std::move(properties), options_.menu, std::move(callbacks));
+  auto made = detail::StatusNotifierItem::create(static_cast<GDBusConnection*>(bus), sequence_, std::move(properties),
+                                                 options_.menu, std::move(callbacks));
   if (!made) return Error{made.error()};
   item_ = std::move(*made);
   return Done{};
 }
 
 void Tray::set_menu(Menu menu) {
-  item_->set_menu(menu);
+  // Rebuilding renumbers every entry: a panel would reload the layout, and a click on an entry it
+  // read a moment before would name an id that no longer exists.
+  if (menu == options_.menu) return;
+  if (item_) item_->set_menu(menu);
   options_.menu = std::move(menu);
 }
 
 void Tray::set_tooltip(std::string text) {
+  if (text == options_.tooltip) return;
   options_.tooltip = text;
-  item_->set_tooltip(std::move(text));
+  if (item_) item_->set_tooltip(std::move(text));
 }
 
 void Tray::set_icon(Icon icon, bool as_template) {
-  item_->set_icon(shown_icon(icon, as_template));
+  if (item_) item_->set_icon(shown_icon(icon, as_template));
   options_.icon = std::move(icon);
   options_.icon_as_template = as_template;
 }

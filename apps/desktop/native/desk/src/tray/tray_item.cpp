@@ -115,14 +115,11 @@ GVariant* shortcut(const Accelerator& acc) {
 StatusNotifierItem::StatusNotifierItem(Passkey, TrayItemProperties properties, TrayItemCallbacks callbacks)
     : properties_(std::move(properties)), callbacks_(std::move(callbacks)), cancellable_(g_cancellable_new()) {}
 
-Result<std::unique_ptr<StatusNotifierItem>> StatusNotifierItem::create(int sequence, TrayItemProperties properties,
-                                                                       const Menu& menu, TrayItemCallbacks callbacks) {
-  GError* raw = nullptr;
-  GPtr<GDBusConnection> bus(g_bus_get_sync(G_BUS_TYPE_SESSION, nullptr, &raw));
-  GErrorPtr error(raw);
-  if (!bus) return Error{std::string("no session bus: ") + (error ? error->message : "unknown error")};
+Result<std::unique_ptr<StatusNotifierItem>> StatusNotifierItem::create(GDBusConnection* bus, int sequence,
+                                                                       TrayItemProperties properties, const Menu& menu,
+                                                                       TrayItemCallbacks callbacks) {
   auto item = std::make_unique<StatusNotifierItem>(Passkey(), std::move(properties), std::move(callbacks));
-  if (auto exported = item->export_on(bus.get(), sequence, menu); !exported) return Error{exported.error()};
+  if (auto exported = item->export_on(bus, sequence, menu); !exported) return Error{exported.error()};
   return item;
 }
 

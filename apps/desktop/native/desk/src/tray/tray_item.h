@@ -42,10 +42,11 @@ class StatusNotifierItem {
   };
 
  public:
-  // Owns org.kde.StatusNotifierItem-<pid>-<sequence>, exports the item and its menu, and registers
-  // with every StatusNotifierWatcher that appears on the bus. Main thread only.
-  static Result<std::unique_ptr<StatusNotifierItem>> create(int sequence, TrayItemProperties properties,
-                                                            const Menu& menu, TrayItemCallbacks callbacks);
+  // Owns org.kde.StatusNotifierItem-<pid>-<sequence> on `bus`, exports the item and its menu, and
+  // registers with every StatusNotifierWatcher that appears there. Main thread only.
+  static Result<std::unique_ptr<StatusNotifierItem>> create(GDBusConnection* bus, int sequence,
+                                                            TrayItemProperties properties, const Menu& menu,
+                                                            TrayItemCallbacks callbacks);
   ~StatusNotifierItem();
   StatusNotifierItem(const StatusNotifierItem&) = delete;
   StatusNotifierItem& operator=(const StatusNotifierItem&) = delete;

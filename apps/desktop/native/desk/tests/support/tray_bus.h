@@ -132,7 +132,9 @@ inline void call(GDBusConnection* c, const std::string& dest, const char* path, 
 // Owns org.kde.StatusNotifierWatcher on its own connection and records the registrations.
 class TestWatcher {
  public:
-  explicit TestWatcher(const PrivateBus& bus) : conn_(bus.open_client()) {
+  explicit TestWatcher(const PrivateBus& bus) : TestWatcher(bus.open_client()) {}
+  // On a client connection of the caller's, which the watcher then owns.
+  explicit TestWatcher(GDBusConnection* client) : conn_(client) {
     static const char* xml =
         "<node><interface name='org.kde.StatusNotifierWatcher'>"
         "<method name='RegisterStatusNotifierItem'><arg type='s' direction='in'/></method>"

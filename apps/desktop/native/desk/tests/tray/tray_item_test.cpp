@@ -56,7 +56,8 @@ std::unique_ptr<StatusNotifierItem> make_item(int seq, Recorded& rec, const Menu
   p.title = "Test";
   p.tooltip = "Hello";
   p.icon = glyph();
-  auto made = StatusNotifierItem::create(seq, p, menu, recording(rec));
+  desk::GPtr<GDBusConnection> bus(g_bus_get_sync(G_BUS_TYPE_SESSION, nullptr, nullptr));
+  auto made = StatusNotifierItem::create(bus.get(), seq, p, menu, recording(rec));
   if (!made) {
     ADD_FAILURE() << made.error();
     return nullptr;
