@@ -1,3 +1,10 @@
+#include <iostream>
+
+#include "app/command_line.h"
 #include "app/lifecycle.h"
 
-int main() { vorn::run(); }
+int main(int argc, char** argv) {
+  if (auto answered = vorn::answer_command_line(std::vector<std::string>(argv, argv + argc), std::cout))
+    return *answered;
+  vorn::run();
+}

@@ -2,12 +2,15 @@
 
 #include <glib.h>
 #include <spdlog/sinks/base_sink.h>
+#include <spdlog/sinks/rotating_file_sink.h>
 #include <spdlog/sinks/stdout_sinks.h>
 #include <spdlog/spdlog.h>
+#include <sys/stat.h>
 
 #include <algorithm>
 #include <cctype>
 #include <cstdlib>
+#include <filesystem>
 #include <mutex>
 
 namespace desk {
@@ -38,22 +41,51 @@ std::string_view trim(std::string_view s) {
   return s;
 }
 
+constexpr size_t kLogFileSize = 1 << 20;
+constexpr size_t kLogFilesKept = 2;
+
 // Decides per record, so every logger can stay at trace and share one filter.
 class FilterSink final : public spdlog::sinks::base_sink<std::mutex> {
  public:
-  explicit FilterSink(LogFilter filter) : filter_(std::move(filter)) {}
+  FilterSink(LogFilter filter, std::unique_ptr<spdlog::sinks::sink> file)
+      : filter_(std::move(filter)), file_(std::move(file)) {}
 
  protected:
   void sink_it_(const spdlog::details::log_msg& msg) override {
     if (!filter_.enabled(std::string_view(msg.logger_name.data(), msg.logger_name.size()), msg.level)) return;
     out_.log(msg);
+    if (file_) {
+      file_->log(msg);
+      // A user reads the file while the program runs, or after it crashed: every line is there.
+      file_->flush();
+    }
   }
-  void flush_() override { out_.flush(); }
+  void flush_() override {
+    out_.flush();
+    if (file_) file_->flush();
+  }
 
  private:
   LogFilter filter_;
   spdlog::sinks::stdout_sink_st out_;
+  std::unique_ptr<spdlog::sinks::sink> file_;
 };
+
+// The rotating file, in a folder only this user reads; null (with the reason) when it cannot be made.
+std::unique_ptr<spdlog::sinks::sink> open_log_file(const std::string& file, std::string& why) {
+  std::error_code ec;
+  auto folder = std::filesystem::path(file).parent_path();
+  if (!std::filesystem::exists(folder, ec)) {
+    std::filesystem::create_directories(folder, ec);
+    if (!ec) ::chmod(folder.c_str(), 0700);
+  }
+  try {
+    return std::make_unique<spdlog::sinks::rotating_file_sink_st>(file, kLogFileSize, kLogFilesKept);
+  } catch (const std::exception& e) {
+    why = e.what();
+    return nullptr;
+  }
+}
 
 struct Installed {
   std::mutex mutex;
@@ -114,14 +146,34 @@ LogFilter log_filter_from_env(const char* name, std::string_view fallback) {
   return *def;
 }
 
-bool install_logger(LogFilter filter) {
+std::string log_file_path(const std::string& identifier, const std::string& file_name) {
+  const char* state = std::getenv("XDG_STATE_HOME");
+  std::string base;
+  if (state && *state == '/') {
+    base = state;
+  } else {
+    const char* home = std::getenv("HOME");
+    if (!home || !*home) return {};
+    base = std::string(home) + "/.local/state";
+  }
+  return base + "/" + identifier + "/" + file_name;
+}
+
+bool install_logger(LogFilter filter, const std::string& file) {
   auto& st = installed();
   std::lock_guard lock(st.mutex);
   if (st.sink) return false;
-  st.sink = std::make_shared<FilterSink>(std::move(filter));
+  std::string why;
+  auto file_sink = file.empty() ? nullptr : open_log_file(file, why);
+  st.sink = std::make_shared<FilterSink>(std::move(filter), std::move(file_sink));
   auto root = std::make_shared<spdlog::logger>("", st.sink);
   root->set_level(spdlog::level::trace);
   spdlog::set_default_logger(root);
+  if (!why.empty()) {
+    auto self = std::make_shared<spdlog::logger>("desk::log", st.sink);
+    self->set_level(spdlog::level::trace);
+    self->warn("no log file: {}", why);
+  }
   return true;
 }
 
