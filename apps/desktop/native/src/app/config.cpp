@@ -3,9 +3,11 @@
 #include <charconv>
 #include <cstdio>
 #include <cstdlib>
+#include <span>
 
 #include "config/capability.h"
 #include "config/identity.h"
+#include "desk/tray.h"
 
 namespace vorn {
 
@@ -15,6 +17,8 @@ constexpr unsigned char kDefaultIcon[] = {
 #include "config/default_icon.inc"
 };
 static_assert(sizeof kDefaultIcon == 32 * 32 * 4);
+
+#include "window_icons.inc"
 
 // "major.minor.patch" with plain decimal parts.
 bool is_semver(std::string_view v) {
@@ -60,6 +64,8 @@ desk::Context build_app_context(std::span<const desk::EmbeddedAsset> assets) {
 
   ctx.assets = desk::Assets(assets);
   ctx.default_icon = {32, 32, std::vector<unsigned char>(std::begin(kDefaultIcon), std::end(kDefaultIcon))};
+  for (auto png : kWindowIcons)
+    if (auto icon = desk::decode_png(png)) ctx.window_icons.push_back(std::move(*icon));
   return ctx;
 }
 
