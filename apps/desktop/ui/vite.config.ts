@@ -1,10 +1,17 @@
 /// <reference types="vitest/config" />
 import { defineConfig } from 'vite';
 import react from '@vitejs/plugin-react';
+import { readFileSync } from 'node:fs';
 import { fileURLToPath } from 'node:url';
+
+// The program's version, from its built-in identity, so that the page shows the one the program reports.
+const identity = readFileSync(new URL('../native/config/identity.h', import.meta.url), 'utf8');
+const version = /kVersion = "([^"]+)"/.exec(identity)?.[1];
+if (!version) throw new Error('no kVersion in native/config/identity.h');
 
 export default defineConfig({
   plugins: [react()],
+  define: { __VORN_VERSION__: JSON.stringify(version) },
   resolve: {
     // The package's "module" entry names a file it does not ship; its ES build is here.
     alias: [

@@ -1,5 +1,7 @@
 import { act, render, screen, within } from '@testing-library/react';
 import userEvent from '@testing-library/user-event';
+import { readFileSync } from 'node:fs';
+import { join } from 'node:path';
 import { describe, expect, it } from 'vitest';
 import type { AgentInfo, ToolInfo } from '../lib/bridge/types';
 import { fakeDesk } from '../test/fakeDesk';
@@ -121,6 +123,13 @@ describe('settings preferences and data', () => {
     });
     expect(within(row('Sessions')).getByText('0 recorded')).toBeInTheDocument();
     expect(within(row('Sessions')).getByText('1 projects')).toBeInTheDocument();
+  });
+
+  it('shows the version the program itself reports', async () => {
+    const identity = readFileSync(join(__dirname, '../../../native/config/identity.h'), 'utf8');
+    const version = /kVersion = "([^"]+)"/.exec(identity)?.[1];
+    await openSettings();
+    expect(within(row('Version')).getByText(`Vorn ${version}`)).toBeInTheDocument();
   });
 
   it('stores each switch and choice at once', async () => {

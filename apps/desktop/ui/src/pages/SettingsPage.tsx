@@ -3,6 +3,7 @@ import {
   Eye,
   GitBranchPlus,
   Hash,
+  Info,
   RotateCcw,
   Sparkles,
   Sun,
@@ -23,6 +24,7 @@ import { getPrefs, resetPrefs, setPref, usePrefs, type Prefs } from '../lib/stor
 import { useProjects } from '../lib/stores/projects';
 import { useSessions } from '../lib/stores/sessions';
 import { applyTheme } from '../lib/view/theme';
+import { appVersion } from '../lib/view/version';
 
 type SwitchPref = 'worktree' | 'background' | 'autoStart' | 'lineNumbers' | 'wrapLines' | 'keepRunningOnClose';
 
@@ -173,6 +175,15 @@ export function SettingsPage() {
                   <Sparkles size={12} /> Replay
                 </button>
               }
+            />
+          </SettingsSection>
+
+          <SettingsSection title="About">
+            <SettingsRow
+              icon={<Info size={15} />}
+              title="Version"
+              description="The version of Vorn running now."
+              control={<span className="faint meta">Vorn {appVersion}</span>}
             />
           </SettingsSection>
         </div>
