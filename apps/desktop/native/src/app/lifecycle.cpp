@@ -14,7 +14,6 @@
 #include "calls/router.h"
 #include "config/identity.h"
 #include "desk/log.h"
-#include "desk/tray.h"
 #include "terminals/table.h"
 #include "tray/tray.h"
 
@@ -67,7 +66,10 @@ desk::Context build_context_on_startup_thread() {
 }  // namespace
 
 void run() {
-  if (!desk::install_logger(desk::log_filter_from_env("VORN_LOG", "vorn=info"))) {
+  // The framework's own warnings (a listener it could not start, a tray without a bus) belong in the
+  // log a user reads as much as the program's.
+  auto filter = desk::log_filter_from_env("VORN_LOG", "vorn=info,desk=warn");
+  if (!desk::install_logger(std::move(filter), desk::log_file_path(std::string(config::kIdentifier), "vorn.log"))) {
     std::fprintf(stderr, "Unable to install the logger\n");
     std::exit(101);
   }
@@ -96,15 +98,11 @@ void hide_on_close(desk::Window& window, desk::WindowEvent& event) {
   event.prevent_close();
 }
 
-void on_second_instance(desk::AppHandle& app, std::vector<std::string>, std::string) {
-  // With no panel showing the tray icon, a later launch is the only way back to a hidden window.
-  app.run_on_main([&app] {
+void on_second_instance(desk::AppHandle& app, desk::LaterLaunch launch) {
+  // Whether or not a panel shows the tray icon: a launch from the desktop asks for the window.
+  app.run_on_main([&app, launch = std::move(launch)] {
     auto main = app.window(std::string(config::kMainLabel));
-    if (!main) return;
-    if (!desk::any_tray_registered(app) && (!main->is_visible() || main->is_minimized()))
-      main->present();
-    else
-      main->set_focus();
+    if (main) main->present_for_launch(launch.startup_id, launch.activation_token);
   });
 }
 

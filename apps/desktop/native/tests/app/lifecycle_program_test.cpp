@@ -6,6 +6,7 @@
 #include <unistd.h>
 
 #include <chrono>
+#include <csignal>
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
@@ -13,6 +14,7 @@
 #include <sstream>
 #include <thread>
 
+#include "support/startup_listener.h"
 #include "xvfb.h"
 
 namespace fs = std::filesystem;
@@ -57,19 +59,26 @@ class Program {
     }
   }
 
-  pid_t start(const std::string& tag) {
+  pid_t start(const std::string& tag, const std::vector<std::string>& args = {},
+              const std::vector<std::string>& extra_env = {}) {
     std::string out = (home_ / (tag + ".out")).string(), err = (home_ / (tag + ".err")).string();
     posix_spawn_file_actions_t actions;
     posix_spawn_file_actions_init(&actions);
     posix_spawn_file_actions_addopen(&actions, 1, out.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
     posix_spawn_file_actions_addopen(&actions, 2, err.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
     std::string bin = std::string(VORN_BIN_DIR) + "/vorn";
-    char* argv[] = {bin.data(), nullptr};
+    std::vector<std::string> argv_text = {bin};
+    argv_text.insert(argv_text.end(), args.begin(), args.end());
+    std::vector<char*> argv;
+    for (auto& a : argv_text) argv.push_back(a.data());
+    argv.push_back(nullptr);
+    std::vector<std::string> env_text = env_;
+    env_text.insert(env_text.end(), extra_env.begin(), extra_env.end());
     std::vector<char*> envp;
-    for (auto& e : env_) envp.push_back(e.data());
+    for (auto& e : env_text) envp.push_back(e.data());
     envp.push_back(nullptr);
     pid_t pid = -1;
-    posix_spawn(&pid, bin.c_str(), &actions, nullptr, argv, envp.data());
+    posix_spawn(&pid, bin.c_str(), &actions, nullptr, argv.data(), envp.data());
     posix_spawn_file_actions_destroy(&actions);
     return pid;
   }
@@ -95,6 +104,7 @@ class Program {
   std::string out(const std::string& tag = "main") const { return read_file(home_ / (tag + ".out")); }
   std::string err(const std::string& tag = "main") const { return read_file(home_ / (tag + ".err")); }
   fs::path socket() const { return home_ / "run" / "dev.vornlabs.app.vorn.sock"; }
+  fs::path log_file() const { return home_ / ".local" / "state" / "dev.vornlabs.app.vorn" / "vorn.log"; }
 
  private:
   fs::path home_;
@@ -177,8 +187,7 @@ TEST_F(ProgramTest, WindowHidesOnCloseAndLaterLaunchesHandOver) {
   EXPECT_FALSE(mapped(id));
   EXPECT_EQ(Program::wait_exit(vorn.pid(), 300ms), -1);
 
-  // A later launch while hidden: still 0. With no tray host on this display it is the only way back,
-  // so the window returns.
+  // A later launch while hidden: still 0, and the window returns, as it does with a tray icon showing.
   EXPECT_EQ(Program::wait_exit(vorn.start("third"), 20s), 0) << vorn.err("third");
   for (int i = 0; i < 100 && !mapped(id); ++i) std::this_thread::sleep_for(50ms);
   EXPECT_TRUE(mapped(id));
@@ -186,7 +195,6 @@ TEST_F(ProgramTest, WindowHidesOnCloseAndLaterLaunchesHandOver) {
   ::kill(vorn.pid(), SIGTERM);
   EXPECT_EQ(vorn.wait_main(20s), 0);
   EXPECT_FALSE(fs::exists(vorn.socket()));
-  EXPECT_EQ(vorn.out(), "");
 }
 
 TEST_F(ProgramTest, LaterLaunchBringsAMinimisedWindowToTheFront) {
@@ -208,9 +216,20 @@ TEST_F(ProgramTest, LaterLaunchBringsAMinimisedWindowToTheFront) {
   EXPECT_TRUE(focused()) << x("xdotool getwindowfocus");
 }
 
-TEST_F(ProgramTest, CtrlQQuitsWithZeroAndNothingIsLogged) {
-  for (const char* log : {"", "vorn=info,not a directive"}) {
-    Program vorn(home_, xvfb_.display(), std::string(log));
+// These tests give the program no session bus, which it says in its log, at the default filter; nothing
+// else is logged in a quiet run.
+TEST_F(ProgramTest, CtrlQQuitsWithZeroAndLogsOnlyWhatTheFilterLets) {
+  struct Case {
+    const char* log;
+    std::vector<std::string> lines;  // what each line holds, in order
+  } cases[] = {
+      {"", {}},
+      {"vorn=info,not a directive", {"[desk::tray] [warning] no session bus"}},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(std::string("VORN_LOG=") + c.log);
+    fs::remove_all(home_ / ".local");
+    Program vorn(home_, xvfb_.display(), std::string(c.log));
     vorn.start_main();
     std::string id = wait_for_window();
     ASSERT_FALSE(id.empty()) << vorn.err();
@@ -221,10 +240,90 @@ TEST_F(ProgramTest, CtrlQQuitsWithZeroAndNothingIsLogged) {
       key(id, "ctrl+q");
       code = vorn.wait_main(5s);
     }
-    EXPECT_EQ(code, 0) << "VORN_LOG=" << log;
+    EXPECT_EQ(code, 0);
     EXPECT_FALSE(fs::exists(vorn.socket()));
-    EXPECT_EQ(vorn.out(), "") << "VORN_LOG=" << log;
+    std::vector<std::string> lines;
+    std::istringstream out(vorn.out());
+    for (std::string line; std::getline(out, line);) lines.push_back(line);
+    ASSERT_EQ(lines.size(), c.lines.size()) << vorn.out();
+    for (size_t i = 0; i < lines.size(); ++i) EXPECT_NE(lines[i].find(c.lines[i]), std::string::npos) << lines[i];
+    // The log file a user finds holds what standard output got.
+    EXPECT_EQ(read_file(vorn.log_file()), vorn.out());
   }
+}
+
+TEST(ProgramOptions, VersionAndHelpAnswerWithoutStartingOrReachingAnInstance) {
+  fs::path home = fs::temp_directory_path() / ("vorn-options-" + std::to_string(::getpid()));
+  fs::remove_all(home);
+  fs::create_directories(home);
+  struct Case {
+    std::vector<std::string> args;
+    std::string out_starts;
+  } cases[] = {
+      {{"--version"}, "Vorn 0.1.0\n"},
+      {{"--help"}, "Usage: vorn [--help | --version]\n"},
+      {{"-h"}, "Usage: vorn"},
+      {{"ignored", "--version"}, "Vorn 0.1.0\n"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.args[0]);
+    // No display: a start would fail with 101, a hand-over would need a socket.
+    Program vorn(home, "", std::nullopt);
+    EXPECT_EQ(Program::wait_exit(vorn.start("options", c.args), 30s), 0);
+    EXPECT_EQ(vorn.out("options").rfind(c.out_starts, 0), 0u) << vorn.out("options");
+    EXPECT_EQ(vorn.err("options"), "");
+    EXPECT_TRUE(fs::is_empty(home / "run")) << "an option reached for the single instance";
+  }
+  fs::remove_all(home);
+}
+
+// A launch from the desktop's launcher while the window is hidden: the running instance shows the window
+// and ends the launcher's startup sequence (its busy cursor) with the id the launch carried.
+TEST_F(ProgramTest, LaterLaunchEndsItsStartupSequenceAndShowsTheHiddenWindow) {
+  vorn_test::StartupListener listener(xvfb_.display());
+  ASSERT_TRUE(listener.listening());
+  Program vorn(home_, xvfb_.display(), std::nullopt);
+  vorn.start_main();
+  std::string id = wait_for_window();
+  ASSERT_FALSE(id.empty()) << vorn.err();
+  for (int attempt = 0; attempt < 4 && mapped(id); ++attempt) {
+    key(id, "ctrl+w");
+    for (int i = 0; i < 50 && mapped(id); ++i) std::this_thread::sleep_for(50ms);
+  }
+  ASSERT_FALSE(mapped(id));
+
+  const std::string startup_id = "vorn-test-launcher-" + std::to_string(::getpid()) + "_TIME0";
+  EXPECT_EQ(Program::wait_exit(vorn.start("second", {}, {"DESKTOP_STARTUP_ID=" + startup_id}), 20s), 0)
+      << vorn.err("second");
+  // GDK quotes the value.
+  EXPECT_TRUE(listener.wait_for("remove: ID=\"" + startup_id + "\"")) << "the startup sequence never ended";
+  for (int i = 0; i < 200 && !mapped(id); ++i) std::this_thread::sleep_for(50ms);
+  EXPECT_TRUE(mapped(id));
+  for (const auto& m : listener.messages())
+    if (m.find(startup_id) != std::string::npos) EXPECT_EQ(m.rfind("remove:", 0), 0u) << m;
+}
+
+// Without a session bus nothing of the program's starts one (GLib and the accessibility bridge would
+// launch a bus that outlives it): after it quits, no process of its environment is left.
+TEST_F(ProgramTest, WithoutASessionBusItRunsAndLeavesNoBusBehind) {
+  Program vorn(home_, xvfb_.display(), std::nullopt);
+  vorn.start_main();
+  std::string id = wait_for_window();
+  ASSERT_FALSE(id.empty()) << vorn.err();
+  EXPECT_NE(vorn.out().find("no session bus"), std::string::npos) << vorn.out();
+  ::kill(vorn.pid(), SIGTERM);
+  EXPECT_EQ(vorn.wait_main(30s), 0);
+  // Any process whose environment names this test's home came from the program.
+  std::string marker = "HOME=" + home_.string();
+  std::vector<std::string> left;
+  for (const auto& entry : fs::directory_iterator("/proc")) {
+    std::string name = entry.path().filename();
+    if (name.find_first_not_of("0123456789") != std::string::npos) continue;
+    std::istringstream environ(read_file(entry.path() / "environ"));
+    for (std::string variable; std::getline(environ, variable, '\0');)
+      if (variable == marker) left.push_back(name + " " + read_file(entry.path() / "comm"));
+  }
+  EXPECT_TRUE(left.empty()) << "left running: " << testing::PrintToString(left);
 }
 
 }  // namespace

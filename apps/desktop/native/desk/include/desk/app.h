@@ -41,6 +41,9 @@ struct Context {
   Capability capability;
   Assets assets{{}};
   Icon default_icon;
+  // Every window's icon list, one icon per size, so the desktop need not scale one; when empty,
+  // default_icon alone.
+  std::vector<Icon> window_icons;
 };
 
 struct Monitor {
@@ -101,7 +104,16 @@ class AppHandle {
 using SetupHook = Result<Done> (*)(AppHandle& app);  // an error fails start-up
 using WindowEventHook = void (*)(Window& window, WindowEvent& event);
 using RunEventHandler = void (*)(AppHandle& app, const RunEvent& event);
-using SecondInstanceCallback = void (*)(AppHandle& app, std::vector<std::string> args, std::string cwd);
+// What a later launch hands to the running instance.
+struct LaterLaunch {
+  std::vector<std::string> args;
+  std::string cwd;
+  // The launcher's startup notification id (X11 DESKTOP_STARTUP_ID) and activation token (Wayland
+  // XDG_ACTIVATION_TOKEN), empty when it gave none; Window::present_for_launch uses the display's.
+  std::string startup_id;
+  std::string activation_token;
+};
+using SecondInstanceCallback = void (*)(AppHandle& app, LaterLaunch launch);
 
 class App;
 

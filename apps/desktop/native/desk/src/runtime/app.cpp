@@ -14,6 +14,7 @@
 #include "runtime/app_impl.h"
 #include "runtime/helper_processes.h"
 #include "runtime/main_thread.h"
+#include "runtime/session_bus.h"
 #include "web/page_scripts.h"
 #include "web/web_window.h"
 
@@ -39,6 +40,16 @@ std::string env_prefix(const std::string& product) {
   std::string out;
   for (unsigned char c : product) out.push_back(std::isalnum(c) ? static_cast<char>(std::toupper(c)) : '_');
   return out;
+}
+
+// This process's launch as a running instance would receive it.
+LaterLaunch this_launch() {
+  LaterLaunch launch;
+  launch.args = detail::command_line(::getpid());
+  launch.cwd = current_dir();
+  if (const char* id = std::getenv("DESKTOP_STARTUP_ID")) launch.startup_id = id;
+  if (const char* token = std::getenv("XDG_ACTIVATION_TOKEN")) launch.activation_token = token;
+  return launch;
 }
 
 [[noreturn]] void end_process(int code) {
@@ -87,19 +98,28 @@ Builder& Builder::invoke_handler(InvokeHandler handler) {
 
 Result<std::unique_ptr<App>> Builder::build(Context context) {
   detail::set_main_thread();
-  bool listen = false;
-  std::string socket_path;
+  std::optional<InstanceSlot> slot;
   if (impl_->second_instance) {
-    // Before the display is touched: a later launch needs none to hand over.
-    socket_path = single_instance_socket_path(context.config.identifier);
-    auto handed = hand_over(socket_path, detail::command_line(::getpid()), current_dir());
-    if (!handed)
-      logger("desk::single_instance")->warn("not reachable as a single instance: {}", handed.error());
-    else if (*handed == HandOver::HandedOver)
-      end_process(0);
-    else
-      listen = true;
+    // First of all, before the display is touched: a later launch needs none to hand over.
+    auto claim = claim_instance(single_instance_places(context.config.identifier), this_launch());
+    switch (claim.outcome) {
+      case InstanceClaim::Outcome::Claimed:
+        slot = std::move(claim.slot);
+        break;
+      case InstanceClaim::Outcome::HandedOver:
+        end_process(0);
+      case InstanceClaim::Outcome::Unanswered:
+        // Starting anyway would make a second instance beside a live one.
+        logger("desk::single_instance")->error("{}", claim.why);
+        std::fprintf(stderr, "%s\n", claim.why.c_str());
+        end_process(1);
+      case InstanceClaim::Outcome::NoPlace:
+        logger("desk::single_instance")->warn("not reachable as a single instance: {}", claim.why);
+        break;
+    }
   }
+  // Before GTK, which would otherwise reach (or launch) the bus its own way.
+  auto session_bus = detail::SessionBus::prepare();
   // Windows carry the identifier as their WM_CLASS (and Wayland app id), so that the desktop groups
   // them under the desktop entry of the same name.
   g_set_prgname(context.config.identifier.c_str());
@@ -113,7 +133,7 @@ Result<std::unique_ptr<App>> Builder::build(Context context) {
   gdk_set_program_class(context.config.identifier.c_str());
   auto app = std::make_unique<detail::AppImpl>(std::move(*impl_), std::move(context));
   impl_ = std::make_unique<Impl>();
-  app->start(listen, socket_path);
+  app->start(std::move(slot), std::move(session_bus));
   return std::unique_ptr<App>(std::move(app));
 }
 
@@ -124,7 +144,8 @@ AppImpl::AppImpl(Builder::Impl builder, Context context)
 
 AppImpl::~AppImpl() = default;
 
-void AppImpl::start(bool listen_for_launches, const std::string& socket_path) {
+void AppImpl::start(std::optional<InstanceSlot> slot, std::shared_ptr<SessionBus> session_bus) {
+  manage_ptr(std::type_index(typeid(SessionBus)), std::move(session_bus));
   runtime_ = std::make_unique<Runtime>();
   // <PRODUCT>_AUTOMATION=1 lets a WebDriver session drive the first configured window.
   const char* automation_env = std::getenv((env_prefix(context_.config.product_name) + "_AUTOMATION").c_str());
@@ -134,12 +155,10 @@ void AppImpl::start(bool listen_for_launches, const std::string& socket_path) {
     manage_ptr(std::type_index(typeid(DialogService)), std::make_shared<DialogService>());
     web_->add_page_script(dialog_script());
   }
-  if (listen_for_launches) {
+  if (slot) {
     auto callback = hooks_.second_instance;
-    auto server = SingleInstanceServer::start(*runtime_, socket_path,
-                                              [this, callback](std::vector<std::string> args, std::string cwd) {
-                                                callback(*this, std::move(args), std::move(cwd));
-                                              });
+    auto server = SingleInstanceServer::start(
+        *runtime_, std::move(*slot), [this, callback](LaterLaunch launch) { callback(*this, std::move(launch)); });
     if (server)
       single_instance_ = std::move(*server);
     else
@@ -191,7 +210,8 @@ std::shared_ptr<WebWindow> AppImpl::build_window(const WindowOptions& options, b
     std::lock_guard lock(windows_mutex_);
     windows_.emplace(options.label, window);
   }
-  window->open(options, context_.default_icon);
+  window->open(options,
+               context_.window_icons.empty() ? std::vector<Icon>{context_.default_icon} : context_.window_icons);
   return window;
 }
 

@@ -9,6 +9,7 @@
 
 #include "desk/app.h"
 #include "runtime/runtime.h"
+#include "runtime/session_bus.h"
 #include "runtime/single_instance.h"
 #include "runtime/states.h"
 #include "web/web_host.h"
@@ -34,7 +35,8 @@ class AppImpl final : public AppHandle, public App {
   ~AppImpl() override;
 
   // Second half of building: the web context, the facilities.
-  void start(bool listen_for_launches, const std::string& socket_path);
+  // With a slot, this process serves later launches there.
+  void start(std::optional<InstanceSlot> slot, std::shared_ptr<SessionBus> session_bus);
 
   // AppHandle
   std::shared_ptr<Window> find_window(const std::string& label) override;

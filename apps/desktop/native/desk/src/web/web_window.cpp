@@ -4,6 +4,7 @@
 
 #include "runtime/app_impl.h"
 #include "runtime/main_thread.h"
+#include "web/launch_id.h"
 #include "web/page_message.h"
 #include "web/page_scripts.h"
 #include "web/web_host.h"
@@ -36,7 +37,7 @@ WebWindow::~WebWindow() {
   if (channels_) channels_->detach();
 }
 
-void WebWindow::open(const WindowOptions& options, const Icon& icon) {
+void WebWindow::open(const WindowOptions& options, const std::vector<Icon>& icons) {
   GtkWindow* w = GTK_WINDOW(window_.get());
   gtk_window_set_title(w, options.title.c_str());
   gtk_window_set_default_size(w, static_cast<int>(options.size.width), static_cast<int>(options.size.height));
@@ -70,13 +71,19 @@ void WebWindow::open(const WindowOptions& options, const Icon& icon) {
     GdkRGBA clear{0, 0, 0, 0};
     webkit_web_view_set_background_color(view_, &clear);
   }
-  if (icon.width > 0 && icon.height > 0 &&
-      icon.rgba.size() == static_cast<size_t>(icon.width) * static_cast<size_t>(icon.height) * 4) {
+  std::vector<GPtr<GdkPixbuf>> pixbufs;
+  GList* list = nullptr;
+  for (const Icon& icon : icons) {
+    if (icon.width <= 0 || icon.height <= 0 ||
+        icon.rgba.size() != static_cast<size_t>(icon.width) * static_cast<size_t>(icon.height) * 4)
+      continue;
     GBytesPtr bytes(g_bytes_new(icon.rgba.data(), icon.rgba.size()));
-    auto pixbuf = adopt(
-        gdk_pixbuf_new_from_bytes(bytes.get(), GDK_COLORSPACE_RGB, TRUE, 8, icon.width, icon.height, icon.width * 4));
-    gtk_window_set_icon(w, pixbuf.get());
+    pixbufs.push_back(adopt(
+        gdk_pixbuf_new_from_bytes(bytes.get(), GDK_COLORSPACE_RGB, TRUE, 8, icon.width, icon.height, icon.width * 4)));
+    list = g_list_append(list, pixbufs.back().get());
   }
+  if (list) gtk_window_set_icon_list(w, list);  // takes its own references
+  g_list_free(list);
 
   g_signal_connect(window_.get(), "delete-event", G_CALLBACK(on_delete), this);
   g_signal_connect(window_.get(), "destroy", G_CALLBACK(on_destroy), this);
@@ -142,6 +149,21 @@ void WebWindow::present() {
     gtk_widget_show(w.window_.get());
     gtk_window_deiconify(window);
     gtk_window_present(window);
+    gtk_widget_grab_focus(GTK_WIDGET(w.view_));
+  });
+}
+
+void WebWindow::present_for_launch(std::string startup_id, std::string activation_token) {
+  post([startup_id = std::move(startup_id), activation_token = std::move(activation_token)](WebWindow& w) {
+    GtkWindow* window = GTK_WINDOW(w.window_.get());
+    const std::string& id =
+        launch_id_for_display(gtk_widget_get_display(w.window_.get()), startup_id, activation_token);
+    // Set before showing: mapping the window then ends the launcher's startup sequence with this id;
+    // on a window already mapped, setting it does so at once.
+    if (!id.empty()) gtk_window_set_startup_id(window, id.c_str());
+    gtk_widget_show(w.window_.get());
+    gtk_window_deiconify(window);
+    gtk_window_present_with_time(window, startup_id_time(id));
     gtk_widget_grab_focus(GTK_WIDGET(w.view_));
   });
 }
