@@ -1,5 +1,5 @@
 // `make install`, `make uninstall` and `make package` against the real build: the files they lay out,
-// the desktop's own validators on them, and the Debian package's dependencies.
+// the desktop's own validators on them, the Debian package's dependencies and lintian's verdict.
 import { strict as assert } from 'node:assert';
 import { execFileSync, spawnSync } from 'node:child_process';
 import fs from 'node:fs';
@@ -20,8 +20,16 @@ const LAYOUT = [
   { file: 'bin/vorn', executable: true },
   { file: `share/applications/${appId}.desktop` },
   { file: `share/metainfo/${appId}.metainfo.xml` },
-  ...[32, 128, 256, 512].map((size) => ({ file: `share/icons/hicolor/${size}x${size}/apps/${appId}.png`, size })),
+  ...[16, 24, 32, 48, 64, 128, 256, 512].map((size) => ({
+    file: `share/icons/hicolor/${size}x${size}/apps/${appId}.png`,
+    size,
+  })),
+  { file: 'share/man/man1/vorn.1.gz', gzip: true },
+  { file: 'share/doc/vorn/copyright' },
+  { file: 'share/doc/vorn/changelog.gz', gzip: true },
 ];
+// What `make install` adds for `make uninstall`: the folders it made.
+const MADE_LIST = 'share/doc/vorn/installed-folders';
 
 function run(program, args, env = {}) {
   const result = spawnSync(program, args, { encoding: 'utf8', env: { ...process.env, ...env } });
@@ -30,8 +38,16 @@ function run(program, args, env = {}) {
 }
 
 function install(destdir) {
-  const result = run('cmake', ['--install', build, '--prefix', PREFIX], { DESTDIR: destdir });
+  const result = run(path.join(root, 'scripts/install'), [build, PREFIX], { DESTDIR: destdir });
   assert.equal(result.status, 0, result.stderr);
+}
+
+function foldersUnder(dir) {
+  return fs
+    .readdirSync(dir, { recursive: true, withFileTypes: true })
+    .filter((entry) => entry.isDirectory())
+    .map((entry) => path.relative(dir, path.join(entry.parentPath, entry.name)))
+    .sort();
 }
 
 function filesUnder(dir) {
@@ -71,13 +87,28 @@ describe('make install', () => {
   });
   after(() => fs.rmSync(destdir, { recursive: true, force: true }));
 
-  it('lays out the program, its desktop entry, metainfo and icons under the prefix, and nothing else', () => {
-    assert.deepEqual(filesUnder(destdir), LAYOUT.map(({ file }) => path.join(PREFIX.slice(1), file)).sort());
-    for (const { file, executable, size } of LAYOUT) {
+  it('lays out the program, its desktop entry, metainfo, icons, manual and notes under the prefix, and nothing else', () => {
+    assert.deepEqual(
+      filesUnder(destdir),
+      [...LAYOUT.map(({ file }) => file), MADE_LIST].map((file) => path.join(PREFIX.slice(1), file)).sort(),
+    );
+    for (const { file, executable, size, gzip } of LAYOUT) {
       const at = path.join(prefix, file);
       if (executable) assert.ok(fs.statSync(at).mode & 0o111, `${file} is executable`);
       if (size) assert.deepEqual(pngSize(at), [size, size], `${file} is ${size} px square`);
+      if (gzip) assert.deepEqual([...fs.readFileSync(at).subarray(0, 2)], [0x1f, 0x8b], `${file} is gzip`);
     }
+    const kind = execFileSync('file', ['-b', path.join(prefix, 'bin/vorn')], { encoding: 'utf8' });
+    assert.match(kind, /ELF .* stripped/);
+    assert.doesNotMatch(kind, /not stripped/);
+  });
+
+  it('the manual page names the options the program answers', () => {
+    const page = execFileSync('man', ['-l', '-P', 'cat', path.join(prefix, 'share/man/man1/vorn.1.gz')], {
+      encoding: 'utf8',
+      env: { ...process.env, MANWIDTH: '80' },
+    });
+    for (const option of ['--help', '--version', 'VORN_LOG']) assert.match(page, new RegExp(option));
   });
 
   it('the desktop entry and the metainfo pass the desktop validators', () => {
@@ -102,12 +133,22 @@ describe('make install', () => {
     assert.match(metainfo, new RegExp(`<release version="${version}"`));
   });
 
-  it('make uninstall removes what the install laid out and leaves other files in the prefix', () => {
+  it('make uninstall removes what the install laid out, and the folders it made once empty', () => {
     const other = path.join(prefix, 'share/applications/other.desktop');
     fs.writeFileSync(other, '[Desktop Entry]\n');
     const result = run(path.join(root, 'scripts/uninstall'), [build, PREFIX], { DESTDIR: destdir });
     assert.equal(result.status, 0, result.stderr);
     assert.deepEqual(filesUnder(destdir), [path.join(PREFIX.slice(1), 'share/applications/other.desktop')]);
+    // Only the folders that still hold the other file are left.
+    assert.deepEqual(foldersUnder(destdir), ['usr', 'usr/local', 'usr/local/share', 'usr/local/share/applications']);
+    fs.rmSync(path.join(destdir, 'usr'), { recursive: true });
+
+    // A folder that was there before the install stays, empty or not.
+    fs.mkdirSync(path.join(prefix, 'bin'), { recursive: true });
+    install(destdir);
+    assert.equal(run(path.join(root, 'scripts/uninstall'), [build, PREFIX], { DESTDIR: destdir }).status, 0);
+    assert.deepEqual(filesUnder(destdir), []);
+    assert.deepEqual(foldersUnder(destdir), ['usr', 'usr/local', 'usr/local/bin']);
     install(destdir);
   });
 });
@@ -151,5 +192,12 @@ describe('make package', () => {
     const kind = execFileSync('file', ['-b', path.join(unpacked, 'usr/bin/vorn')], { encoding: 'utf8' });
     assert.match(kind, /ELF .* stripped/);
     assert.doesNotMatch(kind, /not stripped/);
+  });
+
+  it('lintian finds no error and no warning in it', () => {
+    const result = run('lintian', ['--fail-on', 'error,warning', '--no-tag-display-limit', deb]);
+    const findings = `${result.stdout}${result.stderr}`.split('\n').filter((line) => /^[EW]: /.test(line));
+    assert.deepEqual(findings, []);
+    assert.equal(result.status, 0, `${result.stdout}${result.stderr}`);
   });
 });
