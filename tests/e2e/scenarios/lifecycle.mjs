@@ -84,7 +84,14 @@ export const tests = [
       const app = await sandbox.launch();
       const pid = app.pid();
       const id = 'bus-agent';
-      const spawned = await app.spawnTerminal({ id, cwd: sandbox.home, program: 'claude', args: [], cols: 80, rows: 24 });
+      const spawned = await app.spawnTerminal({
+        id,
+        cwd: sandbox.home,
+        program: 'claude',
+        args: [],
+        cols: 80,
+        rows: 24,
+      });
       expectEqual(spawned, { ok: true, value: null }, 'pty_spawn of the stand-in claude');
       await app.waitForOutput(id, new RegExp(`terminal: ${id}`));
       const agents = () => markedPids(sandbox.tag).filter((p) => /\/bin\/claude\b/.test(commandLine(p)));

@@ -144,8 +144,8 @@ std::optional<LaterLaunch> parse_launch(const std::string& text) {
   for (const auto& a : *args)
     if (a.is_string()) launch.args.push_back(a.get<std::string>());
   launch.cwd = cwd->get<std::string>();
-  for (auto [key, field] : {std::pair{"startup_id", &launch.startup_id},
-                            std::pair{"activation_token", &launch.activation_token}})
+  for (auto [key, field] :
+       {std::pair{"startup_id", &launch.startup_id}, std::pair{"activation_token", &launch.activation_token}})
     if (auto it = message.find(key); it != message.end() && it->is_string()) *field = it->get<std::string>();
   return launch;
 }

@@ -36,7 +36,8 @@ struct InstanceSlot {
   UniqueFd listener;  // released to the server that serves it
 
   InstanceSlot() = default;
-  InstanceSlot(std::string p, UniqueFd l, UniqueFd s) : path(std::move(p)), lock(std::move(l)), listener(std::move(s)) {}
+  InstanceSlot(std::string p, UniqueFd l, UniqueFd s)
+      : path(std::move(p)), lock(std::move(l)), listener(std::move(s)) {}
   InstanceSlot(InstanceSlot&&) = default;
   InstanceSlot& operator=(InstanceSlot&&) = default;
   // A start that ends before serving its place (no display, say) takes its socket along.
