@@ -1,6 +1,7 @@
 // The single instance: a later launch (a program built on desk, which must end with status 0 before it
 // needs a display) handing over to a running instance, the places an instance takes and refuses, starts
 // at the same moment, and connections that never finish.
+#include <fcntl.h>
 #include <gtest/gtest.h>
 #include <poll.h>
 #include <spawn.h>
