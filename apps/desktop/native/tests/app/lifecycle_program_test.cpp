@@ -300,7 +300,9 @@ TEST_F(ProgramTest, LaterLaunchEndsItsStartupSequenceAndShowsTheHiddenWindow) {
   for (int i = 0; i < 200 && !mapped(id); ++i) std::this_thread::sleep_for(50ms);
   EXPECT_TRUE(mapped(id));
   for (const auto& m : listener.messages())
-    if (m.find(startup_id) != std::string::npos) EXPECT_EQ(m.rfind("remove:", 0), 0u) << m;
+    if (m.find(startup_id) != std::string::npos) {
+      EXPECT_EQ(m.rfind("remove:", 0), 0u) << m;
+    }
 }
 
 // Without a session bus nothing of the program's starts one (GLib and the accessibility bridge would
