@@ -36,7 +36,8 @@ constexpr auto kClaimRetry = std::chrono::milliseconds(25);
 constexpr auto kConnectionDeadline = std::chrono::seconds(3);
 constexpr size_t kMaxMessage = 1 << 20;
 constexpr int kListenBacklog = 16;
-constexpr int kHandlerThreads = 8;
+// Connections read at once; more are closed unread, as only a flood of our own user's makes them.
+constexpr int kMaxReading = 32;
 
 std::string system_error(const std::string& what) { return what + ": " + std::strerror(errno); }
 
@@ -231,11 +232,12 @@ InstanceClaim claim_instance(const std::vector<InstancePlace>& places, const Lat
 }
 
 struct SingleInstanceServer::State {
+  Runtime* runtime = nullptr;
   InstanceSlot slot;
   SecondLaunch on_launch;
   GPtr<GSocketService> service;
-  gulong run_handler = 0;
-  // Connections being read on the service's threads; the server waits for them when it stops.
+  gulong incoming_handler = 0;
+  // Connections being read on the runtime's pool; the server waits for them when it stops.
   std::mutex mutex;
   std::condition_variable idle;
   int reading = 0;
@@ -265,13 +267,8 @@ std::optional<std::string> read_message(GSocket* socket) {
   }
 }
 
-// Runs on one of the service's threads, so a slow client holds only its own connection.
-gboolean on_run(GThreadedSocketService*, GSocketConnection* connection, GObject*, gpointer data) {
-  auto* state = static_cast<std::shared_ptr<SingleInstanceServer::State>*>(data)->get();
-  {
-    std::lock_guard lock(state->mutex);
-    ++state->reading;
-  }
+// Runs on a pool thread of the runtime, so a slow client holds only its own connection.
+void serve(SingleInstanceServer::State& state, GSocketConnection* connection) {
   GSocket* socket = g_socket_connection_get_socket(connection);
   g_socket_set_blocking(socket, FALSE);
   std::optional<LaterLaunch> launch;
@@ -283,10 +280,24 @@ gboolean on_run(GThreadedSocketService*, GSocketConnection* connection, GObject*
     g_output_stream_write_all(out, "ok", 2, nullptr, nullptr, nullptr);
   }
   g_io_stream_close(G_IO_STREAM(connection), nullptr, nullptr);
-  if (launch) state->on_launch(std::move(*launch));
-  std::lock_guard lock(state->mutex);
-  --state->reading;
-  state->idle.notify_all();
+  if (launch) state.on_launch(std::move(*launch));
+}
+
+// On the I/O thread: the listener only accepts, and hands each connection on.
+gboolean on_incoming(GSocketService*, GSocketConnection* connection, GObject*, gpointer data) {
+  auto state = *static_cast<std::shared_ptr<SingleInstanceServer::State>*>(data);
+  {
+    std::lock_guard lock(state->mutex);
+    if (state->reading >= kMaxReading) return TRUE;  // the connection closes when dropped
+    ++state->reading;
+  }
+  std::shared_ptr<GSocketConnection> held(G_SOCKET_CONNECTION(g_object_ref(connection)), g_object_unref);
+  state->runtime->spawn([state, held] {
+    serve(*state, held.get());
+    std::lock_guard lock(state->mutex);
+    --state->reading;
+    state->idle.notify_all();
+  });
   return TRUE;
 }
 
@@ -295,6 +306,7 @@ gboolean on_run(GThreadedSocketService*, GSocketConnection* connection, GObject*
 Result<std::unique_ptr<SingleInstanceServer>> SingleInstanceServer::start(Runtime& runtime, InstanceSlot slot,
                                                                           SecondLaunch on_launch) {
   auto state = std::make_shared<State>();
+  state->runtime = &runtime;
   state->slot = std::move(slot);
   state->on_launch = std::move(on_launch);
   std::promise<Result<Done>> started;
@@ -309,7 +321,7 @@ Result<std::unique_ptr<SingleInstanceServer>> SingleInstanceServer::start(Runtim
       return;
     }
     state->slot.listener.release();  // the socket object closes it now
-    auto service = adopt(g_threaded_socket_service_new(kHandlerThreads));
+    auto service = adopt(g_socket_service_new());
     if (!g_socket_listener_add_socket(G_SOCKET_LISTENER(service.get()), socket.get(), nullptr, &raw)) {
       GErrorPtr add_err(raw);
       started.set_value(Error{"cannot serve " + state->slot.path + ": " + add_err->message});
@@ -317,8 +329,8 @@ Result<std::unique_ptr<SingleInstanceServer>> SingleInstanceServer::start(Runtim
     }
     // The handler keeps the state alive until it is disconnected and no emission still runs it.
     auto held = std::make_unique<std::shared_ptr<State>>(state);
-    state->run_handler = g_signal_connect_data(
-        service.get(), "run", G_CALLBACK(on_run), held.release(),
+    state->incoming_handler = g_signal_connect_data(
+        service.get(), "incoming", G_CALLBACK(on_incoming), held.release(),
         [](gpointer data, GClosure*) {
           std::unique_ptr<std::shared_ptr<State>>(static_cast<std::shared_ptr<State>*>(data));
         },
@@ -349,7 +361,7 @@ SingleInstanceServer::~SingleInstanceServer() {
   state_->idle.wait(lock, [&] { return state_->reading == 0; });
   lock.unlock();
   runtime_.on_io([state = state_] {
-    if (state->service) g_signal_handler_disconnect(state->service.get(), state->run_handler);
+    if (state->service) g_signal_handler_disconnect(state->service.get(), state->incoming_handler);
     state->service.reset();
   });
   state_->slot.lock.reset();

@@ -361,11 +361,12 @@ TEST(SingleInstance, SimultaneousStartsLeaveOneInstance) {
     }
     ASSERT_TRUE(first == a.pid || first == b.pid) << "neither start ended: two instances";
     EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << "the later start's status " << status;
-    Child& ended = first == a.pid ? a : b;
-    Child& instance = first == a.pid ? b : a;
+    bool a_ended = first == a.pid;
+    Child& ended = a_ended ? a : b;
+    Child& instance = a_ended ? b : a;
     ended.pid = -1;
     EXPECT_EQ(instance.line(), "instance");
-    EXPECT_EQ(instance.line(), std::string("launch ") + (first == a.pid ? "a" : "b") + " ");
+    EXPECT_EQ(instance.line(), std::string("launch ") + (a_ended ? "a" : "b") + " ");
     instance.in.reset();
     EXPECT_EQ(instance.wait(), 0);
   }
