@@ -83,6 +83,7 @@ export const tests = [
     async run(sandbox) {
       const app = await sandbox.launch();
       const pid = app.pid();
+      const windowId = await app.windowId();
       const id = 'bus-agent';
       const spawned = await app.spawnTerminal({
         id,
@@ -102,10 +103,10 @@ export const tests = [
       await exitOf(sandbox.bus, 10000);
       // GLib notices the closed connection on the next turn of the loop; give it a few.
       await sleep(2000);
+      // WebKitWebDriver itself ends with the bus, so the checks go through /proc and the X server.
       expectTrue(isAlive(pid), 'the program after the bus went away', 'running', `process ${pid} gone`);
-      expectEqual(await app.invoke('pty_running'), [id], 'the terminals after the bus went away');
       expectEqual(agents(), before, 'the agent processes after the bus went away');
-      expectEqual(await app.invoke('plugin:window|is_visible'), true, 'the main window after the bus went away');
+      expectTrue(xwininfo(sandbox, windowId).mapped, 'the main window after the bus went away', 'mapped', 'unmapped');
     },
   },
   {
