@@ -217,14 +217,11 @@ TEST_F(TrayProgram, TheMenuKeepsItsIdsWhileNothingChanges) {
   auto web_app = fs::path(VORN_TEST_DATA).parent_path().parent_path().parent_path() / "dist" / "index.html";
   if (!fs::exists(web_app)) GTEST_SKIP() << "built without the web application";
   start();
-  // After the page's first report the menu shows its sessions (none).
-  LayoutEntry before;
-  ASSERT_TRUE(spin_until(
-      [&] {
-        before = get_layout(watcher_.connection(), item_, "/MenuBar");
-        return find_label(before, "No sessions yet") != nullptr;
-      },
-      std::chrono::seconds(30)));
+  // The page's first report (its tooltip says so) replaces the start-up menu; what follows repeats it.
+  ASSERT_TRUE(spin_until([&] { return tooltip() == "Vorn — no agents running"; }, std::chrono::seconds(30)))
+      << tooltip();
+  spin_for(std::chrono::seconds(1));
+  LayoutEntry before = get_layout(watcher_.connection(), item_, "/MenuBar");
   int updates = 0;
   guint subscription = g_dbus_connection_signal_subscribe(
       watcher_.connection(), nullptr, "com.canonical.dbusmenu", "LayoutUpdated", "/MenuBar", nullptr,
