@@ -3,41 +3,89 @@
 #include <pthread.h>
 #include <signal.h>
 
+#include <vector>
+
 namespace vorn {
 
 namespace {
-// Which worker owns the calling thread: set once by each worker's own thread, read by the jobs it runs.
+// Which worker and lane own the calling thread: set by each lane's thread, read by the jobs it runs.
 thread_local CommandWorker* running_worker = nullptr;
+thread_local void* running_lane = nullptr;
 }  // namespace
-
-CommandWorker::CommandWorker() : thread_([this] { loop(); }) {
-  pthread_setname_np(thread_.native_handle(), "commands");
-}
 
 CommandWorker::~CommandWorker() {
   stop();
-  thread_.join();
+  std::vector<std::thread> threads;
+  {
+    std::lock_guard lock(mutex_);
+    for (auto& [name, lane] : lanes_)
+      if (lane.thread.joinable()) threads.push_back(std::move(lane.thread));
+  }
+  for (std::thread& t : threads) t.join();
 }
 
-void CommandWorker::post(std::function<void()> job) {
+void CommandWorker::post(const std::string& name, std::function<void()> job) {
+  std::thread finished;
   {
     std::lock_guard lock(mutex_);
     if (stopped_) return;
-    jobs_.push_back(std::move(job));
+    Lane& lane = lanes_[name];
+    lane.jobs.push_back(std::move(job));
+    if (lane.running) return;
+    // The lane's last thread has left its loop (running is cleared as its last step under the lock);
+    // it is joined outside the lock.
+    finished = std::move(lane.thread);
+    lane.running = true;
+    lane.thread = std::thread([this, &lane] { drain(lane); });
+    pthread_setname_np(lane.thread.native_handle(), "git");
   }
-  wake_.notify_one();
+  if (finished.joinable()) finished.join();
+}
+
+void CommandWorker::drain(Lane& lane) {
+  running_worker = this;
+  running_lane = &lane;
+  for (;;) {
+    std::function<void()> job;
+    {
+      std::lock_guard lock(mutex_);
+      if (lane.jobs.empty() || stopped_) {
+        lane.running = false;
+        return;
+      }
+      job = std::move(lane.jobs.front());
+      lane.jobs.pop_front();
+    }
+    job();
+  }
 }
 
 void CommandWorker::stop() {
-  std::deque<std::function<void()>> dropped;
-  {
-    std::lock_guard lock(mutex_);
-    stopped_ = true;
-    dropped.swap(jobs_);
-    for (pid_t group : groups_) ::kill(-group, SIGKILL);
+  std::vector<std::function<void()>> dropped;
+  std::lock_guard lock(mutex_);
+  stopped_ = true;
+  for (auto& [name, lane] : lanes_) {
+    for (auto& job : lane.jobs) dropped.push_back(std::move(job));
+    lane.jobs.clear();
+    for (pid_t group : lane.groups) ::kill(-group, SIGKILL);
   }
-  wake_.notify_one();
-  // The dropped calls go unanswered outside the lock: their pages are going away.
+  // The dropped calls go unanswered: their pages are going away.
+}
+
+bool CommandWorker::stop_running(const std::string& name) {
+  std::lock_guard lock(mutex_);
+  auto it = lanes_.find(name);
+  if (it == lanes_.end() || it->second.groups.empty()) return false;
+  for (pid_t group : it->second.groups) {
+    ::kill(-group, SIGTERM);
+    it->second.stopped.insert(group);
+  }
+  return true;
+}
+
+bool CommandWorker::stop_requested(pid_t group) {
+  std::lock_guard lock(mutex_);
+  return static_cast<Lane*>(running_lane)->stopped.contains(group);
 }
 
 CommandWorker* CommandWorker::current() { return running_worker; }
@@ -45,36 +93,24 @@ CommandWorker* CommandWorker::current() { return running_worker; }
 void CommandWorker::track(pid_t group) {
   std::lock_guard lock(mutex_);
   if (stopped_) ::kill(-group, SIGKILL);
-  groups_.insert(group);
+  static_cast<Lane*>(running_lane)->groups.insert(group);
 }
 
-void CommandWorker::forget(pid_t group) {
+bool CommandWorker::forget(pid_t group) {
   std::lock_guard lock(mutex_);
-  groups_.erase(group);
-}
-
-void CommandWorker::loop() {
-  running_worker = this;
-  for (;;) {
-    std::function<void()> job;
-    {
-      std::unique_lock lock(mutex_);
-      wake_.wait(lock, [this] { return stopped_ || !jobs_.empty(); });
-      if (jobs_.empty()) return;
-      job = std::move(jobs_.front());
-      jobs_.pop_front();
-    }
-    job();
-  }
+  Lane& lane = *static_cast<Lane*>(running_lane);
+  lane.groups.erase(group);
+  return lane.stopped.erase(group) > 0;
 }
 
 TrackedChild::TrackedChild(pid_t group) : worker_(CommandWorker::current()), group_(group) {
   if (worker_) worker_->track(group_);
 }
 
-void TrackedChild::release() {
-  if (worker_) worker_->forget(group_);
+bool TrackedChild::release() {
+  if (worker_) stopped_ = worker_->forget(group_);
   worker_ = nullptr;
+  return stopped_;
 }
 
 }  // namespace vorn

@@ -2,6 +2,8 @@
 
 #include "calls/answer.h"
 #include "calls/args.h"
+#include "calls/command_worker.h"
+#include "git/lane.h"
 #include "git/repo.h"
 
 namespace vorn {
@@ -65,6 +67,13 @@ void git_diff_call(desk::AppHandle&, desk::Invoke& call) {
   if (args.reject_if_failed()) return;
   if (limit) return answer(call, git_diff_within(path, file, staged.value_or(false), *limit));
   answer(call, git_diff(path, file, staged.value_or(false)));
+}
+
+void git_stop_call(desk::AppHandle& app, desk::Invoke& call) {
+  Args args(call);
+  std::string path = args.string("path");
+  if (args.reject_if_failed()) return;
+  answer(call, desk::Json(app.state<CommandWorker>().stop_running(repository_lane(path))));
 }
 
 }  // namespace vorn

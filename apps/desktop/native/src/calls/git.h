@@ -1,5 +1,5 @@
 #pragma once
-// The ten git commands as the router runs them: read the arguments, run git, answer the call.
+// The git commands as the router runs them: read the arguments, run git, answer the call.
 #include "desk/app.h"
 #include "desk/invoke.h"
 
@@ -15,5 +15,8 @@ void git_stage_call(desk::AppHandle& app, desk::Invoke& call);
 void git_unstage_call(desk::AppHandle& app, desk::Invoke& call);
 void git_commit_call(desk::AppHandle& app, desk::Invoke& call);
 void git_checkout_call(desk::AppHandle& app, desk::Invoke& call);
+// Ends the git call running on the folder's repository (its whole process group, hooks included);
+// answers whether one was running. Runs on the main thread, beside the queue it stops.
+void git_stop_call(desk::AppHandle& app, desk::Invoke& call);
 
 }  // namespace vorn

@@ -12,6 +12,7 @@
 #include "calls/terminals.h"
 #include "calls/tray.h"
 #include "calls/worktree.h"
+#include "git/lane.h"
 
 namespace vorn {
 
@@ -42,7 +43,9 @@ constexpr Route kRoutes[] = {
     {"git_checkout", git_checkout_call, Runs::OnWorker},
     {"git_worktree_add", git_worktree_add_call, Runs::OnWorker},
     {"git_worktree_remove", git_worktree_remove_call, Runs::OnWorker},
+    {"git_stop", git_stop_call},
     {"inspect_project", inspect_project_call, Runs::OnWorker},
+    {"missing_folders", missing_folders_call},
     {"pick_folder", pick_folder_call},
     {"list_dir", list_dir_call},
     {"read_file", read_file_call},
@@ -67,6 +70,15 @@ constexpr Route kRoutes[] = {
     {"app_quit", app_quit_call},
 };
 
+// A call on a folder waits behind the earlier calls on that folder's repository only.
+std::string lane_of(const desk::Invoke& call) {
+  const desk::Json& args = call.payload().json();
+  if (!args.is_object()) return {};
+  auto path = args.find("path");
+  if (path == args.end() || !path->is_string()) return {};
+  return repository_lane(path->get_ref<const std::string&>());
+}
+
 }  // namespace
 
 bool dispatch_command(desk::AppHandle& app, desk::Invoke& call) {
@@ -78,7 +90,8 @@ bool dispatch_command(desk::AppHandle& app, desk::Invoke& call) {
     }
     // The job keeps no window: the last hold on one must not be let go off the main thread.
     desk::Invoke job(call.command(), call.payload(), nullptr, call.resolver(), nullptr);
-    app.state<CommandWorker>().post([&app, run = route.run, job = std::move(job)]() mutable { run(app, job); });
+    app.state<CommandWorker>().post(lane_of(call),
+                                    [&app, run = route.run, job = std::move(job)]() mutable { run(app, job); });
     return true;
   }
   return false;

@@ -104,5 +104,54 @@ TEST_F(SlowCommit, StopEndsTheRunningHookAndDropsWaitingCalls) {
   EXPECT_EQ(testing::git_setup(repo, {"log", "-1", "--format=%s"}), "First commit\n");
 }
 
+TEST_F(SlowCommit, OtherRepositoriesAnswerMeanwhile) {
+  std::string other = make_repo("other");
+  auto committing = dispatch(app, "git_commit", desk::Payload(commit()));
+  wait_for_hook();
+  for (const char* name : {"git_status", "git_log", "inspect_project"}) {
+    auto answer = call(app, name, Json{{"path", other}});
+    EXPECT_TRUE(answer.ok) << name << ": " << answer.text;
+  }
+  // A folder inside the held repository waits with it.
+  auto inside = dispatch(app, "git_status", desk::Payload(Json{{"path", t.dir("repo/sub")}}));
+  std::this_thread::sleep_for(100ms);
+  EXPECT_EQ(inside.slot->answers, 0);
+  EXPECT_EQ(committing.slot->answers, 0);
+  std::ofstream(release_file) << "go";
+  EXPECT_TRUE(committing.wait().ok);
+  EXPECT_TRUE(inside.wait().ok);
+}
+
+TEST_F(SlowCommit, StopEndsTheRunningCallOnlyAndSaysSo) {
+  EXPECT_EQ(call(app, "git_stop", Json{{"path", repo}}).text, "false") << "nothing runs yet";
+  auto committing = dispatch(app, "git_commit", desk::Payload(commit()));
+  auto waiting = dispatch(app, "git_status", desk::Payload(Json{{"path", repo}}));
+  pid_t hook = wait_for_hook();
+
+  EXPECT_EQ(call(app, "git_stop", Json{{"path", repo + "/"}}).text, "true");
+  auto stopped = committing.wait();
+  EXPECT_FALSE(stopped.ok);
+  EXPECT_EQ(stopped.text, "git was stopped before it finished");
+  EXPECT_TRUE(eventually([&] { return !process_runs(hook); }, 5s)) << "the hook outlived the stop";
+  // The calls behind it still run, and the repository is as before the commit.
+  auto after = waiting.wait();
+  ASSERT_TRUE(after.ok) << after.text;
+  EXPECT_EQ(Json::parse(after.text)["changes"].size(), 1u);
+  EXPECT_EQ(testing::git_setup(repo, {"log", "-1", "--format=%s"}), "First commit\n");
+  // git was let go cleanly: no lock of its is left to refuse the next commit.
+  EXPECT_FALSE(std::ifstream(repo + "/.git/index.lock").good());
+}
+
+TEST_F(SlowCommit, StopKillsAHookThatIgnoresTheRequest) {
+  t.file("repo/.git/hooks/pre-commit", "#!/bin/sh\ntrap '' TERM\necho $$ > '" + pid_file +
+                                           "'\nwhile [ ! -e '" + release_file + "' ]; do sleep 0.02; done\n");
+  auto committing = dispatch(app, "git_commit", desk::Payload(commit()));
+  pid_t hook = wait_for_hook();
+  EXPECT_EQ(call(app, "git_stop", Json{{"path", repo}}).text, "true");
+  auto stopped = committing.wait();
+  EXPECT_EQ(stopped.text, "git was stopped before it finished");
+  EXPECT_TRUE(eventually([&] { return !process_runs(hook); }, 20s)) << "the hook outlived the stop";
+}
+
 }  // namespace
 }  // namespace vorn
