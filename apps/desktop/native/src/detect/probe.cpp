@@ -71,7 +71,8 @@ std::optional<std::string> run_captured(const std::string& program, const std::s
   child.argv = {program, argument};
   child.env = probe_environment();
   child.streams = {-1, out_write.get(), -1};
-  child.leads = ChildSpec::Leads::Group;  // so a timeout also ends what it started
+  // No terminal, so a probe cannot wait on one; its own group, so a timeout also ends what it started.
+  child.leads = ChildSpec::Leads::Detached;
   child.search_path = false;
   auto spawned = spawn_child(child);
   out_write.reset();

@@ -144,7 +144,7 @@ desk::Result<pid_t> spawn_child(const ChildSpec& spec) {
   posix_spawnattr_setsigmask(attr.get(), &none);
   posix_spawnattr_setsigdefault(attr.get(), &all);
   short flags = POSIX_SPAWN_SETSIGMASK | POSIX_SPAWN_SETSIGDEF;
-  if (spec.leads == Leads::Session) flags |= POSIX_SPAWN_SETSID;
+  if (spec.leads == Leads::Session || spec.leads == Leads::Detached) flags |= POSIX_SPAWN_SETSID;
   if (spec.leads == Leads::Group) {
     flags |= POSIX_SPAWN_SETPGROUP;
     posix_spawnattr_setpgroup(attr.get(), 0);

@@ -18,8 +18,10 @@ struct ChildSpec {
   // What the child gets as standard input, output and error; -1 is /dev/null.
   std::array<int, 3> streams{-1, -1, -1};
   // Session: the child leads a new session, with its standard input (a terminal) as controlling
-  // terminal. Group: it leads a new process group. None: it stays in ours.
-  enum class Leads { None, Group, Session } leads = Leads::None;
+  // terminal. Detached: it leads a new session without any terminal, so what it runs cannot open
+  // /dev/tty and wait there. Group: it leads a new process group. None: it stays in ours. All but
+  // None make the child the leader of a process group whose id is its pid.
+  enum class Leads { None, Group, Session, Detached } leads = Leads::None;
   // A bare program name is looked up on env's PATH (/bin:/usr/bin without one), as execvp does.
   bool search_path = true;
   // A file without a "#!" line runs as `/bin/sh file args...`, as execvp does.
