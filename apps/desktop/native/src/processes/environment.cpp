@@ -38,6 +38,21 @@ void Environment::unset(std::string_view key) {
   std::erase_if(entries_, [key](const std::string& entry) { return is_entry_of(entry, key); });
 }
 
+void unset_repository_choice(Environment& env) {
+  for (std::string_view key :
+       {"GIT_DIR", "GIT_WORK_TREE", "GIT_INDEX_FILE", "GIT_OBJECT_DIRECTORY", "GIT_ALTERNATE_OBJECT_DIRECTORIES",
+        "GIT_COMMON_DIR", "GIT_NAMESPACE", "GIT_CONFIG_PARAMETERS", "GIT_CONFIG_COUNT", "GIT_CEILING_DIRECTORIES"}) {
+    env.unset(key);
+  }
+  // GIT_CONFIG_KEY_<n> and GIT_CONFIG_VALUE_<n>, whatever n.
+  std::vector<std::string> numbered;
+  for (const std::string& entry : env.entries()) {
+    std::string_view key = std::string_view(entry).substr(0, entry.find('='));
+    if (key.starts_with("GIT_CONFIG_KEY_") || key.starts_with("GIT_CONFIG_VALUE_")) numbered.emplace_back(key);
+  }
+  for (const std::string& key : numbered) env.unset(key);
+}
+
 std::string install_folders(std::string_view home) {
   const std::string h(home);
   return h + "/.local/bin:" + h + "/.bun/bin:" + h + "/.cargo/bin:/opt/homebrew/bin:/usr/local/bin";

@@ -27,6 +27,11 @@ class Environment {
   std::vector<std::string> entries_;
 };
 
+// Removes the variables that point git at another repository or configuration (GIT_DIR,
+// GIT_WORK_TREE, GIT_CONFIG_COUNT and its keys, ...), so that git run in a folder acts on that
+// folder's repository. Used for the program's own git runs and for its terminals.
+void unset_repository_choice(Environment& env);
+
 // Where agents and developer tools install themselves, in search order, "/"-joined to `home` for the
 // first three: "{home}/.local/bin:{home}/.bun/bin:{home}/.cargo/bin:/opt/homebrew/bin:/usr/local/bin".
 std::string install_folders(std::string_view home);

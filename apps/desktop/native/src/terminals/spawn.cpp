@@ -8,6 +8,7 @@
 #include <unistd.h>
 
 #include "processes/environment.h"
+#include "processes/missing_folder.h"
 #include "text/text.h"
 
 namespace vorn {
@@ -44,6 +45,7 @@ bool holds_nul(const SpawnRequest& request) {
 std::vector<std::string> session_environment(char** environ_, const std::string& id) {
   Environment env(environ_);
   for (const char* key : kRemoved) env.unset(key);
+  unset_repository_choice(env);
   env.set("TERM", "xterm-256color");
   env.set("COLORTERM", "truecolor");
   env.set("FORCE_COLOR", "3");
@@ -73,7 +75,11 @@ desk::Result<desk::Done> spawn_session(Ptys& ptys, const SpawnRequest& request, 
   spec.env = session_environment(environ, request.id);
 
   auto spawned = spawn_on(slave, spec);
-  if (!spawned) return desk::Error{"spawn " + request.program + ": " + spawned.error()};
+  if (!spawned) {
+    // A missing folder is named as such, not as a program that was not found.
+    if (auto gone = missing_folder(request.cwd)) return desk::Error{std::move(*gone)};
+    return desk::Error{"spawn " + request.program + ": " + spawned.error()};
+  }
   slave.reset();  // the parent keeps only the master side
   ChildProcess child = std::move(*spawned);
 

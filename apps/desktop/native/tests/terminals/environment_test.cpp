@@ -56,6 +56,20 @@ const char* const kRemoved[] = {
     "GIT_ASKPASS",
     "TMUX",
     "TMUX_PANE",
+    // the ones that would point git in the terminal at another repository or configuration
+    "GIT_DIR",
+    "GIT_WORK_TREE",
+    "GIT_INDEX_FILE",
+    "GIT_OBJECT_DIRECTORY",
+    "GIT_ALTERNATE_OBJECT_DIRECTORIES",
+    "GIT_COMMON_DIR",
+    "GIT_NAMESPACE",
+    "GIT_CONFIG_PARAMETERS",
+    "GIT_CONFIG_COUNT",
+    "GIT_CONFIG_KEY_0",
+    "GIT_CONFIG_VALUE_0",
+    "GIT_CONFIG_KEY_12",
+    "GIT_CEILING_DIRECTORIES",
 };
 
 TEST(PtyEnvironment, CleanedSetAndWidened) {
@@ -63,6 +77,7 @@ TEST(PtyEnvironment, CleanedSetAndWidened) {
   for (const char* name : kRemoved) vars.set(name, "leak");
   vars.set("TERM", "dumb");
   vars.set("VORN_KEEP", "kept");
+  vars.set("GIT_AUTHOR_NAME", "Kept Author");
   const std::string inherited = std::getenv("PATH") ? std::getenv("PATH") : "/usr/bin:/bin";
   vars.set("PATH", inherited);
 
@@ -91,6 +106,7 @@ TEST(PtyEnvironment, CleanedSetAndWidened) {
     EXPECT_EQ(env["FORCE_COLOR"], "3");
     EXPECT_EQ(env["VORN_SESSION_ID"], "s1-agent");
     EXPECT_EQ(env["VORN_KEEP"], "kept");
+    EXPECT_EQ(env["GIT_AUTHOR_NAME"], "Kept Author");
     if (c.path_set || c.home)
       EXPECT_EQ(env["PATH"], c.want_path);
     else

@@ -175,7 +175,8 @@ TEST(PtySpawn, ExecFailuresAreSpawnErrors) {
     std::string program, cwd, want;
   } cases[] = {
       {(dir / "plain").string(), "/", "spawn " + (dir / "plain").string() + ": Permission denied (os error 13)"},
-      {"/bin/true", (dir / "missing").string(), "spawn /bin/true: No such file or directory (os error 2)"},
+      // the folder is what is missing, so the folder is named
+      {"claude", (dir / "missing").string(), "The folder " + (dir / "missing").string() + " no longer exists"},
       {"", "/", "spawn : No such file or directory (os error 2)"},
       {dir.string(), "/", "spawn " + dir.string() + ": Permission denied (os error 13)"},
   };
