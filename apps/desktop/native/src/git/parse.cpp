@@ -109,6 +109,7 @@ std::vector<std::string_view> split_records(std::string_view text) {
 
 GitStatus parse_status(std::string_view text) {
   GitStatus status;
+  bool counted = false;  // git leaves the counts out when the upstream is gone
   auto records = split_records(text);
   for (size_t i = 0; i < records.size(); ++i) {
     std::string_view record = records[i];
@@ -117,6 +118,7 @@ GitStatus parse_status(std::string_view text) {
     } else if (record.starts_with("# branch.upstream ")) {
       status.upstream = std::string(record.substr(18));
     } else if (record.starts_with("# branch.ab ")) {
+      counted = true;
       for (std::string_view word : split_words(record.substr(12))) {
         if (word.starts_with('+')) status.ahead = parse_signed<int32_t>(word.substr(1)).value_or(0);
         if (word.starts_with('-')) status.behind = parse_signed<int32_t>(word.substr(1)).value_or(0);
@@ -142,6 +144,7 @@ GitStatus parse_status(std::string_view text) {
       status.changes.push_back(FileChange{std::string(record.substr(2)), "??", false, true});
     }
   }
+  status.gone = status.upstream && !counted;
   return status;
 }
 
@@ -188,6 +191,8 @@ std::optional<BranchEntry> parse_branch_record(std::string_view piece) {
   entry.current = trim_space(f[1]) == "*";
   if (!f[2].empty()) entry.upstream = std::string(f[2]);
   entry.subject = std::string(f[3]);
+  if (f.size() > 4) entry.gone = f[4] == "[gone]";
+  if (f.size() > 5) entry.commit = std::string(f[5]);
   return entry;
 }
 
@@ -203,8 +208,9 @@ std::vector<WorktreeEntry> parse_worktrees(std::string_view text) {
     } else if (line.starts_with("HEAD ")) {
       open->head = std::string(line.substr(5));
     } else if (line.starts_with("branch ")) {
+      // Once: a branch may itself be named "refs/heads/x".
       std::string_view branch = line.substr(7);
-      strip_repeated(branch, "refs/heads/");
+      if (branch.starts_with("refs/heads/")) branch.remove_prefix(11);
       open->branch = std::string(branch);
     } else if (line == "prunable" || line.starts_with("prunable ")) {
       open->prunable = true;
@@ -225,7 +231,7 @@ BoundedDiff bound_diff(std::string text, size_t limit) {
     std::string_view whole = end == std::string_view::npos ? rest : rest.substr(0, end + 1);
     std::string_view line = end == std::string_view::npos ? rest : rest.substr(0, end);
     rest.remove_prefix(whole.size());
-    if (line.starts_with("diff --git ")) {
+    if (line.starts_with("diff --git ") || line.starts_with("diff --cc ")) {
       held.emplace_back();
       in_hunk = false;
     } else if (!held.empty() && line.starts_with("@@")) {

@@ -17,6 +17,7 @@ desk::Json to_json(const GitStatus& status) {
   j["upstream"] = to_json(status.upstream);
   j["ahead"] = status.ahead;
   j["behind"] = status.behind;
+  j["gone"] = status.gone;
   j["changes"] = to_json(status.changes);
   return j;
 }
@@ -39,6 +40,7 @@ desk::Json to_json(const BranchEntry& entry) {
   j["remote"] = entry.remote;
   j["upstream"] = to_json(entry.upstream);
   j["subject"] = entry.subject;
+  j["gone"] = entry.gone;
   return j;
 }
 

@@ -24,6 +24,7 @@ struct GitStatus {
   std::optional<std::string> upstream;
   int32_t ahead = 0;
   int32_t behind = 0;
+  bool gone = false;  // the upstream is named but no longer exists
   std::vector<FileChange> changes;
 };
 
@@ -42,6 +43,8 @@ struct BranchEntry {
   bool remote = false;
   std::optional<std::string> upstream;
   std::string subject;
+  bool gone = false;   // its upstream no longer exists
+  std::string commit;  // the hash it points at; not written
 };
 
 struct WorktreeEntry {

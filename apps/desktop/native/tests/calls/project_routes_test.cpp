@@ -67,7 +67,7 @@ TEST_F(ProjectRoutes, GitArguments) {
        "invalid args `sha` for command `git_show`: command git_show missing required key sha"},
       {"git_checkout", R"({"branch":"main"})", false,
        "invalid args `path` for command `git_checkout`: command git_checkout missing required key path"},
-      {"git_status", R"({"path":"/nonexistent/x"})", false, "git not runnable: No such file or directory (os error 2)"},
+      {"git_status", R"({"path":"/nonexistent/x"})", false, "The folder /nonexistent/x no longer exists"},
       {"git_worktrees", R"({"path":"@"})", true,
        R"([{"path":")" + repo + R"(","branch":"main","head":")" +
            testing::git_setup(repo, {"rev-parse", "HEAD"}).substr(0, 40) + R"(","is_main":true,"prunable":false}])"},
@@ -98,6 +98,10 @@ TEST_F(ProjectRoutes, FilesAndInspection) {
       {"inspect_project", R"({"path":"~/../proj"})", true,
        R"({"name":"proj","path":")" + t.str() + R"(/home/../proj","is_git":false,"branch":null})"},
       {"inspect_project", R"({"path":"~/nope"})", false, "not a directory: ~/nope"},
+      // the folders gone since they were added, as the page named them
+      {"missing_folders", R"({"paths":["@","~/nope","@/a.txt/x","/nonexistent/y"]})", true,
+       R"(["~/nope","@/a.txt/x","/nonexistent/y"])"},
+      {"missing_folders", R"({"paths":[]})", true, "[]"},
   });
 }
 

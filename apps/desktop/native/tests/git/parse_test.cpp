@@ -27,16 +27,18 @@ auto each_record(const std::string& text, Parse parse) {
 
 TEST(ParseStatus, CapturedChangesWithUpstream) {
   GitStatus s = parse_status(fixture("status_changes.txt"));
-  EXPECT_EQ(to_json(s).dump(), R"({"branch":"main","upstream":"origin/main","ahead":2,"behind":1,"changes":[)"
-                               R"({"path":"a.txt","status":"MM","staged":true,"unstaged":true},)"
-                               R"({"path":"new.txt","status":"R.","staged":true,"unstaged":false},)"
-                               R"({"path":"with space.txt","status":".M","staged":false,"unstaged":true},)"
-                               R"({"path":"notes/todo.md","status":"??","staged":false,"unstaged":true}]})");
+  EXPECT_EQ(to_json(s).dump(),
+            R"({"branch":"main","upstream":"origin/main","ahead":2,"behind":1,"gone":false,"changes":[)"
+            R"({"path":"a.txt","status":"MM","staged":true,"unstaged":true},)"
+            R"({"path":"new.txt","status":"R.","staged":true,"unstaged":false},)"
+            R"({"path":"with space.txt","status":".M","staged":false,"unstaged":true},)"
+            R"({"path":"notes/todo.md","status":"??","staged":false,"unstaged":true}]})");
 }
 
 TEST(ParseStatus, CapturedDetachedAndConflict) {
   GitStatus detached = parse_status(fixture("status_detached.txt"));
-  EXPECT_EQ(to_json(detached).dump(), R"j({"branch":"(detached)","upstream":null,"ahead":0,"behind":0,"changes":[]})j");
+  EXPECT_EQ(to_json(detached).dump(),
+            R"j({"branch":"(detached)","upstream":null,"ahead":0,"behind":0,"gone":false,"changes":[]})j");
   // The unmerged entry is listed with the unstaged changes, so staging it can resolve it.
   EXPECT_EQ(to_json(parse_status(fixture("status_conflict.txt")).changes).dump(),
             R"([{"path":"f.txt","status":"UU","staged":false,"unstaged":true},)"
@@ -60,12 +62,16 @@ TEST(ParseStatus, EdgeRecords) {
     std::string text;
     std::string expected;
   };
-  const std::string zero = R"("ahead":0,"behind":0)";
+  const std::string zero = R"("ahead":0,"behind":0,"gone":false)";
   const std::vector<Case> cases = {
       {"", R"({"branch":"HEAD","upstream":null,)" + zero + R"(,"changes":[]})"},
-      {"# branch.ab +3 -0\0"s, R"({"branch":"HEAD","upstream":null,"ahead":3,"behind":0,"changes":[]})"},
-      {"# branch.ab  -1\t+x\0"s, R"({"branch":"HEAD","upstream":null,"ahead":0,"behind":1,"changes":[]})"},
-      {"# branch.ab +99999999999 -2", R"({"branch":"HEAD","upstream":null,"ahead":0,"behind":2,"changes":[]})"},
+      {"# branch.ab +3 -0\0"s, R"({"branch":"HEAD","upstream":null,"ahead":3,"behind":0,"gone":false,"changes":[]})"},
+      {"# branch.ab  -1\t+x\0"s, R"({"branch":"HEAD","upstream":null,"ahead":0,"behind":1,"gone":false,"changes":[]})"},
+      {"# branch.ab +99999999999 -2",
+       R"({"branch":"HEAD","upstream":null,"ahead":0,"behind":2,"gone":false,"changes":[]})"},
+      // an upstream without counts is one that is gone
+      {"# branch.upstream origin/x\0"s,
+       R"({"branch":"HEAD","upstream":"origin/x","ahead":0,"behind":0,"gone":true,"changes":[]})"},
       {"# branch.head feature/x\0"s, R"({"branch":"feature/x","upstream":null,)" + zero + R"(,"changes":[]})"},
       // too few fields, an empty path, a bare "?" record, an unmerged entry without a path
       {"1 .M N... 100644 100644 100644 abc def\0"
@@ -159,13 +165,13 @@ TEST(ParseBranches, CapturedListSkipsRemoteHead) {
   // Local and remote come from the ref, so a slash in a local name changes nothing.
   EXPECT_EQ(
       to_json(all).dump(),
-      R"([{"name":"feature/login","current":false,"remote":false,"upstream":null,"subject":"Local two"},)"
-      R"({"name":"main","current":true,"remote":false,"upstream":"origin/main","subject":"Local two"},)"
-      R"({"name":"plain","current":false,"remote":false,"upstream":null,"subject":"Local two"},)"
-      R"({"name":"wt/topic","current":false,"remote":false,"upstream":null,"subject":"Local two"},)"
+      R"([{"name":"feature/login","current":false,"remote":false,"upstream":null,"subject":"Local two","gone":false},)"
+      R"({"name":"main","current":true,"remote":false,"upstream":"origin/main","subject":"Local two","gone":false},)"
+      R"({"name":"plain","current":false,"remote":false,"upstream":null,"subject":"Local two","gone":false},)"
+      R"({"name":"wt/topic","current":false,"remote":false,"upstream":null,"subject":"Local two","gone":false},)"
       "{\"name\":\"ユニコード/ブランチ\",\"current\":false,\"remote\":false,\"upstream\":null,"
-      "\"subject\":\"Local two\"},"
-      R"({"name":"origin/main","current":false,"remote":true,"upstream":null,"subject":"Commit from elsewhere"}])");
+      "\"subject\":\"Local two\",\"gone\":false},"
+      R"({"name":"origin/main","current":false,"remote":true,"upstream":null,"subject":"Commit from elsewhere","gone":false}])");
 }
 
 TEST(ParseBranches, EdgePieces) {
@@ -203,7 +209,7 @@ TEST(ParseWorktrees, EdgeRecords) {
                                     "worktree /w\nline\0branch refs/heads/refs/heads/y\0locked\0prunable\0"s))
                 .dump(),
             R"([{"path":"/bare","branch":null,"head":null,"is_main":true,"prunable":false},)"
-            R"({"path":"/w\nline","branch":"y","head":null,"is_main":false,"prunable":true}])");
+            R"({"path":"/w\nline","branch":"refs/heads/y","head":null,"is_main":false,"prunable":true}])");
 }
 
 TEST(BoundDiff, WholeUpToTheLimitThenHeadersAndCounts) {

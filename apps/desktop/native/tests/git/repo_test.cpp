@@ -24,7 +24,7 @@ TEST_F(GitRepo, StatusStageUnstageCommit) {
   auto status = git_status(repo);
   ASSERT_TRUE(status) << status.error();
   EXPECT_EQ(to_json(status.value()).dump(),
-            R"({"branch":"main","upstream":null,"ahead":0,"behind":0,"changes":[)"
+            R"({"branch":"main","upstream":null,"ahead":0,"behind":0,"gone":false,"changes":[)"
             R"({"path":"a.txt","status":".M","staged":false,"unstaged":true},)"
             R"({"path":"new file.txt","status":"??","staged":false,"unstaged":true}]})");
 
@@ -332,6 +332,11 @@ TEST_F(GitRepo, ConflictIsListedResolvedAndCommitted) {
   ASSERT_EQ(status.value().changes.size(), 1u);
   EXPECT_EQ(to_json(status.value().changes[0]).dump(),
             R"({"path":"a.txt","status":"UU","staged":false,"unstaged":true})");
+  // The file's diff is git's combined one, conflict markers included.
+  auto conflict = git_diff(repo, "a.txt", false);
+  ASSERT_TRUE(conflict) << conflict.error();
+  EXPECT_TRUE(conflict.value().starts_with("diff --cc a.txt\n")) << conflict.value();
+  EXPECT_NE(conflict.value().find("++<<<<<<< HEAD"), std::string::npos) << conflict.value();
   auto refused = git_commit(repo, "merge");
   ASSERT_FALSE(refused);
   EXPECT_NE(refused.error().find("unmerged"), std::string::npos) << refused.error();
@@ -387,6 +392,41 @@ TEST_F(GitRepo, PathExpandsHome) {
   auto status = git_status("~/proj");
   ASSERT_TRUE(status) << status.error();
   EXPECT_EQ(status.value().branch, "main");
+}
+
+TEST_F(GitRepo, GoneUpstreamIsMarked) {
+  std::string origin = make_repo("origin");
+  testing::git_setup(origin, {"branch", "feature"});
+  std::string clone = t / "clone";
+  testing::git_setup(t / "", {"clone", "-q", origin, clone});
+  testing::git_setup(clone, {"checkout", "-qb", "feature", "--track", "origin/feature"});
+  auto tracking = git_status(clone);
+  ASSERT_TRUE(tracking);
+  EXPECT_FALSE(tracking.value().gone);
+
+  testing::git_setup(origin, {"branch", "-D", "feature"});
+  testing::git_setup(clone, {"fetch", "-q", "--prune"});
+  auto status = git_status(clone);
+  ASSERT_TRUE(status) << status.error();
+  EXPECT_EQ(status.value().upstream, "origin/feature");
+  EXPECT_TRUE(status.value().gone);
+  auto branches = git_branches(clone);
+  ASSERT_TRUE(branches);
+  for (const BranchEntry& b : branches.value()) EXPECT_EQ(b.gone, b.name == "feature") << b.name;
+}
+
+TEST_F(GitRepo, BranchSubjectsDecodeAsTheLogDoes) {
+  std::string repo = make_repo();
+  t.file("message", "Caf\xe9 cr\xe8me\n");
+  t.file("repo/a.txt", "latin\n");
+  testing::git_setup(repo, {"-c", "i18n.commitEncoding=ISO-8859-1", "commit", "-qaF", t / "message"});
+  auto log = git_log(repo, 1);
+  ASSERT_TRUE(log);
+  EXPECT_EQ(log.value()[0].subject, "Caf\u00e9 cr\u00e8me");
+  auto branches = git_branches(repo);
+  ASSERT_TRUE(branches);
+  ASSERT_EQ(branches.value().size(), 1u);
+  EXPECT_EQ(branches.value()[0].subject, "Caf\u00e9 cr\u00e8me");
 }
 
 }  // namespace

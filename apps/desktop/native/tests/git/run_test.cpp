@@ -28,7 +28,7 @@ TEST_F(GitRun, RunnerOutcomes) {
     std::string error;
   };
   const std::vector<Case> failures = {
-      {t / "missing", {"status"}, "git not runnable: No such file or directory (os error 2)"},
+      {t / "missing", {"status"}, "The folder " + (t / "missing") + " no longer exists"},
       {t.file("afile"), {"status"}, "git not runnable: Not a directory (os error 20)"},
       {std::string("re\0po", 5), {"status"}, "git not runnable: nul byte found in provided data"},
       {repo, {"log", std::string("-\0", 2)}, "git not runnable: nul byte found in provided data"},

@@ -1,8 +1,11 @@
 #include <gtest/gtest.h>
+#include <unistd.h>
 
+#include <filesystem>
 #include <string>
 #include <vector>
 
+#include "git/repo.h"
 #include "projects/inspect.h"
 #include "support/git_repo.h"
 
@@ -68,6 +71,26 @@ TEST(FolderName, LastRealComponent) {
       {"a", "a"},       {"/", std::nullopt},   {"/a/..", std::nullopt},
       {"/a/../b", "b"}, {"///", std::nullopt}, {"/x/\xff", "\xEF\xBF\xBD"}};
   for (const auto& [path, name] : cases) EXPECT_EQ(folder_name(path), name) << path;
+}
+
+// git refuses a repository owned by another user and names the command that trusts it; the folder is
+// still a repository, and that message is what its pages show.
+TEST_F(InspectProject, RepositoryOfAnotherUser) {
+  if (::geteuid() != 0) GTEST_SKIP() << "needs root to give a repository away";
+  env_.unset("SUDO_UID");
+  std::string repo = make_repo("home/theirs");
+  ASSERT_EQ(::lchown(repo.c_str(), 65534, 65534), 0);
+  for (const auto& entry : std::filesystem::recursive_directory_iterator(repo))
+    ASSERT_EQ(::lchown(entry.path().c_str(), 65534, 65534), 0);
+
+  auto got = inspect_project(repo);
+  ASSERT_TRUE(got) << got.error();
+  EXPECT_TRUE(got.value().is_git);
+  EXPECT_EQ(got.value().branch, std::nullopt);
+  auto status = git_status(repo);
+  ASSERT_FALSE(status);
+  EXPECT_NE(status.error().find("dubious ownership"), std::string::npos) << status.error();
+  EXPECT_NE(status.error().find("safe.directory"), std::string::npos) << status.error();
 }
 
 }  // namespace
