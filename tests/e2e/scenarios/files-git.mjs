@@ -122,7 +122,7 @@ export const tests = [
       const status = await app.invoke('git_status', { path: repo });
       expectEqual(
         status,
-        { branch: 'main', upstream: null, ahead: 0, behind: 0, changes: expectedChanges(repo) },
+        { branch: 'main', upstream: null, ahead: 0, behind: 0, gone: false, changes: expectedChanges(repo) },
         'git_status of a changed repository',
       );
       expectEqual(status.changes.map((c) => c.status).sort(), ['.M', '??', '??', '??'], 'the kinds of change');

@@ -3,10 +3,11 @@
 // merge that stopped on a conflict. Every step is made through the panel and held against git.
 import { mkdirSync, writeFileSync } from 'node:fs';
 import path from 'node:path';
-import { expectEqual, waitFor } from '../lib/expect.mjs';
+import { expectEqual, expectTrue, waitFor } from '../lib/expect.mjs';
 import {
   addProject,
   button,
+  panelLists,
   commitCount,
   commitFromPanel,
   commitsLabel,
@@ -182,6 +183,14 @@ export const tests = [
 
       const app = await openGitTab(sandbox, repo);
       await expectLists(app, repo, { staged: [], changes: ['UU f.txt'] }, 'with the conflict');
+      // The file's diff shows both sides between git's markers, with a note that it is in conflict.
+      await expectDiff(app, 'f.txt', {
+        path: 'f.txt',
+        counts: 'M +5',
+        rows: ['add  1 <<<<<<< HEAD', 'add  2 main', 'add  3 =======', 'add  4 side', 'add  5 >>>>>>> side'],
+      });
+      const note = await app.text('section.pane [role="note"]');
+      expectTrue(note?.startsWith('This file is in conflict.'), `the conflict note (${note})`);
       write(repo, 'f.txt', 'main and side\n');
       await app.click(rowButton('f.txt', 'Stage'));
       await expectLists(app, repo, { staged: ['M f.txt'], changes: [] }, 'after staging the resolution');
@@ -189,6 +198,46 @@ export const tests = [
       expectEqual(git(repo, 'rev-list', '--merges', '--count', 'HEAD').trim(), '1', 'a merge commit in git');
       expectEqual(git(repo, 'show', 'HEAD:f.txt'), 'main and side\n', 'the resolution committed');
       expectEqual(await noBanner(app), true, 'no error banner after the merge commit');
+    },
+  },
+  {
+    name: 'a project that is one package of a larger repository lists, diffs, stages and commits its own files only',
+    async run(sandbox) {
+      const top = newRepo(sandbox, 'mono');
+      write(top, 'README.md', 'top\n');
+      write(top, 'packages/web/README.md', 'web\n');
+      write(top, 'packages/api/main.c', 'api\n');
+      git(top, 'add', '.');
+      git(top, 'commit', '-q', '-m', 'Packages');
+      write(top, 'README.md', 'top changed\n');
+      write(top, 'packages/web/README.md', 'web changed\n');
+      write(top, 'packages/api/main.c', 'api changed\n');
+      const web = path.join(top, 'packages', 'web');
+
+      const app = await openGitTab(sandbox, web);
+      const listed = (expected, what) =>
+        waitFor(() => panelLists(app), {
+          accept: (seen) => JSON.stringify(seen) === JSON.stringify(expected),
+          what,
+          expected: JSON.stringify(expected),
+        });
+      await listed({ staged: [], changes: ['M README.md'] }, "the package's part of the status");
+      await expectDiff(app, 'README.md', {
+        path: 'packages/web/README.md',
+        counts: 'M +1 \u22121',
+        rows: ['del 1  web', 'add  1 web changed'],
+      });
+
+      await app.click(rowButton('README.md', 'Stage'));
+      await listed({ staged: ['M README.md'], changes: [] }, 'after staging the package README');
+      expectEqual(git(top, 'diff', '--cached', '--name-only'), 'packages/web/README.md\n', 'what git has staged');
+      await commitFromPanel(app, 'Web readme', () => app.click(commitButton));
+      expectEqual(
+        git(top, 'show', '--name-only', '--format=', 'HEAD'),
+        'packages/web/README.md\n',
+        'the files of the commit git records',
+      );
+      expectEqual(await noBanner(app), true, 'no error banner in the package');
     },
   },
 ];

@@ -13,6 +13,7 @@ const status: GitStatus = {
   upstream: 'origin/feature',
   ahead: 2,
   behind: 1,
+  gone: false,
   changes: [
     { path: 'src/a.ts', status: 'M.', staged: true, unstaged: false },
     { path: 'new.txt', status: '??', staged: false, unstaged: true },
@@ -99,6 +100,19 @@ describe('ProjectPage rail and overview', () => {
     expect(await screen.findByRole('alert')).toHaveTextContent('git not runnable: No such file or directory');
     expect(rail().getByText('feature')).toBeInTheDocument();
     expect(fakeDesk.callsOf('git_status')).toHaveLength(2);
+  });
+
+  it("says when the folder no longer exists, in place of git's failure, and removes the project", async () => {
+    fakeDesk.respond('git_status', () => {
+      throw 'The folder /w/app no longer exists';
+    });
+    fakeDesk.respond('missing_folders', (args) => (args as { paths: string[] }).paths);
+    const { user, router, getProjects } = await openPage();
+    const note = await screen.findByText('The folder /w/app no longer exists');
+    await waitFor(() => expect(screen.getAllByRole('alert')).toHaveLength(1));
+    await user.click(within(note.parentElement!).getByRole('button', { name: 'Remove' }));
+    expect(getProjects().map((p) => p.id)).toEqual(['p2']);
+    expect(router.state.location.pathname).toBe('/projects');
   });
 
   it('says when no project has the id', async () => {

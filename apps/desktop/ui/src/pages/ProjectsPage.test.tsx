@@ -110,6 +110,18 @@ describe('ProjectsPage', () => {
     expect(router.state.location.pathname).toBe('/projects');
   });
 
+  it('says which folders no longer exist and removes one on request', async () => {
+    fakeDesk.respond('missing_folders', () => ['/c/alpha']);
+    const { user, router, getProjects } = await openPage();
+    const note = await screen.findByText('The folder /c/alpha no longer exists');
+    expect(fakeDesk.callsOf('missing_folders').at(-1)?.args).toEqual({ paths: ['/b/zeta', '/c/alpha', '/a/emile'] });
+    expect(screen.getAllByRole('alert')).toHaveLength(1);
+    await user.click(within(note.parentElement!).getByRole('button', { name: 'Remove' }));
+    expect(getProjects().map((p) => p.id)).toEqual(['p1', 'p3']);
+    expect(screen.queryByText(/no longer exists/)).toBeNull();
+    expect(router.state.location.pathname).toBe('/projects');
+  });
+
   it('opens a project page on a click of its row', async () => {
     const { user, router } = await openPage();
     await user.click(screen.getByText('zeta'));

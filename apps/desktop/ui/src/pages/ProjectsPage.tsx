@@ -1,10 +1,12 @@
 import { FolderOpen, Plus, Trash2 } from 'lucide-react';
-import { useMemo, useState } from 'react';
+import { Fragment, useMemo, useState } from 'react';
 import { useNavigate } from 'react-router';
+import { MissingFolder } from '../components/MissingFolder';
 import { ProjectIcon } from '../components/ProjectIcon';
 import { api } from '../lib/bridge/commands';
 import { errorText } from '../lib/bridge/errorText';
 import { isDesktop } from '../lib/bridge/native';
+import { useMissingFolders } from '../lib/projects/useMissingFolders';
 import { addProject, removeProject, useProjects, type Project } from '../lib/stores/projects';
 import { useSessions } from '../lib/stores/sessions';
 
@@ -34,6 +36,7 @@ export function ProjectsPage() {
   const [error, setError] = useState<string | null>(null);
 
   const sorted = useMemo(() => sortProjects(projects, mode), [projects, mode]);
+  const missing = useMissingFolders(useMemo(() => projects.map((p) => p.path), [projects]));
   const counts = useMemo(() => {
     const byProject = new Map<string, number>();
     for (const s of sessions) byProject.set(s.projectId, (byProject.get(s.projectId) ?? 0) + 1);
@@ -109,42 +112,44 @@ export function ProjectsPage() {
             {sorted.map((p) => {
               const count = counts.get(p.id) ?? 0;
               return (
-                <div
-                  key={p.id}
-                  className="prow link"
-                  role="link"
-                  tabIndex={0}
-                  onClick={() => void navigate(`/project/${p.id}`)}
-                  onKeyDown={(e) => {
-                    if (e.key === 'Enter' && e.target === e.currentTarget) void navigate(`/project/${p.id}`);
-                  }}
-                >
-                  <ProjectIcon isGit={p.is_git} />
-                  <span className="min-w-0">
-                    <span title={p.name} className="ellipsis prow-name">
-                      {p.name}
-                    </span>
-                    <span className="mono faint ellipsis prow-path">{p.path}</span>
-                  </span>
-                  {p.branch ? (
-                    <span className="mono meta ellipsis prow-branch">{p.branch}</span>
-                  ) : (
-                    <span className="faint">—</span>
-                  )}
-                  <span className="meta faint">{p.is_git ? 'git' : 'folder'}</span>
-                  <span className={count > 0 ? 'meta dim' : 'meta faint'}>{count > 0 ? count : '—'}</span>
-                  <button
-                    type="button"
-                    className="icon-btn"
-                    title="Remove from Vorn"
-                    onClick={(e) => {
-                      e.stopPropagation();
-                      removeProject(p.id);
+                <Fragment key={p.id}>
+                  <div
+                    className="prow link"
+                    role="link"
+                    tabIndex={0}
+                    onClick={() => void navigate(`/project/${p.id}`)}
+                    onKeyDown={(e) => {
+                      if (e.key === 'Enter' && e.target === e.currentTarget) void navigate(`/project/${p.id}`);
                     }}
                   >
-                    <Trash2 size={14} />
-                  </button>
-                </div>
+                    <ProjectIcon isGit={p.is_git} />
+                    <span className="min-w-0">
+                      <span title={p.name} className="ellipsis prow-name">
+                        {p.name}
+                      </span>
+                      <span className="mono faint ellipsis prow-path">{p.path}</span>
+                    </span>
+                    {p.branch ? (
+                      <span className="mono meta ellipsis prow-branch">{p.branch}</span>
+                    ) : (
+                      <span className="faint">—</span>
+                    )}
+                    <span className="meta faint">{p.is_git ? 'git' : 'folder'}</span>
+                    <span className={count > 0 ? 'meta dim' : 'meta faint'}>{count > 0 ? count : '—'}</span>
+                    <button
+                      type="button"
+                      className="icon-btn"
+                      title="Remove from Vorn"
+                      onClick={(e) => {
+                        e.stopPropagation();
+                        removeProject(p.id);
+                      }}
+                    >
+                      <Trash2 size={14} />
+                    </button>
+                  </div>
+                  {missing.has(p.path) && <MissingFolder path={p.path} onRemove={() => removeProject(p.id)} />}
+                </Fragment>
               );
             })}
           </>

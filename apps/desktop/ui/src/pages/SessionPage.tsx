@@ -16,6 +16,7 @@ import {
 import { useEffect, useRef, useState } from 'react';
 import { useNavigate, useParams } from 'react-router';
 import { ExitPanel } from '../components/ExitPanel';
+import { MissingFolder } from '../components/MissingFolder';
 import { NotStartedPanel } from '../components/NotStartedPanel';
 import { TerminalView } from '../components/TerminalView';
 import { WorktreePanel } from '../components/WorktreePanel';
@@ -26,7 +27,8 @@ import { useCommand } from '../lib/bridge/useCommand';
 import { useSessionFolder } from '../lib/sessions/sessionFolder';
 import { useOpening } from '../lib/sessions/sessionOpening';
 import { worktreeRemovalNote } from '../lib/sessions/worktreeRemoval';
-import { useProjects, type Project } from '../lib/stores/projects';
+import { useMissingFolders } from '../lib/projects/useMissingFolders';
+import { removeProject, useProjects, type Project } from '../lib/stores/projects';
 import { missingAgent, type MissingAgent } from '../lib/agents/missingAgent';
 import { killTerminal, useRunning } from '../lib/stores/running';
 import { isSessionLive } from '../lib/terminal/liveness';
@@ -114,6 +116,7 @@ function SessionView({ session, project, rail, shell }: SessionViewProps) {
   const state = stateOf(session);
   const program = mode === 'agent' ? session.agent : shell;
   const projectRoute = `/project/${project.id}`;
+  const folderGone = useMissingFolders([project.path]).has(project.path);
 
   // An agent the machine does not have is shown as stopped, with what detection found.
   const spawnFailed = () => {
@@ -319,6 +322,11 @@ function SessionView({ session, project, rail, shell }: SessionViewProps) {
             {folder}
           </span>
         </div>
+        {folderGone && (
+          <div className="session-missing">
+            <MissingFolder path={project.path} onRemove={() => removeProject(project.id)} />
+          </div>
+        )}
         <div className="session-body">
           {held ? (
             opening === 'hold' && <NotStartedPanel createdAt={session.createdAt} color={agent.color} onStart={start} />

@@ -22,7 +22,7 @@ describe('DiffView', () => {
   it.each<[string, string, string]>([
     ['a working-tree diff', worktree, '6 files changed+9−6 Wrap'],
     ['a one-file diff', 'diff --git a/a.ts b/a.ts\n@@ -1 +1,2 @@\n x\n+y\n', '1 file changed+1 Wrap'],
-    ['a merge commit', showMerge, '0 files changed Wrap'],
+    ['a merge commit, by its combined diff', showMerge, '1 file changed+1−2 Wrap'],
     ['an error text', 'fatal: bad object', '0 files changed Wrap'],
   ])('sums up %s', (_, text, line) => {
     render(<DiffView text={text} />);

@@ -43,9 +43,11 @@ interface DiffViewProps {
   // Set when the text holds only the files' headers: each file's counts, in order.
   held?: readonly HeldFile[] | null;
   onShowHeld?: () => void;
+  // The file shown is in conflict: its lines are the working file's, markers and all.
+  conflict?: boolean;
 }
 
-export function DiffView({ text, held, onShowHeld }: DiffViewProps) {
+export function DiffView({ text, held, onShowHeld, conflict = false }: DiffViewProps) {
   const [wrap, setWrap] = useState(false);
   const parsed = useMemo(() => {
     const result = parseDiff(text);
@@ -69,6 +71,12 @@ export function DiffView({ text, held, onShowHeld }: DiffViewProps) {
   return (
     <div style={{ display: 'flex', flexDirection: 'column', gap: 12 }}>
       {parsed.commit && <CommitCard commit={parsed.commit} />}
+      {conflict && (
+        <div role="note" className="meta conflict-note">
+          This file is in conflict. Its lines are shown with git&apos;s conflict markers: keep what should stay, remove
+          the markers, then stage the file to mark it resolved.
+        </div>
+      )}
       <div style={{ display: 'flex', alignItems: 'center', gap: 12, padding: '0 2px' }}>
         <span className="meta dim">
           {files.length}

@@ -19,13 +19,14 @@ export function BranchList({ branches, busy, onCheckout }: BranchListProps) {
             key={b.name}
             type="button"
             className={b.current ? 'chip mono checked-out' : 'chip mono'}
-            title={b.subject}
+            title={b.gone ? `${b.subject} (its upstream ${b.upstream ?? ''} no longer exists)` : b.subject}
             disabled={busy}
             onClick={() => {
               if (!b.current) onCheckout(b.name);
             }}
           >
             {b.name}
+            {b.gone && <span className="faint upstream-gone">gone</span>}
             {b.current && <Check size={11} />}
           </button>
         ))}

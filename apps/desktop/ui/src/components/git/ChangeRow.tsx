@@ -2,6 +2,7 @@ import { Minus, Plus } from 'lucide-react';
 import type { KeyboardEvent } from 'react';
 import type { FileChange } from '../../lib/bridge/types';
 import { fileTypeOf } from '../../lib/editor/fileTypes';
+import { isConflicted } from '../../lib/git/conflict';
 import { FileTypeBadge } from '../diff/FileTypeBadge';
 
 interface ChangeRowProps {
@@ -12,16 +13,13 @@ interface ChangeRowProps {
   onToggle: () => void;
 }
 
-// git's codes for an unmerged path: both sides touched it and the merge stopped there.
-const unmerged = new Set(['UU', 'AA', 'DD', 'AU', 'UA', 'DU', 'UD']);
-
 // The row is a focusable div rather than a button, since it holds the stage/unstage button.
 export function ChangeRow({ change, side, selected, onSelect, onToggle }: ChangeRowProps) {
   const cut = change.path.lastIndexOf('/') + 1;
   const name = change.path.slice(cut);
   const staged = side === 'staged';
   const Icon = staged ? Minus : Plus;
-  const conflicted = unmerged.has(change.status);
+  const conflicted = isConflicted(change.status);
   const onKeyDown = (event: KeyboardEvent) => {
     if (event.target !== event.currentTarget) return;
     if (event.key === 'Enter' || event.key === ' ') {

@@ -3,6 +3,7 @@ import userEvent from '@testing-library/user-event';
 import { describe, expect, it, vi } from 'vitest';
 import type { BranchEntry, FileChange, GitStatus, LogEntry } from '../../lib/bridge/types';
 import { fakeDesk } from '../../test/fakeDesk';
+import conflictDiff from '../../test/fixtures/diff/conflict.diff?raw';
 import { scrollBox } from '../../test/scroll';
 import { GitPanel } from './GitPanel';
 
@@ -22,6 +23,7 @@ const baseStatus: GitStatus = {
   upstream: 'origin/main',
   ahead: 2,
   behind: 0,
+  gone: false,
   changes: [
     change('src/both.ts', 'MM'),
     change('src/app.ts', '.M'),
@@ -45,6 +47,7 @@ const branch = (name: string, extra: Partial<BranchEntry> = {}): BranchEntry => 
   remote: false,
   upstream: null,
   subject: `tip of ${name}`,
+  gone: false,
   ...extra,
 });
 
@@ -408,5 +411,52 @@ describe('GitPanel with many changes', () => {
     const { files: paths } = fakeDesk.callsOf('git_stage')[0]!.args as { files: string[] };
     expect(paths).toHaveLength(5000);
     expect(paths.at(-1)).toBe('f4999.ts');
+  });
+});
+
+describe('GitPanel and a git call that does not end', () => {
+  it('says so after a few seconds and stops it on request, then shows its answer', async () => {
+    serve();
+    await mount();
+    let fail = (_: string) => {};
+    fakeDesk.respond('git_commit', () => new Promise<string>((_, reject) => (fail = reject)));
+    fakeDesk.respond('git_stop', () => true);
+    await userEvent.type(screen.getByPlaceholderText('Commit message…'), 'Ship it');
+    await userEvent.click(screen.getByRole('button', { name: /Commit/ }));
+
+    // Shown once the call has run for a while; the bound only catches a panel that never says it.
+    const note = await screen.findByText('git is still running…', undefined, { timeout: 30_000 });
+    await userEvent.click(within(note.parentElement!).getByRole('button', { name: 'Stop' }));
+    expect(fakeDesk.callsOf('git_stop').map((c) => c.args)).toEqual([{ path: root }]);
+    await act(async () => fail('git was stopped before it finished'));
+    expect(await screen.findByRole('alert')).toHaveTextContent('git was stopped before it finished');
+    expect(screen.queryByText('git is still running…')).toBeNull();
+  }, 60_000);
+});
+
+describe('GitPanel marks', () => {
+  it('shows a file in conflict with its markers and a note', async () => {
+    // Listed unstaged, as git_status lists unmerged paths: staging one marks it resolved.
+    const unmerged = { ...change('notes.txt', 'UU'), staged: false, unstaged: true };
+    serve({ status: { ...baseStatus, changes: [unmerged] } });
+    fakeDesk.respond('git_diff', () => whole(conflictDiff));
+    await mount();
+    await userEvent.click(rowOf('notes.txt'));
+    expect(fakeDesk.callsOf('git_diff').at(-1)?.args).toMatchObject({ file: 'notes.txt', staged: false });
+    expect(await screen.findByRole('note')).toHaveTextContent(/in conflict/);
+    expect(screen.getByText('<<<<<<< HEAD')).toBeInTheDocument();
+    expect(screen.getByText('1 file changed')).toBeInTheDocument();
+  });
+
+  it('marks an upstream that is gone, on the branch chip and in the branch list', async () => {
+    serve({
+      status: { ...baseStatus, gone: true },
+      branches: [branch('main', { current: true, upstream: 'origin/main', gone: true }), branch('feature')],
+    });
+    await mount();
+    const chip = screen.getByRole('button', { expanded: false });
+    expect(within(chip).getByText('upstream gone')).toHaveAttribute('title', 'origin/main no longer exists');
+    await userEvent.click(chip);
+    expect(screen.getAllByText('gone').map((g) => g.closest('button')?.textContent)).toEqual(['maingone']);
   });
 });

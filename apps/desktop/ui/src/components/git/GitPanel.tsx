@@ -2,6 +2,7 @@ import { Check, GitCommitHorizontal, Search } from 'lucide-react';
 import { useEffect, useRef, useState } from 'react';
 import { api } from '../../lib/bridge/commands';
 import type { BoundedDiff, BranchEntry, FileChange, GitStatus, LogEntry } from '../../lib/bridge/types';
+import { isConflicted } from '../../lib/git/conflict';
 import { Centred } from '../Centred';
 import { DiffView } from '../diff/DiffView';
 import { largeDiffChars } from '../diff/LargeDiffNote';
@@ -12,6 +13,7 @@ import { CommitBox } from './CommitBox';
 import { CommitList } from './CommitList';
 import { GitToolbar, type GitMode } from './GitToolbar';
 import { isSelectedFile, type GitSelection } from './selection';
+import { useSlowCalls } from './useSlowCalls';
 
 interface GitPanelProps {
   root: string;
@@ -57,9 +59,10 @@ export function GitPanel({ root, onRefresh }: GitPanelProps) {
   const [busy, setBusy] = useState(false);
   const [error, setError] = useState<string | null>(null);
   const [reloads, setReloads] = useState(0);
+  const { slow, track } = useSlowCalls();
 
   useEffect(() => {
-    Promise.all([api.gitStatus(root), api.gitLog(root, 120), api.gitBranches(root)]).then(
+    track(Promise.all([api.gitStatus(root), api.gitLog(root, 120), api.gitBranches(root)])).then(
       ([nextStatus, nextLog, nextBranches]) => {
         setStatus(nextStatus);
         setLog(nextLog);
@@ -68,7 +71,7 @@ export function GitPanel({ root, onRefresh }: GitPanelProps) {
       },
       (failure: unknown) => setError(failureText(failure)),
     );
-  }, [root, reloads]);
+  }, [root, reloads, track]);
 
   useEffect(() => {
     shown.current = selection;
@@ -81,8 +84,8 @@ export function GitPanel({ root, onRefresh }: GitPanelProps) {
       'sha' in selection
         ? api.gitShow(root, selection.sha).then(whole)
         : api.gitDiff(root, selection.file, selection.staged, largeDiffChars);
-    request.then(setDiff, (failure: unknown) => setDiff(whole(failureText(failure))));
-  }, [selection, root]);
+    track(request).then(setDiff, (failure: unknown) => setDiff(whole(failureText(failure))));
+  }, [selection, root, track]);
 
   const showHeld = () => {
     const asked = selection;
@@ -91,7 +94,7 @@ export function GitPanel({ root, onRefresh }: GitPanelProps) {
     const apply = (next: BoundedDiff) => {
       if (shown.current === asked) setDiff(next);
     };
-    api.gitDiff(root, asked.file, asked.staged).then(
+    track(api.gitDiff(root, asked.file, asked.staged)).then(
       (text) => apply(whole(text)),
       (failure: unknown) => apply(whole(failureText(failure))),
     );
@@ -106,7 +109,7 @@ export function GitPanel({ root, onRefresh }: GitPanelProps) {
     setBusy(true);
     setError(null);
     try {
-      await action();
+      await track(action());
       reload();
     } catch (failure) {
       setError(failureText(failure));
@@ -118,6 +121,10 @@ export function GitPanel({ root, onRefresh }: GitPanelProps) {
   const needle = filter.toLowerCase();
   const visible: FileChange[] = (status?.changes ?? []).filter((c) => c.path.toLowerCase().includes(needle));
   const staged = visible.filter((c) => c.staged);
+  const selectedConflict =
+    selection !== null &&
+    'file' in selection &&
+    (status?.changes ?? []).some((c) => c.path === selection.file && isConflicted(c.status));
   const unstaged = visible.filter((c) => !c.staged);
 
   const commit = () =>
@@ -158,6 +165,21 @@ export function GitPanel({ root, onRefresh }: GitPanelProps) {
           busy={busy}
           onCheckout={(name) => runGitAction(() => api.gitCheckout(root, name))}
         />
+      )}
+      {slow && (
+        <div role="status" className="meta git-slow">
+          <span>git is still running…</span>
+          <button
+            type="button"
+            className="btn sm ghost"
+            onClick={() => {
+              // The stopped call answers for itself; a stop that finds nothing running needs no word.
+              api.gitStop(root).catch(() => undefined);
+            }}
+          >
+            Stop
+          </button>
+        </div>
       )}
       {error && (
         <div role="alert" className="meta git-error">
@@ -254,7 +276,7 @@ export function GitPanel({ root, onRefresh }: GitPanelProps) {
         </div>
         <div className="git-diff" style={{ overflowY: 'auto' }}>
           {selection ? (
-            <DiffView text={diff.text} held={diff.held} onShowHeld={showHeld} />
+            <DiffView text={diff.text} held={diff.held} onShowHeld={showHeld} conflict={selectedConflict} />
           ) : (
             <Centred className="git-pick">
               <GitCommitHorizontal size={22} />

@@ -43,6 +43,11 @@ export function GitToolbar({
             ↑{status.ahead} ↓{status.behind}
           </span>
         )}
+        {status?.gone && (
+          <span className="faint upstream-gone" title={`${status.upstream ?? 'The upstream'} no longer exists`}>
+            upstream gone
+          </span>
+        )}
         <ChevronDown size={11} className="faint" />
       </button>
       <span className="faint meta">

@@ -63,6 +63,10 @@ export const api = {
   gitUnstage: (path: string, files: string[]) => invokeCommand<null>('git_unstage', { path, files }),
   gitCommit: (path: string, message: string) => invokeCommand<string>('git_commit', { path, message }),
   gitCheckout: (path: string, branch: string) => invokeCommand<string>('git_checkout', { path, branch }),
+  // Ends the git call running on the repository; true when one was running.
+  gitStop: (path: string) => invokeCommand<boolean>('git_stop', { path }),
+  // The paths of the given folders that are no longer there.
+  missingFolders: (paths: string[]) => invokeCommand<string[]>('missing_folders', { paths }),
   listDir: (path: string, rel?: string) => invokeCommand<TreeEntry[]>('list_dir', { path, rel }),
   readFile: (path: string, rel: string) => invokeCommand<FileContent>('read_file', { path, rel }),
   detectAgents: () => invokeCommand<AgentInfo[]>('detect_agents', {}),

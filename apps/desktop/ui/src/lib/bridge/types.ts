@@ -19,6 +19,8 @@ export interface GitStatus {
   upstream: string | null;
   ahead: number;
   behind: number;
+  // The upstream is named but no longer exists.
+  gone: boolean;
   changes: FileChange[];
 }
 
@@ -50,6 +52,7 @@ export interface BranchEntry {
   remote: boolean;
   upstream: string | null;
   subject: string;
+  gone: boolean;
 }
 
 export interface WorktreeEntry {

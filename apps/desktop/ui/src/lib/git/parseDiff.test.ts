@@ -1,6 +1,7 @@
 import { describe, expect, it } from 'vitest';
 import { parseDiff, unquoteName, type DiffRow } from './parseDiff';
 // Captured from real git by scripts/make-diff-fixtures.sh.
+import conflict from '../../test/fixtures/diff/conflict.diff?raw';
 import names from '../../test/fixtures/diff/names.diff?raw';
 import showCommit from '../../test/fixtures/diff/show-commit.diff?raw';
 import showMerge from '../../test/fixtures/diff/show-merge.diff?raw';
@@ -109,10 +110,47 @@ describe('parseDiff on git show', () => {
     ]);
   });
 
-  it('gives a merge commit its message and no files', () => {
+  it("reads a merge commit's combined diff, numbered in the result and the first parent", () => {
     const parsed = parseDiff(showMerge);
     expect(parsed.commit?.message).toBe("Merge branch 'side'");
-    expect(parsed.files).toEqual([]);
+    expect(parsed.files.map((f) => [f.path, f.parents, f.adds, f.dels])).toEqual([['code.py', 2, 1, 2]]);
+    expect(numbered(parsed.files[0].rows)).toEqual([
+      ['ctx', 1, 1, 'def size():'],
+      ['ctx', 2, 2, '    x = 1'],
+      ['del', 3, null, '    return 3'],
+      ['del', null, null, '    return 2'],
+      ['add', null, 3, '    return 4'],
+    ]);
+  });
+});
+
+describe('parseDiff on a file in conflict', () => {
+  it('shows both sides and the markers as lines of the working file', () => {
+    const { files } = parseDiff(conflict);
+    expect(files.map((f) => [f.path, f.status, f.parents, f.adds, f.dels])).toEqual([
+      ['notes.txt', 'modified', 2, 5, 0],
+    ]);
+    expect(files[0].rows[0]).toEqual({ kind: 'hunk', text: '@@@ -1,3 -1,3 +1,7 @@@' });
+    expect(numbered(files[0].rows)).toEqual([
+      ['ctx', 1, 1, 'one'],
+      ['add', null, 2, '<<<<<<< HEAD'],
+      ['add', null, 3, 'main two'],
+      ['add', null, 4, '======='],
+      ['add', null, 5, 'side two'],
+      ['add', null, 6, '>>>>>>> side'],
+      ['ctx', 3, 7, 'three'],
+    ]);
+  });
+
+  it('takes the parent count from the hunk header', () => {
+    const octopus = ['diff --cc f', '@@@@ -1,1 -1,1 -1,1 +1,1 @@@@', '-  a', '+++b', '   c'].join('\n');
+    const [file] = parseDiff(octopus).files;
+    expect(file!.parents).toBe(3);
+    expect(numbered(file!.rows)).toEqual([
+      ['del', 1, null, 'a'],
+      ['add', null, 1, 'b'],
+      ['ctx', 2, 2, 'c'],
+    ]);
   });
 });
 

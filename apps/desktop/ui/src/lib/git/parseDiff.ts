@@ -28,6 +28,9 @@ export interface DiffFile {
   // Set when the file's mode changed (an executable bit, say), which has no rows of its own.
   oldMode?: string;
   newMode?: string;
+  // A combined diff against several parents (a file in conflict, a merge): how many. Its rows are
+  // numbered in the result and in the first parent.
+  parents?: number;
 }
 
 export interface ParsedDiff {
@@ -91,6 +94,8 @@ function gitLinePath(line: string): string {
   return paths ? paths[2]! : rest;
 }
 const hunkRange = /@@ -(\d+)(?:,\d+)? \+(\d+)(?:,\d+)? @@/;
+// "@@@ -a,b -c,d +e,f @@@": one "@" more than the file has parents.
+const combinedRange = /^(@{3,}) -(\d+)(?:,\d+)? (?:-\d+(?:,\d+)? )*\+(\d+)(?:,\d+)? @{3,}/;
 const skipped = ['similarity index ', 'copy from ', 'copy to ', 'index '];
 
 function splitLines(text: string): string[] {
@@ -116,6 +121,35 @@ function readCommit(lines: string[]): { commit: CommitHeader; next: number } {
   }
   commit.message = message.join('\n').trim();
   return { commit, next: i };
+}
+
+// One line of a combined hunk: a marker column per parent, "-" for a line the result lost from that
+// parent, "+" for one the result has and that parent lacks. Answers the counters after it.
+function combinedRow(file: DiffFile, line: string, oldNo: number, newNo: number): [number, number] {
+  if (line.startsWith('\\ No newline')) {
+    const last = file.rows[file.rows.length - 1];
+    if (last && last.kind !== 'hunk') last.noEol = true;
+    return [oldNo, newNo];
+  }
+  const marks = line.slice(0, file.parents ?? 2);
+  const text = line.slice(marks.length);
+  const inFirst = marks[0] !== '+';
+  if (marks.includes('-')) {
+    const fromFirst = marks[0] === '-';
+    file.rows.push(fromFirst ? { kind: 'del', text, oldNo } : { kind: 'del', text });
+    file.dels++;
+    return [oldNo + (fromFirst ? 1 : 0), newNo];
+  }
+  if (marks.includes('+')) {
+    file.rows.push({ kind: 'add', text, newNo });
+    file.adds++;
+    return [oldNo + (inFirst ? 1 : 0), newNo + 1];
+  }
+  if (line === '' || /^ +$/.test(marks)) {
+    file.rows.push({ kind: 'ctx', text, oldNo, newNo });
+    return [oldNo + 1, newNo + 1];
+  }
+  return [oldNo, newNo];
 }
 
 export function parseDiff(text: string): ParsedDiff {
@@ -146,7 +180,29 @@ export function parseDiff(text: string): ParsedDiff {
       inHunk = false;
       continue;
     }
+    if (line.startsWith('diff --cc ') || line.startsWith('diff --combined ')) {
+      if (file) result.files.push(file);
+      const name = line.slice(line.indexOf(' ', 'diff --'.length) + 1);
+      file = { path: unquoteName(name), status: 'modified', adds: 0, dels: 0, rows: [], parents: 2 };
+      inHunk = false;
+      continue;
+    }
     if (!file) continue;
+    if (file.parents !== undefined && inHunk && !line.startsWith('@@')) {
+      [oldNo, newNo] = combinedRow(file, line, oldNo, newNo);
+      continue;
+    }
+    if (file.parents !== undefined && line.startsWith('@@@')) {
+      const range = combinedRange.exec(line);
+      if (range) {
+        file.parents = range[1]!.length - 1;
+        oldNo = Number(range[2]);
+        newNo = Number(range[3]);
+      }
+      inHunk = true;
+      file.rows.push({ kind: 'hunk', text: line });
+      continue;
+    }
     if (line.startsWith('new file mode')) file.status = 'added';
     else if (line.startsWith('deleted file mode')) file.status = 'deleted';
     else if (line.startsWith('rename from ')) {

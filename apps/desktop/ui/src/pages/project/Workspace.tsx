@@ -5,6 +5,7 @@ import { Centred } from '../../components/Centred';
 import { CodeEditor, type EditorHandle } from '../../components/CodeEditor';
 import { FileTree } from '../../components/FileTree';
 import { GitPanel } from '../../components/git/GitPanel';
+import { MissingFolder } from '../../components/MissingFolder';
 import { ProjectIcon } from '../../components/ProjectIcon';
 import { RulesBrowser } from '../../components/RulesBrowser';
 import { UnsavedPrompt } from '../../components/UnsavedPrompt';
@@ -13,7 +14,8 @@ import { api } from '../../lib/bridge/commands';
 import { errorText } from '../../lib/bridge/errorText';
 import type { FileContent, GitStatus, WorktreeEntry } from '../../lib/bridge/types';
 import { useCommand } from '../../lib/bridge/useCommand';
-import type { Project } from '../../lib/stores/projects';
+import { useMissingFolders } from '../../lib/projects/useMissingFolders';
+import { removeProject, type Project } from '../../lib/stores/projects';
 import { sessionsOfProject, useSessions, type Session } from '../../lib/stores/sessions';
 import { Overview } from './Overview';
 import { WorktreeHead } from './WorktreeHead';
@@ -61,6 +63,7 @@ export function Workspace({ project }: { project: Project }) {
   const [pendingLeave, setPendingLeave] = useState<(() => void) | null>(null);
 
   const { path, is_git: isGit } = project;
+  const missing = useMissingFolders([path]).has(path);
   const reload = useCallback(() => setReloads((n) => n + 1), []);
 
   useCommand(
@@ -280,7 +283,18 @@ export function Workspace({ project }: { project: Project }) {
             {note}
           </div>
         )}
-        {gitError !== null && (
+        {missing && (
+          <div className="pane-err">
+            <MissingFolder
+              path={path}
+              onRemove={() => {
+                removeProject(project.id);
+                void navigate('/projects');
+              }}
+            />
+          </div>
+        )}
+        {gitError !== null && !missing && (
           <div className="meta err-banner pane-err" role="alert">
             {gitError}
           </div>
