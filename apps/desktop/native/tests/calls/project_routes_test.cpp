@@ -100,7 +100,7 @@ TEST_F(ProjectRoutes, FilesAndInspection) {
       {"inspect_project", R"({"path":"~/nope"})", false, "not a directory: ~/nope"},
       // the folders gone since they were added, as the page named them
       {"missing_folders", R"({"paths":["@","~/nope","@/a.txt/x","/nonexistent/y"]})", true,
-       R"(["~/nope","@/a.txt/x","/nonexistent/y"])"},
+       R"(["~/nope",")" + repo + R"(/a.txt/x","/nonexistent/y"])"},
       {"missing_folders", R"({"paths":[]})", true, "[]"},
   });
 }

@@ -122,7 +122,18 @@ TEST_F(GitRepo, LogBranchesWorktrees) {
 
 TEST_F(GitRepo, DiffArguments) {
   using Args = std::vector<std::string>;
-  const Args head = {"-c", "core.quotePath=false", "--literal-pathspecs", "--no-pager", "diff", "--no-color", "-U3"};
+  // A read: no file-system monitor, no external diff, no text conversion.
+  const Args head = {"-c",
+                     "core.fsmonitor=false",
+                     "-c",
+                     "core.quotePath=false",
+                     "--literal-pathspecs",
+                     "--no-pager",
+                     "diff",
+                     "--no-color",
+                     "--no-ext-diff",
+                     "--no-textconv",
+                     "-U3"};
   struct Case {
     std::optional<std::string> file;
     bool staged;
