@@ -52,6 +52,8 @@ describe('wrappers send the command name and keys in order, leaving out undefine
     ['gitUnstage', () => api.gitUnstage('/p', ['a']), 'git_unstage', { path: '/p', files: ['a'] }],
     ['gitCommit', () => api.gitCommit('/p', 'msg'), 'git_commit', { path: '/p', message: 'msg' }],
     ['gitCheckout', () => api.gitCheckout('/p', 'dev'), 'git_checkout', { path: '/p', branch: 'dev' }],
+    ['gitStop', () => api.gitStop('/p'), 'git_stop', { path: '/p' }],
+    ['missingFolders', () => api.missingFolders(['/p', '/q']), 'missing_folders', { paths: ['/p', '/q'] }],
     ['listDir at the root', () => api.listDir('/p'), 'list_dir', { path: '/p' }],
     ['listDir below', () => api.listDir('/p', 'src'), 'list_dir', { path: '/p', rel: 'src' }],
     ['readFile', () => api.readFile('/p', 'a.ts'), 'read_file', { path: '/p', rel: 'a.ts' }],
