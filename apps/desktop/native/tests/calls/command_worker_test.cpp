@@ -143,8 +143,8 @@ TEST_F(SlowCommit, StopEndsTheRunningCallOnlyAndSaysSo) {
 }
 
 TEST_F(SlowCommit, StopKillsAHookThatIgnoresTheRequest) {
-  t.file("repo/.git/hooks/pre-commit", "#!/bin/sh\ntrap '' TERM\necho $$ > '" + pid_file +
-                                           "'\nwhile [ ! -e '" + release_file + "' ]; do sleep 0.02; done\n");
+  t.file("repo/.git/hooks/pre-commit", "#!/bin/sh\ntrap '' TERM\necho $$ > '" + pid_file + "'\nwhile [ ! -e '" +
+                                           release_file + "' ]; do sleep 0.02; done\n");
   auto committing = dispatch(app, "git_commit", desk::Payload(commit()));
   pid_t hook = wait_for_hook();
   EXPECT_EQ(call(app, "git_stop", Json{{"path", repo}}).text, "true");
