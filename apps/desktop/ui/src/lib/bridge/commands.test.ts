@@ -67,7 +67,7 @@ describe('wrappers send the command name and keys in order, leaving out undefine
   });
 
   it('api has one member per command', () => {
-    expect(Object.keys(api)).toHaveLength(20);
+    expect(Object.keys(api)).toHaveLength(22);
   });
 });
 
