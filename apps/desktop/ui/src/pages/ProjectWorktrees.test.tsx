@@ -17,7 +17,14 @@ const trees: WorktreeEntry[] = [
     prunable: false,
   },
 ];
-const statusOf = (branch: string): GitStatus => ({ branch, upstream: null, gone: false, ahead: 0, behind: 0, changes: [] });
+const statusOf = (branch: string): GitStatus => ({
+  branch,
+  upstream: null,
+  gone: false,
+  ahead: 0,
+  behind: 0,
+  changes: [],
+});
 
 async function openPage(state?: unknown) {
   fakeDesk.respond('git_status', (args) =>
