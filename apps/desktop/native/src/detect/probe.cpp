@@ -12,7 +12,9 @@
 #include "calls/command_worker.h"
 #include "desk/unique_fd.h"
 #include "processes/environment.h"
+#include "processes/own_variables.h"
 #include "processes/reap.h"
+#include "processes/search_path.h"
 #include "processes/spawn.h"
 #include "text/text.h"
 
@@ -51,6 +53,7 @@ std::string utf8_env(const char* name) {
 
 std::vector<std::string> probe_environment() {
   Environment env(environ);
+  remove_own_variables(env);
   env.unset("PATH");
   env.set("PATH", tool_search_path());
   return std::move(env).entries();
@@ -107,7 +110,8 @@ std::optional<std::string> run_captured(const std::string& program, const std::s
 
 std::string tool_search_path() {
   // After the inherited entries: a tool is found where the user's own shell would find it.
-  return utf8_env("PATH") + ":" + install_folders(utf8_env("HOME"));
+  const char* path = std::getenv("PATH");
+  return join_search_path(usable_entries(path ? path : ""), install_folders(utf8_env("HOME")));
 }
 
 std::optional<std::string> which(const std::string& name) {

@@ -53,9 +53,4 @@ void unset_repository_choice(Environment& env) {
   for (const std::string& key : numbered) env.unset(key);
 }
 
-std::string install_folders(std::string_view home) {
-  const std::string h(home);
-  return h + "/.local/bin:" + h + "/.bun/bin:" + h + "/.cargo/bin:/opt/homebrew/bin:/usr/local/bin";
-}
-
 }  // namespace vorn

@@ -32,8 +32,4 @@ class Environment {
 // folder's repository. Used for the program's own git runs and for its terminals.
 void unset_repository_choice(Environment& env);
 
-// Where agents and developer tools install themselves, in search order, "/"-joined to `home` for the
-// first three: "{home}/.local/bin:{home}/.bun/bin:{home}/.cargo/bin:/opt/homebrew/bin:/usr/local/bin".
-std::string install_folders(std::string_view home);
-
 }  // namespace vorn

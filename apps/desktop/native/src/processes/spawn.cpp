@@ -10,6 +10,7 @@
 #include <climits>
 
 #include "desk/unique_fd.h"
+#include "processes/search_path.h"
 #include "text/text.h"
 
 namespace vorn {
@@ -35,15 +36,9 @@ std::vector<std::string> exec_candidates(const ChildSpec& spec) {
       break;
     }
   }
+  // An empty or relative entry would be searched from the child's folder: never.
   std::vector<std::string> out;
-  size_t start = 0;
-  for (;;) {
-    size_t end = path.find(':', start);
-    std::string dir = path.substr(start, end == std::string::npos ? std::string::npos : end - start);
-    out.push_back((dir.empty() ? std::string(".") : dir) + "/" + program);
-    if (end == std::string::npos) break;
-    start = end + 1;
-  }
+  for (const std::string& dir : usable_entries(path)) out.push_back(dir + "/" + program);
   return out;
 }
 

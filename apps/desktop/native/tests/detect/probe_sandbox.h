@@ -44,7 +44,7 @@ class Probes : public ::testing::Test {
 
 inline bool any_system_install() {
   for (const char* name : {"git", "tmux", "gh", "claude", "codex", "gemini"})
-    for (const char* dir : {"/usr/local/bin/", "/opt/homebrew/bin/"})
+    for (const char* dir : {"/usr/local/bin/", "/home/linuxbrew/.linuxbrew/bin/"})
       if (fs::exists(std::string(dir) + name)) return true;
   return false;
 }

@@ -110,10 +110,10 @@ TEST(ProbeOutput, TheLimitHoldsHoweverSteadilyDataArrives) {
 }
 
 TEST_F(Probes, SearchPathOrderAndWhich) {
-  EXPECT_EQ(vorn::tool_search_path(), (root / "a").string() + ":" + (root / "b").string() + ":" +
-                                          (root / "home").string() + "/.local/bin:" + (root / "home").string() +
-                                          "/.bun/bin:" + (root / "home").string() +
-                                          "/.cargo/bin:/opt/homebrew/bin:/usr/local/bin");
+  const std::string home = (root / "home").string();
+  const std::string added = home + "/.local/bin:" + home + "/.bun/bin:" + home + "/.cargo/bin:" + home +
+                            "/.npm-global/bin:/home/linuxbrew/.linuxbrew/bin:/usr/local/bin";
+  EXPECT_EQ(vorn::tool_search_path(), (root / "a").string() + ":" + (root / "b").string() + ":" + added);
   script(root / "b" / "vorn-t1", "true");
   script(root / "home/.bun/bin/vorn-t1", "true");
   EXPECT_EQ(vorn::which("vorn-t1"), (root / "b" / "vorn-t1").string());
@@ -126,11 +126,22 @@ TEST_F(Probes, SearchPathOrderAndWhich) {
   script(root / "a" / "vorn-t4", "true");
   EXPECT_EQ(vorn::which("vorn-t4"), (root / "a" / "vorn-t4").string());
 
+  // One entry that is not UTF-8 costs only itself.
+  setenv("PATH", ("/opt/caf\xe9/bin:" + (root / "b").string()).c_str(), 1);
+  EXPECT_EQ(vorn::tool_search_path(), (root / "b").string() + ":" + added);
+
+  // The folder a probe runs from is never searched, whatever PATH says.
+  script(root / "a" / "vorn-t5", "true");
+  ASSERT_EQ(::chdir((root / "a").c_str()), 0);
+  setenv("PATH", ".:a::", 1);
+  EXPECT_EQ(vorn::which("vorn-t5"), std::nullopt);
+  ASSERT_EQ(::chdir("/"), 0);
+
   unsetenv("PATH");
   unsetenv("HOME");
-  EXPECT_EQ(vorn::tool_search_path(), ":/.local/bin:/.bun/bin:/.cargo/bin:/opt/homebrew/bin:/usr/local/bin");
-  setenv("HOME", "/h\xff", 1);  // not UTF-8: counts as empty
-  EXPECT_EQ(vorn::tool_search_path(), ":/.local/bin:/.bun/bin:/.cargo/bin:/opt/homebrew/bin:/usr/local/bin");
+  EXPECT_EQ(vorn::tool_search_path(), "/home/linuxbrew/.linuxbrew/bin:/usr/local/bin");
+  setenv("HOME", "/h\xff", 1);  // not UTF-8: no home folders
+  EXPECT_EQ(vorn::tool_search_path(), "/home/linuxbrew/.linuxbrew/bin:/usr/local/bin");
 }
 
 TEST_F(Probes, DefaultShell) {
