@@ -15,6 +15,7 @@
 #include "git/parse.h"
 #include "processes/environment.h"
 #include "processes/missing_folder.h"
+#include "processes/own_variables.h"
 #include "processes/reap.h"
 #include "processes/spawn.h"
 #include "text/text.h"
@@ -33,6 +34,7 @@ constexpr std::string_view kDubiousOwnership = "detected dubious ownership";
 std::vector<std::string> git_environment() {
   Environment env(environ);
   unset_repository_choice(env);
+  remove_own_variables(env);
   for (std::string_view key : {"GIT_OPTIONAL_LOCKS", "GIT_TERMINAL_PROMPT"}) {
     env.unset(key);
     env.set(key, "0");

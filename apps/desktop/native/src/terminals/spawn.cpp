@@ -9,6 +9,8 @@
 
 #include "processes/environment.h"
 #include "processes/missing_folder.h"
+#include "processes/own_variables.h"
+#include "processes/search_path.h"
 #include "text/text.h"
 
 namespace vorn {
@@ -46,17 +48,20 @@ std::vector<std::string> session_environment(char** environ_, const std::string&
   Environment env(environ_);
   for (const char* key : kRemoved) env.unset(key);
   unset_repository_choice(env);
+  remove_own_variables(env);
   env.set("TERM", "xterm-256color");
   env.set("COLORTERM", "truecolor");
   env.set("FORCE_COLOR", "3");
   env.set("VORN_SESSION_ID", id);
   // The install folders go in front of the inherited search path, so an agent installed for the
-  // user is found before a system-wide one.
+  // user is found before a system-wide one. Without PATH a program would search the system's
+  // default folders, which stay behind them.
   auto home = env.get("HOME");
-  if (home && is_utf8(*home)) {
-    auto path = env.get("PATH");
-    env.set("PATH", install_folders(*home) + ":" + (path && is_utf8(*path) ? *path : ""));
-  }
+  auto path = env.get("PATH");
+  if (home && is_utf8(*home))
+    env.set("PATH", join_search_path(install_folders(*home), usable_entries(path ? *path : "/bin:/usr/bin")));
+  else if (path)
+    env.set("PATH", join_search_path(usable_entries(*path), {}));
   return std::move(env).entries();
 }
 

@@ -72,31 +72,41 @@ const char* const kRemoved[] = {
     "GIT_CEILING_DIRECTORIES",
 };
 
+// The program's own variables, as the e2e runner, a debugging session or a launcher would set them.
+const char* const kOwn[] = {"VORN_AUTOMATION", "VORN_LOG", "DESK_COMPOSITING", "WEBKIT_INSPECTOR_SERVER",
+                            "GIO_LAUNCHED_DESKTOP_FILE"};
+
 TEST(PtyEnvironment, CleanedSetAndWidened) {
   desk_test::ScopedEnv vars;
   for (const char* name : kRemoved) vars.set(name, "leak");
   vars.set("TERM", "dumb");
-  vars.set("VORN_KEEP", "kept");
   vars.set("GIT_AUTHOR_NAME", "Kept Author");
-  const std::string inherited = std::getenv("PATH") ? std::getenv("PATH") : "/usr/bin:/bin";
+  for (const char* name : kOwn) vars.set(name, "leak");
+  const std::string inherited = "/usr/bin:/bin";
   vars.set("PATH", inherited);
 
+  const std::string added =
+      "/h/.local/bin:/h/.bun/bin:/h/.cargo/bin:/h/.npm-global/bin:/home/linuxbrew/.linuxbrew/bin:/usr/local/bin";
   struct Case {
-    const char* home;  // nullptr: unset
-    bool path_set;
-    std::string want_path;
+    const char* home;       // nullptr: unset
+    const char* path;       // nullptr: unset
+    std::string want_path;  // empty: no PATH at all
   } cases[] = {
-      {"/h", true, "/h/.local/bin:/h/.bun/bin:/h/.cargo/bin:/opt/homebrew/bin:/usr/local/bin:" + inherited},
-      {"/h", false, "/h/.local/bin:/h/.bun/bin:/h/.cargo/bin:/opt/homebrew/bin:/usr/local/bin:"},
-      {"", true, "/.local/bin:/.bun/bin:/.cargo/bin:/opt/homebrew/bin:/usr/local/bin:" + inherited},
-      {nullptr, true, inherited},
-      {"/h\xff", true, inherited},  // not UTF-8: left as inherited
-      {nullptr, false, ""},         // neither: no PATH at all
+      {"/h", inherited.c_str(), added + ":" + inherited},
+      // Without PATH the system's default folders, never an empty entry (the terminal's folder).
+      {"/h", nullptr, added + ":/bin:/usr/bin"},
+      {"/h", ".:/usr/bin::bin:/usr/bin", added + ":/usr/bin"},
+      {"/h", "/opt/caf\xe9/bin:/usr/bin", added + ":/usr/bin"},
+      {"", inherited.c_str(), "/home/linuxbrew/.linuxbrew/bin:/usr/local/bin:" + inherited},
+      {nullptr, inherited.c_str(), inherited},
+      {nullptr, ":/usr/bin:.", "/usr/bin"},
+      {"/h\xff", inherited.c_str(), inherited},  // not UTF-8: no home folders
+      {nullptr, nullptr, ""},                    // neither: no PATH at all
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.want_path);
     vars.set("HOME", c.home);
-    if (!c.path_set) vars.unset("PATH");
+    vars.set("PATH", c.path);
     auto env = child_environment("s1-agent");
     vars.set("PATH", inherited);
 
@@ -105,9 +115,9 @@ TEST(PtyEnvironment, CleanedSetAndWidened) {
     EXPECT_EQ(env["COLORTERM"], "truecolor");
     EXPECT_EQ(env["FORCE_COLOR"], "3");
     EXPECT_EQ(env["VORN_SESSION_ID"], "s1-agent");
-    EXPECT_EQ(env["VORN_KEEP"], "kept");
     EXPECT_EQ(env["GIT_AUTHOR_NAME"], "Kept Author");
-    if (c.path_set || c.home)
+    for (const char* name : kOwn) EXPECT_EQ(env.count(name), 0u) << name;
+    if (!c.want_path.empty())
       EXPECT_EQ(env["PATH"], c.want_path);
     else
       EXPECT_EQ(env.count("PATH"), 0u);
