@@ -4,6 +4,7 @@
 #include <array>
 
 #include "terminals/events.h"
+#include "terminals/sequence_cut.h"
 
 namespace vorn {
 
@@ -47,6 +48,7 @@ void ReadPace::reset(Clock::time_point now) {
 void pump_output(PtyReader reader, std::shared_ptr<OutputBuffer> buffer, std::stop_token stop) {
   std::array<unsigned char, kReadBytes> chunk;
   ReadPace pace(ReadPace::Clock::now());
+  SequenceCut cut;
   for (;;) {
     ssize_t n = reader.read(chunk);
     if (n <= 0) {
@@ -58,7 +60,8 @@ void pump_output(PtyReader reader, std::shared_ptr<OutputBuffer> buffer, std::st
       send_pty_event(channel, PtyExit{});
       return;
     }
-    auto bytes = std::span<const unsigned char>(chunk.data(), static_cast<size_t>(n));
+    auto bytes = cut.filter(std::span<const unsigned char>(chunk.data(), static_cast<size_t>(n)));
+    if (bytes.empty()) continue;  // all of it inside a sequence not yet ended, or cut
     // The consumer is read with the append: a view that takes over later finds these bytes in its history.
     desk::Channel channel = [&] {
       std::lock_guard lock(buffer->mutex);
