@@ -8,6 +8,7 @@
 #include "config/capability.h"
 #include "config/identity.h"
 #include "desk/tray.h"
+#include "config/security.h"
 
 namespace vorn {
 
@@ -49,6 +50,7 @@ desk::Context build_app_context(std::span<const desk::EmbeddedAsset> assets) {
   ctx.config.product_name = std::string(kProductName);
   ctx.config.version = std::string(kVersion);
   ctx.config.identifier = std::string(kIdentifier);
+  ctx.config.content_security_policy = std::string(kContentSecurityPolicy);
 
   desk::WindowOptions main;
   main.label = std::string(kMainLabel);

@@ -21,6 +21,8 @@ struct Config {
   std::string version;
   std::string identifier;  // reverse-domain; names the single-instance socket and the data folder
   std::vector<WindowOptions> windows;
+  // Sent as the Content-Security-Policy of every page and asset served; empty sends none.
+  std::string content_security_policy;
 };
 
 // The one capability of the permission set: which built-in commands which windows may call.

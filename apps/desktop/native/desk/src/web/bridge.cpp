@@ -117,6 +117,12 @@ void AppImpl::handle_call(WebWindow& window, JSCValue* message, WebKitScriptMess
                     (uri ? uri : "this page"));
     return;
   }
+  // The page's address says nothing of the frame that sent this: a frame inside the page has the
+  // handler too, but not the bridge script's key.
+  if (!web().from_bridge(message)) {
+    resolver.reject("commands are served only to the main frame of the application's own pages");
+    return;
+  }
   auto decoded = decode(message);
   if (!decoded) {
     resolver.reject(decoded.error());

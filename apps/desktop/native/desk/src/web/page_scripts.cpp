@@ -2,15 +2,18 @@
 
 namespace desk::detail {
 
-std::string_view bridge_script() {
+std::string bridge_script(std::string_view key) {
   // Calls go out as {cmd, args: JSON text} (so undefined keys drop out and channels become their handle
   // text) or {cmd, bytes: Base64 text}. Answers come back as an envelope text, so that a failure rejects
   // with the plain string rather than an Error.
-  return R"JS((() => {
+  std::string script = R"JS((() => {
   if (window.__DESK__) return;
   const handler = window.webkit && window.webkit.messageHandlers && window.webkit.messageHandlers.desk;
   if (!handler) return;
-  const post = handler.postMessage.bind(handler);
+  const send = handler.postMessage.bind(handler);
+  const KEY = "@KEY@";
+  // Defined, not assigned, so that no setter a page script puts on Object.prototype sees the key.
+  const post = (message) => send({ ...message, key: KEY });
   const PREFIX = "__CHANNEL__:";
   const receivers = new Map();
   let nextId = 1;
@@ -144,6 +147,8 @@ std::string_view bridge_script() {
   }
   Object.defineProperty(window, "__DESK__", { value: Object.freeze({ invoke, channel }), enumerable: true });
 })();)JS";
+  script.replace(script.find("@KEY@"), 5, key);
+  return script;
 }
 
 std::string_view dialog_script() {

@@ -1,9 +1,16 @@
 #include "web/web_host.h"
 
+#include <libsoup/soup.h>
+#include <sys/random.h>
+
 #include <cstdio>
 
 #include "desk/log.h"
+#include "web/drops.h"
+#include "web/navigation.h"
+#include "web/page_message.h"
 #include "web/page_scripts.h"
+#include "web/private_folders.h"
 #include "web/rendering.h"
 
 namespace desk::detail {
@@ -17,7 +24,8 @@ const char* missing_page() {
          "application, then the program again.</p>";
 }
 
-void respond(WebKitURISchemeRequest* request, std::vector<unsigned char> bytes, std::string_view type, int status) {
+void respond(WebKitURISchemeRequest* request, std::vector<unsigned char> bytes, std::string_view type, int status,
+             const std::string& policy) {
   auto owned = std::make_unique<std::vector<unsigned char>>(std::move(bytes));
   const void* data = owned->data();
   size_t size = owned->size();
@@ -30,6 +38,11 @@ void respond(WebKitURISchemeRequest* request, std::vector<unsigned char> bytes, 
   webkit_uri_scheme_response_set_status(response.get(), static_cast<guint>(status), nullptr);
   std::string content_type(type);
   webkit_uri_scheme_response_set_content_type(response.get(), content_type.c_str());
+  if (!policy.empty()) {
+    SoupMessageHeaders* headers = soup_message_headers_new(SOUP_MESSAGE_HEADERS_RESPONSE);
+    soup_message_headers_append(headers, "Content-Security-Policy", policy.c_str());
+    webkit_uri_scheme_response_set_http_headers(response.get(), headers);  // takes them over
+  }
   webkit_uri_scheme_request_finish_with_response(request, response.get());
 }
 
@@ -40,6 +53,21 @@ void respond(WebKitURISchemeRequest* request, std::vector<unsigned char> bytes, 
 // collections are sized as before.
 constexpr const char* kHeapRamVariable = "JSC_forceRAMSize";
 constexpr const char* kHeapRamBytes = "268435456";
+
+// 128 random bits as hex; the process ends when the system has no randomness to give.
+std::string random_key() {
+  unsigned char bytes[16];
+  if (::getrandom(bytes, sizeof bytes, 0) != static_cast<ssize_t>(sizeof bytes)) {
+    std::fprintf(stderr, "no random bytes for the bridge\n");
+    std::abort();
+  }
+  std::string key;
+  for (unsigned char b : bytes) {
+    key.push_back("0123456789abcdef"[b >> 4]);
+    key.push_back("0123456789abcdef"[b & 15]);
+  }
+  return key;
+}
 
 }  // namespace
 
@@ -57,13 +85,22 @@ std::string website_data_dir(const std::string& identifier) {
   return std::string(g_get_home_dir()) + "/.local/share/" + identifier;
 }
 
+std::string website_cache_dir(const std::string& identifier) {
+  const char* xdg = std::getenv("XDG_CACHE_HOME");
+  if (xdg && *xdg == '/') return std::string(xdg) + "/" + identifier;
+  return std::string(g_get_home_dir()) + "/.cache/" + identifier;
+}
+
 WebHost::WebHost(const Context& context, bool automation, std::function<WebKitWebView*()> automation_view)
-    : context_(context), automation_(automation), automation_view_(std::move(automation_view)) {
+    : context_(context),
+      automation_(automation),
+      automation_view_(std::move(automation_view)),
+      bridge_key_(random_key()) {
   std::string data_dir = website_data_dir(context.config.identifier);
-  const char* xdg_cache = std::getenv("XDG_CACHE_HOME");
-  std::string cache_dir =
-      (xdg_cache && *xdg_cache == '/' ? std::string(xdg_cache) : std::string(g_get_home_dir()) + "/.cache") + "/" +
-      context.config.identifier;
+  std::string cache_dir = website_cache_dir(context.config.identifier);
+  make_private_folder(data_dir);
+  make_private_folder(cache_dir);
+  helper_umask_.emplace();
   data_manager_ = adopt(webkit_website_data_manager_new("base-data-directory", data_dir.c_str(), "base-cache-directory",
                                                         cache_dir.c_str(), nullptr));
   web_context_ = adopt(webkit_web_context_new_with_website_data_manager(data_manager_.get()));
@@ -77,7 +114,7 @@ WebHost::WebHost(const Context& context, bool automation, std::function<WebKitWe
     webkit_web_context_set_automation_allowed(web_context_.get(), TRUE);
     g_signal_connect(web_context_.get(), "automation-started", G_CALLBACK(&WebHost::on_automation_started), this);
   }
-  add_page_script(bridge_script());
+  add_page_script(bridge_script(bridge_key_));
 }
 
 WebHost::~WebHost() {
@@ -92,6 +129,8 @@ std::string WebHost::page_url(std::string_view path) {
   return std::string(kOrigin) + "/" + std::string(path);
 }
 
+bool WebHost::from_bridge(JSCValue* message) const { return string_property(message, "key") == bridge_key_; }
+
 bool WebHost::is_own_page(const char* uri) {
   if (!uri) return false;
   std::string_view u(uri);
@@ -104,10 +143,13 @@ WebKitWebView* WebHost::create_view(bool controlled_by_automation) {
     add_page_script(rendering_script(*compositing_ == Compositing::On));
   }
   auto content = adopt(webkit_user_content_manager_new());
+  // The main frame of the own pages only: no frame inside them and no other page learns the key.
+  const std::string own_pages = std::string(kOrigin) + "/*";
+  const char* const allow[] = {own_pages.c_str(), nullptr};
   for (const auto& source : page_scripts_) {
     GLibPtr<WebKitUserScript, webkit_user_script_unref> script(
         webkit_user_script_new(source.c_str(), WEBKIT_USER_CONTENT_INJECT_TOP_FRAME,
-                               WEBKIT_USER_SCRIPT_INJECT_AT_DOCUMENT_START, nullptr, nullptr));
+                               WEBKIT_USER_SCRIPT_INJECT_AT_DOCUMENT_START, allow, nullptr));
     webkit_user_content_manager_add_script(content.get(), script.get());
   }
   webkit_user_content_manager_register_script_message_handler_with_reply(content.get(), kMessageHandler, nullptr);
@@ -118,6 +160,8 @@ WebKitWebView* WebHost::create_view(bool controlled_by_automation) {
                                             settings.get(), "related-view", first_view_, "user-content-manager",
                                             content.get(), "is-controlled-by-automation",
                                             controlled_by_automation && automation_ ? TRUE : FALSE, nullptr));
+  keep_on_own_pages(WEBKIT_WEB_VIEW(view));
+  route_uri_drops(WEBKIT_WEB_VIEW(view));
   if (!first_view_) {
     // WebKit starts the web process when the first page loads; the terminals and other children
     // started later never see the variable (nor does a web process WebKit starts again after a crash).
@@ -133,6 +177,7 @@ void WebHost::on_first_load(WebKitWebView* view, WebKitLoadEvent, gpointer data)
   auto* self = static_cast<WebHost*>(data);
   g_signal_handlers_disconnect_by_func(view, reinterpret_cast<gpointer>(&WebHost::on_first_load), self);
   self->web_process_env_.reset();
+  self->helper_umask_.reset();
 }
 
 void WebHost::serve(WebKitURISchemeRequest* request, gpointer data) {
@@ -141,12 +186,14 @@ void WebHost::serve(WebKitURISchemeRequest* request, gpointer data) {
   GCharPtr path(g_uri_unescape_string(raw_path ? raw_path : "/", nullptr));
   std::string request_path = path ? path.get() : "/";
   if (auto found = self->context_.assets.find(request_path)) {
-    respond(request, std::move(found->bytes), content_type(found->path), 200);
+    respond(request, std::move(found->bytes), content_type(found->path), 200,
+            self->context_.config.content_security_policy);
     return;
   }
   const char* page = missing_page();
   std::string_view text(page);
-  respond(request, std::vector<unsigned char>(text.begin(), text.end()), "text/html; charset=utf-8", 404);
+  respond(request, std::vector<unsigned char>(text.begin(), text.end()), "text/html; charset=utf-8", 404,
+          self->context_.config.content_security_policy);
 }
 
 void WebHost::on_automation_started(WebKitWebContext*, WebKitAutomationSession* session, gpointer data) {

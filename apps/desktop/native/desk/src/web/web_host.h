@@ -10,6 +10,7 @@
 
 #include "desk/app.h"
 #include "desk/glib_ptr.h"
+#include "web/private_folders.h"
 #include "web/rendering.h"
 
 namespace desk::detail {
@@ -41,6 +42,8 @@ class WebHost {
   WebHost& operator=(const WebHost&) = delete;
 
   void add_page_script(std::string_view source) { page_scripts_.emplace_back(source); }
+  // Whether a page message came from the bridge script of an own page's main frame.
+  bool from_bridge(JSCValue* message) const;
   // A web view on the shared context with the page scripts and its own content manager (so a call's
   // web view is known from the manager that received it). Views share the web process of the first
   // view while it lives.
@@ -63,15 +66,21 @@ class WebHost {
   GPtr<WebKitWebsiteDataManager> data_manager_;
   GPtr<WebKitWebContext> web_context_;
   std::vector<std::string> page_scripts_;
+  // Known to the bridge script alone; new for every run.
+  std::string bridge_key_;
   // Chosen when the first view is made.
   std::optional<Compositing> compositing_;
   // Weak: cleared by GObject when the view is finalised.
   GtkWidget* first_view_ = nullptr;
   // Set until the first page starts loading, by which time its web process runs.
   std::optional<ScopedEnv> web_process_env_;
+  // Held as long, for the files WebKit's helpers create in the data folders.
+  std::optional<ScopedPrivateUmask> helper_umask_;
 };
 
 // $XDG_DATA_HOME/<identifier>, default ~/.local/share/<identifier>.
 std::string website_data_dir(const std::string& identifier);
+// $XDG_CACHE_HOME/<identifier>, default ~/.cache/<identifier>.
+std::string website_cache_dir(const std::string& identifier);
 
 }  // namespace desk::detail

@@ -341,8 +341,8 @@ gboolean WebWindow::on_call(WebKitUserContentManager*, JSCValue* message, WebKit
   auto* self = static_cast<WebWindow*>(data);
   if (string_property(message, "cmd") == kChannelPullCommand) {
     auto answer = std::make_unique<PageReply>(reply, jsc_value_get_context(message));
-    // Channels are the application's own pages' too; another page's pull gets no batch.
-    if (WebHost::is_own_page(webkit_web_view_get_uri(self->view_)))
+    // Channels are the own pages' main frames' too; another page's or frame's pull gets no batch.
+    if (WebHost::is_own_page(webkit_web_view_get_uri(self->view_)) && self->app_.web().from_bridge(message))
       self->channels_->pull(string_property(message, "ack"), string_property(message, "closed"), std::move(answer));
     else
       answer->answer("[]");
