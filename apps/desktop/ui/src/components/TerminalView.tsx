@@ -2,6 +2,7 @@ import type { Terminal } from '@xterm/xterm';
 import { useEffect, useRef, useState } from 'react';
 import { ptyResize } from '../lib/bridge/commands';
 import { isDesktop } from '../lib/bridge/native';
+import { listenForDrops } from '../lib/terminal/drops';
 import { terminalForView } from '../lib/terminal/terminalPool';
 import { Centred } from './Centred';
 
@@ -55,6 +56,8 @@ export function TerminalView({ ptyId, cwd, program, args = [], onExit, onSpawnEr
     (host as TerminalHost).terminal = pooled.term;
     pooled.show(host);
     if (!pooled.connected) void pooled.connect({ cwd, program, args: argsRef.current });
+    // Dropped files are typed as pasted text: through onData, as the program asked for pastes.
+    const stopDrops = listenForDrops(host, (text) => pooled.term.paste(text));
 
     const observer =
       typeof ResizeObserver === 'undefined'
@@ -73,6 +76,7 @@ export function TerminalView({ ptyId, cwd, program, args = [], onExit, onSpawnEr
       clearTimeout(refusedTimer);
       observer?.disconnect();
       unsubscribe();
+      stopDrops();
       delete (host as TerminalHost).terminal;
       pooled.hide();
     };
