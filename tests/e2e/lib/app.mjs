@@ -7,6 +7,11 @@ import { Failure, waitFor } from './expect.mjs';
 import { markedProcessesNamed, isAlive, waitUntil } from './processes.mjs';
 import { grabScreen, requestClose } from './x11.mjs';
 
+// What every page and asset the program serves carries as its Content-Security-Policy.
+export const CONTENT_POLICY =
+  "default-src 'self'; script-src 'self'; style-src 'self' 'unsafe-inline'; img-src 'self' data:; " +
+  "object-src 'none'; frame-src 'none'; base-uri 'none'";
+
 const CONTROL = '\uE009';
 const SHIFT = '\uE008';
 
@@ -44,6 +49,33 @@ export class App {
         expected: '{ state: "complete", bridge: true, rendered: true }',
       },
     );
+    await this.checkContentPolicy();
+  }
+
+  // Every page is checked as it loads: it came with the policy, and from now on the page records
+  // what the policy refuses it (`violations()`).
+  async checkContentPolicy() {
+    const served = await this.executeAsync(function (done) {
+      (window.__e2eViolations ??= []).length = 0;
+      if (!window.__e2eWatchingPolicy) {
+        window.__e2eWatchingPolicy = true;
+        document.addEventListener('securitypolicyviolation', (e) =>
+          window.__e2eViolations.push(`${e.effectiveDirective} ${e.blockedURI}`),
+        );
+      }
+      fetch(location.href).then(
+        (r) => done({ policy: r.headers.get('content-security-policy') }),
+        (error) => done({ policy: `fetch failed: ${error}` }),
+      );
+    });
+    if (served.policy !== CONTENT_POLICY) {
+      throw new Failure(`the content policy of ${await this.path()}`, CONTENT_POLICY, served.policy);
+    }
+  }
+
+  // What the content policy refused the page since it loaded.
+  violations() {
+    return this.execute(() => window.__e2eViolations ?? []);
   }
 
   // A fresh HOME starts in the welcome flow: capture it, then skip it to reach the frame.
@@ -331,5 +363,11 @@ export async function pressKeysIn(sandbox, windowId, keys) {
 export function xwininfo(sandbox, windowId) {
   const out = execFileSync('xwininfo', ['-id', String(windowId)], { env: sandbox.env(), encoding: 'utf8' });
   const field = (label) => Number(new RegExp(`${label}:\\s+(-?\\d+)`).exec(out)?.[1]);
-  return { width: field('Width'), height: field('Height'), mapped: /Map State:\s+IsViewable/.test(out) };
+  return {
+    x: field('Absolute upper-left X'),
+    y: field('Absolute upper-left Y'),
+    width: field('Width'),
+    height: field('Height'),
+    mapped: /Map State:\s+IsViewable/.test(out),
+  };
 }

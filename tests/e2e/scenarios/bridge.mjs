@@ -1,10 +1,11 @@
-// What the framework gives the pages: asset serving, no content-security policy, and the permission
-// check of its built-in commands.
+// What the framework gives the pages: asset serving under the content-security policy, and the
+// permission check of its built-in commands.
+import { CONTENT_POLICY } from '../lib/app.mjs';
 import { expectEqual, expectTrue, waitFor } from '../lib/expect.mjs';
 
 export const tests = [
   {
-    name: 'an unknown path is served as index.html and no page carries a content-security policy',
+    name: 'an unknown path is served as index.html, and every page and asset carries the content policy',
     async run(sandbox) {
       const app = await sandbox.launch();
       const served = await app.executeAsync(function (done) {
@@ -14,14 +15,16 @@ export const tests = [
             csp: r.headers.get('content-security-policy'),
             text: await r.text(),
           }));
-        Promise.all([get('/index.html'), get('/sessions'), get('/settings')]).then(
-          ([index, sessions, settings]) =>
+        const script = document.querySelector('script[src]').getAttribute('src');
+        const style = document.querySelector('link[rel="stylesheet"]').getAttribute('href');
+        Promise.all([get('/index.html'), get('/sessions'), get('/settings'), get(script), get(style)]).then(
+          ([index, sessions, settings, js, css]) =>
             done({
               indexStatus: index.status,
               sessionsStatus: sessions.status,
               sessionsIsIndex: sessions.text === index.text,
               settingsIsIndex: settings.text === index.text,
-              headers: [index.csp, sessions.csp, settings.csp],
+              headers: [index.csp, sessions.csp, settings.csp, js.csp, css.csp],
               meta: document.querySelector('meta[http-equiv="Content-Security-Policy" i]') !== null,
             }),
           (error) => done({ error: String(error) }),
@@ -34,7 +37,7 @@ export const tests = [
           sessionsStatus: 200,
           sessionsIsIndex: true,
           settingsIsIndex: true,
-          headers: [null, null, null],
+          headers: Array(5).fill(CONTENT_POLICY),
           meta: false,
         },
         'what /index.html, /sessions and /settings are answered with',
