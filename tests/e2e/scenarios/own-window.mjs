@@ -1,7 +1,7 @@
 // The window stays the program's own: what is dropped on it is typed into a terminal or ignored,
 // nothing takes the page to another address, a frame inside the page gets no answer from the
 // bridge, and the pages work under their content policy.
-import { mkdirSync, writeFileSync } from 'node:fs';
+import { chmodSync, mkdirSync, readdirSync, statSync, writeFileSync } from 'node:fs';
 import path from 'node:path';
 import { pathToFileURL } from 'node:url';
 import { dragUris } from '../lib/drag.mjs';
@@ -42,6 +42,17 @@ const centreOf = (app, selector) =>
   }, selector);
 
 const address = (app) => app.execute(() => ({ href: location.href, bridge: typeof window.__DESK__?.invoke }));
+
+// The mode of `dir` and of everything below it, by path relative to `dir`.
+function modesBelow(dir, at = '.') {
+  const modes = { [at]: (statSync(path.join(dir, at)).mode & 0o777).toString(8) };
+  for (const entry of readdirSync(path.join(dir, at), { withFileTypes: true })) {
+    const rel = path.join(at, entry.name);
+    if (entry.isDirectory()) Object.assign(modes, modesBelow(dir, rel));
+    else if (entry.isFile()) modes[rel] = (statSync(path.join(dir, rel)).mode & 0o777).toString(8);
+  }
+  return modes;
+}
 
 export const tests = [
   {
@@ -142,7 +153,11 @@ export const tests = [
         await app.click('#e2e-away'); // a real click, as a user's
         await refused(`${away}/${name}`);
       }
-      expectEqual(await app.execute(() => window.open('http://example.invalid/open')), null, 'window.open from a script');
+      expectEqual(
+        await app.execute(() => window.open('http://example.invalid/open')),
+        null,
+        'window.open from a script',
+      );
       expectEqual(await address(app), before, 'the page after every attempt');
       expectEqual(await app.invoke('pty_running'), [], 'the bridge still answers the page');
     },
@@ -224,6 +239,27 @@ export const tests = [
         what: 'the refused inline script is reported',
         expected: 'one script-src violation',
       });
+    },
+  },
+  {
+    name: "the data and cache folders and every file in them are the user's alone",
+    async run(sandbox) {
+      const data = path.join(sandbox.home, '.local/share/dev.vornlabs.app.vorn');
+      const cache = path.join(sandbox.home, '.cache/dev.vornlabs.app.vorn');
+      // What an earlier run left readable to others is closed too.
+      mkdirSync(path.join(data, 'old'), { recursive: true, mode: 0o755 });
+      writeFileSync(path.join(data, 'old', 'left.db'), 'x', { mode: 0o644 });
+      chmodSync(data, 0o755);
+      const app = await sandbox.launch();
+      await app.passOnboarding();
+      await app.execute(() => localStorage.setItem('vorn.prefs.v1', JSON.stringify({ theme: 'light' })));
+      expectEqual(await app.quit(), 0, 'the exit status');
+      for (const dir of [data, cache]) {
+        const modes = modesBelow(dir);
+        const open = Object.entries(modes).filter(([, mode]) => mode !== '700' && mode !== '600');
+        expectEqual(open, [], `what of ${path.basename(path.dirname(dir))}/dev.vornlabs.app.vorn others may read`);
+        expectTrue(Object.keys(modes).length > 1 || dir === cache, `files in ${dir}`, 'some', modes);
+      }
     },
   },
 ];

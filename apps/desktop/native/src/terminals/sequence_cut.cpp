@@ -56,12 +56,18 @@ void SequenceCut::feed(unsigned char b) {
       return;
     case State::Escape:
       switch (b) {
-        case '[': held_.push_back(b); return begin(State::Csi, false);
-        case ']': held_.push_back(b); return begin(State::String, true);
+        case '[':
+          held_.push_back(b);
+          return begin(State::Csi, false);
+        case ']':
+          held_.push_back(b);
+          return begin(State::String, true);
         case 'P':
         case 'X':
         case '^':
-        case '_': held_.push_back(b); return begin(State::String, false);
+        case '_':
+          held_.push_back(b);
+          return begin(State::String, false);
         default:
           pass_held();
           state_ = State::Text;
@@ -71,13 +77,22 @@ void SequenceCut::feed(unsigned char b) {
       }
     case State::C1Lead:
       switch (b) {
-        case 0x9b: held_.push_back(b); return begin(State::Csi, false);
-        case 0x9d: held_.push_back(b); return begin(State::String, true);
+        case 0x9b:
+          held_.push_back(b);
+          return begin(State::Csi, false);
+        case 0x9d:
+          held_.push_back(b);
+          return begin(State::String, true);
         case 0x90:
         case 0x98:
         case 0x9e:
-        case 0x9f: held_.push_back(b); return begin(State::String, false);
-        default: pass_held(); state_ = State::Text; return feed(b);
+        case 0x9f:
+          held_.push_back(b);
+          return begin(State::String, false);
+        default:
+          pass_held();
+          state_ = State::Text;
+          return feed(b);
       }
     case State::Csi:
       if (b == kEsc) {

@@ -20,11 +20,9 @@ TEST(SearchPath, KeepsOnlyAbsoluteUtf8Entries) {
     std::string path;
     Folders want;
   } cases[] = {
-      {"/usr/bin:/bin", {"/usr/bin", "/bin"}},
-      {"", {}},
-      {":/usr/bin::", {"/usr/bin"}},                             // empty entries mean "."
-      {".:bin:./node_modules/.bin:/bin", {"/bin"}},             // relative ones too
-      {"/opt/caf\xe9/bin:/usr/bin", {"/usr/bin"}},              // one bad entry, not the whole PATH
+      {"/usr/bin:/bin", {"/usr/bin", "/bin"}},      {"", {}}, {":/usr/bin::", {"/usr/bin"}},  // empty entries mean "."
+      {".:bin:./node_modules/.bin:/bin", {"/bin"}},                                           // relative ones too
+      {"/opt/caf\xe9/bin:/usr/bin", {"/usr/bin"}},  // one bad entry, not the whole PATH
       {"/a/:/a b/bin", {"/a/", "/a b/bin"}},
   };
   for (const auto& c : cases) EXPECT_EQ(vorn::usable_entries(c.path), c.want) << c.path;
@@ -83,7 +81,7 @@ TEST_F(InstallFolders, NpmUserPrefixFromNpmrc) {
       {"prefix=\"/q u/npm\"\n", "/q u/npm/bin"},
       {"# prefix=/commented\n", h + "/.npm-global/bin"},
       {"prefix=relative/npm\n", h + "/.npm-global/bin"},  // never a relative folder
-      {"prefix=/first\nprefix=/last\n", "/last/bin"},      // as npm reads it: the last one holds
+      {"prefix=/first\nprefix=/last\n", "/last/bin"},     // as npm reads it: the last one holds
   };
   for (const auto& c : cases) {
     fs::remove(home / ".npmrc");

@@ -38,32 +38,34 @@ TEST(SequenceCut, PassesWhatEndsWithinTheLimitDropsWhatDoesNot) {
     std::string input;
     std::string want;
   } cases[] = {
-      {"plain text and UTF-8", "plain \xc2\xa9 caf\xc3\xa9\r\n", "plain \xc2\xa9 caf\xc3\xa9\r\n"},
-      {"short CSI and OSC", "a\x1b[1;31mb\x1b]0;t\x07" "c", "a\x1b[1;31mb\x1b]0;t\x07" "c"},
-      {"short DCS ended by ST", "\x1bPq#0\x1b\\z", "\x1bPq#0\x1b\\z"},
-      {"long OSC ended by BEL", "a\x1b]0;" + big + "\x07" "b", "ab"},
-      {"long OSC ended by ST", "a\x1b]2;" + big + "\x1b\\b", "ab"},
-      {"long DCS: BEL is data there", "a\x1bP" + big + "\x07" + big + "\x1b\\b", "ab"},
-      {"long APC, PM and SOS", "\x1b_" + big + "\x1b\\1\x1b^" + big + "\x1b\\2\x1bX" + big + "\x1b\\3", "123"},
-      {"long CSI", "a\x1b[" + std::string(30, '1') + "mb", "ab"},
-      {"UTF-8 C1 OSC and ST", "a\xc2\x9d" "0;" + big + "\xc2\x9c" "b\xc2\x9d" "0;t\xc2\x9c", "ab\xc2\x9d" "0;t\xc2\x9c"},
-      {"CAN ends a long one", "a\x1b]0;" + big + "\x18" "b", "ab"},
-      {"ESC ends a long one and starts the next", "a\x1b]0;" + big + "\x1b[1mb", "a\x1b[1mb"},
-      {"an unfinished short string passes when ESC ends it", "\x1b]0;t\x1b[2Jb", "\x1b]0;t\x1b[2Jb"},
-      {"other escapes and a lone ESC pair", "\x1b" "7\x1b(B\x1b\x1b[m", "\x1b" "7\x1b(B\x1b\x1b[m"},
-      {"exactly at the limit passes", "\x1b]0;" + std::string(11, 'x') + "\x07", "\x1b]0;" + std::string(11, 'x') + "\x07"},
+      // Octal escapes: ESC is \033, BEL \007, CAN \030, and \302\235 / \302\234 the UTF-8 of OSC / ST.
+      {"plain text and UTF-8", "plain \302\251 caf\303\251\r\n", "plain \302\251 caf\303\251\r\n"},
+      {"short CSI and OSC", "a\033[1;31mb\033]0;t\007c", "a\033[1;31mb\033]0;t\007c"},
+      {"short DCS ended by ST", "\033Pq#0\033\\z", "\033Pq#0\033\\z"},
+      {"long OSC ended by BEL", "a\033]0;" + big + "\007b", "ab"},
+      {"long OSC ended by ST", "a\033]2;" + big + "\033\\b", "ab"},
+      {"long DCS: BEL is data there", "a\033P" + big + "\007" + big + "\033\\b", "ab"},
+      {"long APC, PM and SOS", "\033_" + big + "\033\\1\033^" + big + "\033\\2\033X" + big + "\033\\3", "123"},
+      {"long CSI", "a\033[" + std::string(30, '1') + "mb", "ab"},
+      {"UTF-8 C1 OSC and ST", "a\302\2350;" + big + "\302\234b\302\2350;t\302\234", "ab\302\2350;t\302\234"},
+      {"CAN ends a long one", "a\033]0;" + big + "\030b", "ab"},
+      {"ESC ends a long one and starts the next", "a\033]0;" + big + "\033[1mb", "a\033[1mb"},
+      {"an unfinished short string passes when ESC ends it", "\033]0;t\033[2Jb", "\033]0;t\033[2Jb"},
+      {"other escapes and a lone ESC pair", "\0337\033(B\033\033[m", "\0337\033(B\033\033[m"},
+      {"exactly at the limit passes", "\033]0;" + std::string(11, 'x') + "\007",
+       "\033]0;" + std::string(11, 'x') + "\007"},
   };
   for (const auto& c : cases) EXPECT_EQ(cut_of(c.input, 16), c.want) << c.what;
 }
 
 TEST(SequenceCut, HoldsAnUnfinishedSequenceForTheNextRead) {
   vorn::SequenceCut cut(16);
-  EXPECT_EQ(run(cut, "a\x1b]0;ti"), "a");
-  EXPECT_EQ(run(cut, "tle\x07" "b\xc2"), "\x1b]0;title\x07" "b");
-  EXPECT_EQ(run(cut, "\xa9"), "\xc2\xa9");
-  EXPECT_EQ(run(cut, "\x1b]0;" + std::string(40, 'x')), "");
+  EXPECT_EQ(run(cut, "a\033]0;ti"), "a");
+  EXPECT_EQ(run(cut, "tle\007b\302"), "\033]0;title\007b");
+  EXPECT_EQ(run(cut, "\251"), "\302\251");
+  EXPECT_EQ(run(cut, "\033]0;" + std::string(40, 'x')), "");
   EXPECT_EQ(run(cut, std::string(40, 'x')), "");  // still inside the one being dropped
-  EXPECT_EQ(run(cut, "\x07" "after"), "after");
+  EXPECT_EQ(run(cut, "\007after"), "after");
 }
 
 // A real terminal whose program prints a 4 MiB title and a 4 MiB DCS between two lines.
@@ -73,7 +75,7 @@ TEST(SequenceCut, TerminalOutputLosesOnlyTheLongSequences) {
   const std::string script =
       "printf 'before\\n\\033]0;short\\007\\033]0;'; head -c 4194304 /dev/zero | tr '\\000' x;"
       "printf '\\007\\033P'; head -c 4194304 /dev/zero | tr '\\000' y; printf '\\033\\\\after\\n'";
-  Json payload = {{"id", "long-1"}, {"cwd", "/"},  {"program", "/bin/sh"},           {"args", {"-c", script}},
+  Json payload = {{"id", "long-1"}, {"cwd", "/"}, {"program", "/bin/sh"},      {"args", {"-c", script}},
                   {"cols", 80},     {"rows", 24}, {"onEvent", "__CHANNEL__:1"}};
   ASSERT_EQ(call(app, "pty_spawn", payload, sink).text, "null");
   ASSERT_TRUE(sink->wait_exit(1, std::chrono::seconds(120)));
@@ -82,7 +84,7 @@ TEST(SequenceCut, TerminalOutputLosesOnlyTheLongSequences) {
     Json j = Json::parse(m);
     if (j["type"] == "Data") out += decode(j["b64"].get<std::string>());
   }
-  EXPECT_EQ(out, "before\r\n\x1b]0;short\x07" "after\r\n");
+  EXPECT_EQ(out, "before\r\n\033]0;short\007after\r\n");
 }
 
 }  // namespace
