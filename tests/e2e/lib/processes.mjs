@@ -3,7 +3,8 @@
 import { spawn } from 'node:child_process';
 import { readdirSync, readFileSync } from 'node:fs';
 
-export const MARKER = 'VORN_E2E_SANDBOX';
+// Not a VORN_ name: the program keeps its own variables from its children, and this one must reach them.
+export const MARKER = 'E2E_SANDBOX_TAG';
 
 export function sleep(ms) {
   return new Promise((resolve) => setTimeout(resolve, ms));
