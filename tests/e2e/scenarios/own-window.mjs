@@ -8,7 +8,7 @@ import { dragUris } from '../lib/drag.mjs';
 import { expectEqual, expectTrue, waitFor } from '../lib/expect.mjs';
 import { xwininfo } from '../lib/app.mjs';
 import { storedSession } from '../lib/records.mjs';
-import { HOST, waitForTerminal } from '../lib/terminal.mjs';
+import { HOST, terminalText, waitForTerminal } from '../lib/terminal.mjs';
 
 // One project folder with one stored session on it, the page loaded again on that session.
 async function openSession(app, sandbox, files = {}) {
@@ -73,7 +73,12 @@ export const tests = [
       await dragUris(sandbox, [page], await screenPoint(app, await centreOf(app, 'header.titlebar')));
       await dragUris(sandbox, [notes, link, page], await screenPoint(app, await centreOf(app, HOST)));
       const typed = `'${folder}/notes it'\\''s.md' 'https://example.com/a?b=1&c=2' ${folder}/page.html `;
-      await waitForTerminal(app, /page\.html/, 'the dropped paths are echoed by the terminal');
+      // Echoed by the terminal, perhaps wrapped over two rows.
+      await waitFor(async () => (await terminalText(app))?.replaceAll('\n', '') ?? '', {
+        accept: (text) => text.includes(`${folder}/page.html`),
+        what: 'the dropped paths are echoed by the terminal',
+        expected: 'the last dropped path',
+      });
       await app.invoke('pty_write', { id: 's1-agent', data: '\r' });
       await waitForTerminal(app, /read: \[/, 'the agent reads the line');
       const read = await app.execute((host) => {
