@@ -2,8 +2,9 @@ import { StrictMode } from 'react';
 import { createRoot, type Root } from 'react-dom/client';
 import { createBrowserRouter, RouterProvider } from 'react-router';
 import { onMac } from './lib/keys/platform';
+import { pauseAnimationsWhenStill } from './lib/view/motion';
 import { alignPulses } from './lib/view/pulseClock';
-import { applyTheme } from './lib/view/theme';
+import { applyTheme, followDesktopTheme } from './lib/view/theme';
 import { TrayPanel } from './pages';
 import { routes } from './routes';
 
@@ -14,7 +15,9 @@ export function startApp(container: HTMLElement): Root {
   if (pathname === '/index.html') window.history.replaceState(window.history.state, '', `/${search}${hash}`);
   const router = createBrowserRouter(routes);
   applyTheme();
+  followDesktopTheme();
   alignPulses();
+  pauseAnimationsWhenStill();
   // Leaves room at the title bar's left for the window buttons drawn over the page.
   if (onMac()) document.documentElement.classList.add('mac');
   const trayPanel = new URLSearchParams(window.location.search).get('panel') === 'tray';

@@ -136,6 +136,28 @@ describe('project menu', () => {
     expect(screen.queryByRole('listbox')).toBeNull();
   });
 
+  it('by keyboard: opens on the chosen project, the arrows reach every project, Enter picks, Escape goes back', async () => {
+    const s = await setup();
+    const projects = ['alpha', 'beta', 'gamma', 'delta', 'epsilon', 'zeta', 'eta', 'theta'].map((n) =>
+      s.addProject(info(n)),
+    );
+    const onChange = vi.fn();
+    render(<s.Composer project={projects[1]} onProjectChange={onChange} />);
+    const user = userEvent.setup();
+    const chip = screen.getByRole('button', { name: 'beta' });
+    act(() => chip.focus());
+    await user.keyboard('{Enter}');
+    expect(screen.getByRole('option', { name: /beta/ })).toHaveFocus();
+    await user.keyboard('{ArrowUp}{ArrowUp}');
+    expect(screen.getByRole('option', { name: /theta/ })).toHaveFocus();
+    await user.keyboard('{Escape}');
+    expect(screen.queryByRole('listbox')).toBeNull();
+    await waitFor(() => expect(chip).toHaveFocus());
+    await user.keyboard('{Enter}{End}{ArrowUp}{Enter}');
+    expect(onChange).toHaveBeenCalledWith(projects[6]);
+    expect(goalBox()).toHaveFocus();
+  });
+
   it('without onProjectChange the chip opens nothing', async () => {
     const s = await setup();
     const project = s.addProject(info('alpha'));

@@ -8,7 +8,7 @@ import { keyCap } from '../lib/keys/keyCaps';
 import { setPref, usePrefs } from '../lib/stores/prefs';
 import { useProjects, type Project } from '../lib/stores/projects';
 import { createSession, type Session } from '../lib/stores/sessions';
-import { useFocusReturn } from '../lib/view/focusReturn';
+import { onMenuKey, useMenuFocus } from '../lib/view/menuKeys';
 import { AgentPicker } from './AgentPicker';
 import { BackgroundStart } from './BackgroundStart';
 import { FocusTrace } from './FocusTrace';
@@ -98,7 +98,7 @@ export function Composer({
     box.style.height = `${Math.min(box.scrollHeight, dims.maxHeight)}px`;
   }, [goal, dims.maxHeight]);
 
-  useFocusReturn(menuOpen);
+  useMenuFocus(menuOpen && anchor !== null, listRef);
   useEffect(() => {
     if (autoFocus && focusKey !== undefined) goalRef.current?.focus();
   }, [autoFocus, focusKey]);
@@ -203,7 +203,7 @@ export function Composer({
               style={{ cursor: picker ? 'pointer' : 'default' }}
             >
               <FolderGit2 size={12.5} color="var(--brand)" />
-              {project.name}
+              <span className="chip-name">{project.name}</span>
               {picker && <ChevronDown size={11} className="faint" />}
             </button>
           ) : (
@@ -280,6 +280,7 @@ export function Composer({
               ref={listRef}
               className="card composer-menu"
               role="listbox"
+              onKeyDown={(event) => onMenuKey(event, closeMenu)}
               style={{ left: menuLeft(anchor.x, window.innerWidth), top: anchor.y }}
             >
               {projects.length === 0 ? (

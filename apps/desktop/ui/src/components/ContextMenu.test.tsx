@@ -81,6 +81,27 @@ describe('context menu', () => {
     expect(entries().slice(0, 3)).toEqual(['CopyCtrl C', '—', 'New sessionCtrl N']);
   });
 
+  it('opened from the keyboard takes the focus, moves it with the arrows, and gives it back on Escape', async () => {
+    const { user } = await mountMenu();
+    const field = screen.getByRole('textbox', { name: 'field' });
+    field.focus();
+    // Shift+F10 or the Menu key: the menu is asked for at the focused element.
+    const onPage = screen.getByText('Some page text');
+    fireEvent.contextMenu(onPage);
+    const items = screen.getAllByRole('menuitem');
+    expect(items[0]).toHaveFocus();
+    await user.keyboard('{End}');
+    expect(items.at(-1)).toHaveFocus();
+    await user.keyboard('{ArrowDown}');
+    expect(items[0]).toHaveFocus();
+    await user.keyboard('{ArrowDown}{ArrowDown}');
+    expect(items[2]).toHaveTextContent('Home');
+    expect(items[2]).toHaveFocus();
+    await user.keyboard('{Escape}');
+    expect(screen.queryByRole('menu')).toBeNull();
+    await waitFor(() => expect(field).toHaveFocus());
+  });
+
   it('copies the selection as it was when the menu opened', async () => {
     const { user } = await mountMenu();
     selectText('Some page text');

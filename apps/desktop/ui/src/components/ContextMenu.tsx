@@ -3,23 +3,23 @@ import { useEffect, useRef, useState, type ReactNode } from 'react';
 import { useNavigate } from 'react-router';
 import { keyCap } from '../lib/keys/keyCaps';
 import { pickProject } from '../lib/stores/pickProject';
-import { setPref, usePrefs } from '../lib/stores/prefs';
+import { setPref } from '../lib/stores/prefs';
 import { useRunning } from '../lib/stores/running';
 import { stopAll, stopAllLabel } from '../lib/terminal/stopAll';
-import { useFocusReturn } from '../lib/view/focusReturn';
-import { applyTheme } from '../lib/view/theme';
+import { onMenuKey, useMenuFocus } from '../lib/view/menuKeys';
+import { applyTheme, useShownTheme } from '../lib/view/theme';
 import { contextMenuPosition, keepsNativeMenu, MENU_WIDTH } from './contextMenuLayout';
 
 type Entry = { label: string; icon: ReactNode; hint?: string; danger?: boolean; run: () => void } | 'separator';
 
 export function ContextMenu() {
   const navigate = useNavigate();
-  const { theme } = usePrefs();
+  const shownTheme = useShownTheme();
   const [at, setAt] = useState<{ x: number; y: number } | null>(null);
   const [selection, setSelection] = useState('');
   const runningSet = useRunning();
   const menuRef = useRef<HTMLDivElement>(null);
-  useFocusReturn(at !== null);
+  useMenuFocus(at !== null, menuRef);
   const openRef = useRef(false);
   openRef.current = at !== null;
 
@@ -54,7 +54,7 @@ export function ContextMenu() {
 
   if (!at) return null;
 
-  const light = theme === 'light';
+  const light = shownTheme === 'light';
   const entries: Entry[] = [];
   if (selection.trim() !== '') {
     entries.push(
@@ -103,7 +103,13 @@ export function ContextMenu() {
   });
 
   return (
-    <div ref={menuRef} className="card ctx-menu" role="menu" style={{ left, top, width: MENU_WIDTH }}>
+    <div
+      ref={menuRef}
+      className="card ctx-menu"
+      role="menu"
+      style={{ left, top, width: MENU_WIDTH }}
+      onKeyDown={(event) => onMenuKey(event, () => setAt(null))}
+    >
       {entries.map((entry, index) =>
         entry === 'separator' ? (
           <div key={index} role="separator" className="ctx-sep" />

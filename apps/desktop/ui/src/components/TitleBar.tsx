@@ -1,8 +1,9 @@
 import { Moon, Plus, Search, Settings, Sun } from 'lucide-react';
 import { NavLink, useNavigate } from 'react-router';
 import { keyCap } from '../lib/keys/keyCaps';
-import { setPref, usePrefs } from '../lib/stores/prefs';
+import { setPref } from '../lib/stores/prefs';
 import { logoUrl } from '../lib/view/logo';
+import { useShownTheme } from '../lib/view/theme';
 
 interface TitleBarProps {
   badge: number;
@@ -17,8 +18,7 @@ const navClass =
 
 export function TitleBar({ badge, live, onSearch }: TitleBarProps) {
   const navigate = useNavigate();
-  const { theme } = usePrefs();
-  const light = theme === 'light';
+  const light = useShownTheme() === 'light';
 
   return (
     <header className="titlebar titlebar-row">
@@ -38,11 +38,7 @@ export function TitleBar({ badge, live, onSearch }: TitleBarProps) {
         <Plus size={17} strokeWidth={2.4} />
       </button>
       <div className="grow" />
-      <button type="button" className="navsearch" title="Search everything" onClick={onSearch}>
-        <Search size={14} />
-        <span>Search</span>
-        <kbd>{keyCap('K')}</kbd>
-      </button>
+      {/* Left of the search, which then stays where it is when the count comes and goes. */}
       {live > 0 && (
         <button
           type="button"
@@ -55,6 +51,11 @@ export function TitleBar({ badge, live, onSearch }: TitleBarProps) {
           {live} live
         </button>
       )}
+      <button type="button" className="navsearch" title="Search everything" onClick={onSearch}>
+        <Search size={14} />
+        <span>Search</span>
+        <kbd>{keyCap('K')}</kbd>
+      </button>
       <div className="titlebar-sep" />
       <button
         type="button"

@@ -579,10 +579,25 @@ describe('the page around it', () => {
     const { user, getSessions, router } = await openPage([session('s1', 'go')]);
     await spawned(1);
     await user.click(click('More'));
-    await user.click(screen.getByRole('button', { name: 'Delete session' }));
+    await user.click(screen.getByRole('menuitem', { name: 'Delete session' }));
     await waitFor(() => expect(router.state.location.pathname).toBe('/project/p1'));
     expect(kills()).toEqual(['s1-agent', 's1-shell']);
     expect(getSessions()).toEqual([]);
+  });
+
+  it('the More menu by keyboard: focus on its first item, arrows move, Escape closes it back onto More', async () => {
+    const { user } = await openPage([session('s1', 'go')]);
+    const more = click('More');
+    act(() => more.focus());
+    await user.keyboard('{Enter}');
+    expect(screen.getByRole('menuitem', { name: 'Copy branch name' })).toHaveFocus();
+    await user.keyboard('{ArrowUp}');
+    expect(screen.getByRole('menuitem', { name: 'Delete session' })).toHaveFocus();
+    await user.keyboard('{ArrowDown}{ArrowDown}');
+    expect(screen.getByRole('menuitem', { name: 'Copy project path' })).toHaveFocus();
+    await user.keyboard('{Escape}');
+    expect(screen.queryByRole('menu')).toBeNull();
+    await waitFor(() => expect(more).toHaveFocus());
   });
 
   it('copies to the clipboard and marks the item for a moment; a refused copy marks nothing', async () => {
@@ -590,13 +605,13 @@ describe('the page around it', () => {
     const writeText = vi.fn().mockResolvedValueOnce(undefined).mockRejectedValueOnce(new Error('denied'));
     Object.defineProperty(navigator, 'clipboard', { value: { writeText }, configurable: true });
     await user.click(click('More'));
-    await user.click(screen.getByRole('button', { name: 'Copy branch name' }));
+    await user.click(screen.getByRole('menuitem', { name: 'Copy branch name' }));
     expect(writeText).toHaveBeenCalledWith('session/keen-otter-1');
     expect(screen.queryByRole('menu')).toBeNull();
     await user.click(click('More'));
-    expect(screen.getByRole('button', { name: 'Copy branch name' }).querySelector('.lucide-check')).not.toBeNull();
-    await user.click(screen.getByRole('button', { name: 'Copy goal' }));
+    expect(screen.getByRole('menuitem', { name: 'Copy branch name' }).querySelector('.lucide-check')).not.toBeNull();
+    await user.click(screen.getByRole('menuitem', { name: 'Copy goal' }));
     await user.click(click('More'));
-    expect(screen.getByRole('button', { name: 'Copy goal' }).querySelector('.lucide-check')).toBeNull();
+    expect(screen.getByRole('menuitem', { name: 'Copy goal' }).querySelector('.lucide-check')).toBeNull();
   });
 });

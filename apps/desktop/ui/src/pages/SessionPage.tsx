@@ -35,6 +35,7 @@ import { isSessionLive } from '../lib/terminal/liveness';
 import { deleteSession, useSessions, type Session } from '../lib/stores/sessions';
 import { terminalId, type TerminalKind } from '../lib/terminal/terminalIds';
 import { timeAgo } from '../lib/text/timeAgo';
+import { onMenuKey, useMenuFocus } from '../lib/view/menuKeys';
 
 type Mode = TerminalKind;
 type CopyKey = 'branch' | 'path' | 'goal';
@@ -108,6 +109,8 @@ function SessionView({ session, project, rail, shell }: SessionViewProps) {
   const [missing, setMissing] = useState<MissingAgent | null>(null);
   const runningSet = useRunning();
   const [menuOpen, setMenuOpen] = useState(false);
+  const moreRef = useRef<HTMLDivElement>(null);
+  useMenuFocus(menuOpen, moreRef);
   const [copied, setCopied] = useState<CopyKey | null>(null);
   const copyTimer = useRef<ReturnType<typeof setTimeout> | undefined>(undefined);
   useEffect(() => () => clearTimeout(copyTimer.current), []);
@@ -170,7 +173,12 @@ function SessionView({ session, project, rail, shell }: SessionViewProps) {
   };
 
   const menuItem = (label: string, Icon: LucideIcon, onClick: () => void, copyKey?: CopyKey, danger = false) => (
-    <button type="button" className={danger ? 'srow menu-item danger' : 'srow menu-item'} onClick={onClick}>
+    <button
+      type="button"
+      role="menuitem"
+      className={danger ? 'srow menu-item danger' : 'srow menu-item'}
+      onClick={onClick}
+    >
       {copyKey && copied === copyKey ? <Check size={12} color="var(--live)" /> : <Icon size={13} />}
       {label}
     </button>
@@ -274,6 +282,7 @@ function SessionView({ session, project, rail, shell }: SessionViewProps) {
               type="button"
               className="icon-btn"
               title="More"
+              aria-haspopup="menu"
               aria-expanded={menuOpen}
               onClick={() => setMenuOpen((open) => !open)}
             >
@@ -282,7 +291,12 @@ function SessionView({ session, project, rail, shell }: SessionViewProps) {
             {menuOpen && (
               <>
                 <div data-testid="more-menu-layer" onClick={() => setMenuOpen(false)} className="more-layer" />
-                <div className="card more-menu" role="menu">
+                <div
+                  ref={moreRef}
+                  className="card more-menu"
+                  role="menu"
+                  onKeyDown={(event) => onMenuKey(event, () => setMenuOpen(false))}
+                >
                   <div className="label menu-head">Session</div>
                   {menuItem('Copy branch name', GitBranch, () => copy('branch', session.branch), 'branch')}
                   {menuItem('Copy project path', Copy, () => copy('path', folder), 'path')}
