@@ -37,3 +37,56 @@ it('onboarding is centred by auto margins, not by alignment that pushes a tall b
   expect(rule('.onb')).not.toMatch(/(align-items|justify-content): center;/);
   expect(rule('.onb-inner')).toMatch(/\n\s*margin: auto;/);
 });
+
+type Rgba = [number, number, number, number];
+
+function colour(value: string | undefined): Rgba {
+  const hex = value?.match(/^#([0-9a-f]{6})$/i);
+  if (hex) {
+    const n = parseInt(hex[1]!, 16);
+    return [n >> 16, (n >> 8) & 255, n & 255, 1];
+  }
+  const rgb = value?.match(/^rgb\((\d+) (\d+) (\d+) \/ ([\d.]+)\)$/);
+  if (!rgb) throw new Error(`not a colour: ${value}`);
+  return [Number(rgb[1]), Number(rgb[2]), Number(rgb[3]), Number(rgb[4])];
+}
+
+const over = (top: Rgba, under: Rgba): Rgba =>
+  [...([0, 1, 2] as const).map((i) => top[i] * top[3] + under[i] * (1 - top[3])), 1] as Rgba;
+
+function luminance([r, g, b]: Rgba): number {
+  const channel = (x: number) => (x / 255 <= 0.03928 ? x / 255 / 12.92 : ((x / 255 + 0.055) / 1.055) ** 2.4);
+  return 0.2126 * channel(r) + 0.7152 * channel(g) + 0.0722 * channel(b);
+}
+
+function contrast(a: Rgba, b: Rgba): number {
+  const [hi, lo] = [luminance(a), luminance(b)].sort((x, y) => y - x) as [number, number];
+  return (hi + 0.05) / (lo + 0.05);
+}
+
+const surfaces = ['--bg', '--panel', '--panel-2', '--panel-3'];
+// Text colours, and the tinted background ("-soft") each tone's text may sit on.
+const texts = ['--fg', '--fg-2', '--fg-3', '--brand', '--claude', '--codex', '--live', '--wait', '--err', '--git'];
+const syntax = ['--sx-com', '--sx-str', '--sx-num', '--sx-kw', '--sx-typ', '--sx-fn', '--sx-pun', '--sx-txt'];
+
+it.each([
+  ['dark', block(':root')],
+  ['light', new Map([...block(':root'), ...block(':root[data-theme="light"]')])],
+])('every text colour of the %s palette reads at 4.5:1 or more on every surface', (_, palette) => {
+  const get = (name: string) => colour(palette.get(name));
+  const failing: string[] = [];
+  const check = (text: string, on: string, background: Rgba) => {
+    const ratio = contrast(get(text), background);
+    if (ratio < 4.5) failing.push(`${text} on ${on}: ${ratio.toFixed(2)}`);
+  };
+  for (const surface of surfaces) {
+    for (const text of [...texts, '--tree', ...syntax]) check(text, surface, get(surface));
+    for (const text of [...texts.slice(3), '--tree']) {
+      const soft = `${text}-soft`;
+      if (palette.has(soft)) check(text, `${soft} over ${surface}`, over(get(soft), get(surface)));
+    }
+  }
+  check('--brand-fg', '--brand', get('--brand'));
+  check('--term-fg', '--term-bg', get('--term-bg'));
+  expect(failing).toEqual([]);
+});

@@ -1,4 +1,5 @@
 import { useEffect, useRef } from 'react';
+import { motionAllowed, watchMotion } from '../lib/view/motion';
 
 interface Particle {
   x: number;
@@ -77,7 +78,6 @@ export function ParticleField({ density = 46 }: { density?: number }) {
     const canvas = canvasRef.current;
     const ctx = canvas?.getContext('2d');
     if (!canvas || !ctx) return;
-    const reducedMotion = window.matchMedia?.('(prefers-reduced-motion: reduce)').matches ?? false;
     const ratio = Math.min(window.devicePixelRatio || 1, 2);
     let width = 0;
     let height = 0;
@@ -100,18 +100,25 @@ export function ParticleField({ density = 46 }: { density?: number }) {
       draw(ctx, particles, color, width, height);
     };
 
-    // Drawn in an animation frame, so nothing is drawn while the page is hidden; the timer asks for
-    // the next one. After such a pause the dots move on by at most two frames' worth.
+    // Drawn in an animation frame; the timer asks for the next one. Nothing is drawn while the window
+    // is unfocused or hidden, or less motion is asked for: the dots then stand where they were.
     const tick = (now: number) => {
-      if (!reducedMotion && last !== undefined) {
+      frame = 0;
+      if (last !== undefined) {
         const elapsed = Math.min(now - last, 2 * DRAW_EVERY_MS);
         stepParticles(particles, width, height, Math.max(0, elapsed) / FRAME_MS);
       }
       last = now;
       draw(ctx, particles, color, width, height);
       timer = setTimeout(() => {
-        frame = requestAnimationFrame(tick);
+        timer = undefined;
+        if (motionAllowed()) frame = requestAnimationFrame(tick);
       }, DRAW_EVERY_MS);
+    };
+    const resume = () => {
+      if (!motionAllowed() || frame !== 0 || timer !== undefined) return;
+      last = undefined;
+      frame = requestAnimationFrame(tick);
     };
 
     resize();
@@ -122,9 +129,11 @@ export function ParticleField({ density = 46 }: { density?: number }) {
       draw(ctx, particles, color, width, height);
     });
     themeObserver.observe(document.documentElement, { attributes: true, attributeFilter: ['data-theme'] });
-    frame = requestAnimationFrame(tick);
+    const unwatch = watchMotion(resume);
+    resume();
 
     return () => {
+      unwatch();
       clearTimeout(timer);
       cancelAnimationFrame(frame);
       sizeObserver?.disconnect();

@@ -1,5 +1,5 @@
 import { Clock, FolderGit2, GitBranch, Play, RotateCw, Square, Trash2 } from 'lucide-react';
-import { useEffect, useRef, useState, type MouseEvent, type ReactNode } from 'react';
+import { useEffect, useRef, useState, type FocusEvent, type MouseEvent, type ReactNode } from 'react';
 import { agentKinds, stateOf } from '../lib/agents/agents';
 import { isDesktop } from '../lib/bridge/native';
 import { killTerminal, useTerminalRunning } from '../lib/stores/running';
@@ -59,13 +59,21 @@ export function SessionTile({ session, onOpen, onRemove }: SessionTileProps) {
   const { live, lines, setLines } = useAgentPreview(agentId);
   const tileRef = useRef<HTMLDivElement>(null);
   const { hovered, onMouseEnter, onMouseLeave } = useHover(tileRef);
+  // The actions show for the keyboard too: hidden buttons could not be reached by Tab. Focus that a
+  // press of the pointer put there shows nothing the hover does not.
+  const [focusWithin, setFocusWithin] = useState(false);
+  const pressed = useRef(false);
+  const shown = hovered || focusWithin;
   const agent = agentKinds[session.agent] ?? agentKinds.claude;
   const state = stateOf(session);
   const status = live ? 'var(--live)' : state.color;
 
   const stop = async () => {
+    // Stop goes away with the agent: a Stop pressed by key leaves the focus on the tile, not lost.
+    const byKey = focusWithin;
     await killTerminal(agentId).catch(ignore);
     setLines([]);
+    if (byKey) tileRef.current?.focus();
   };
   const remove = async () => {
     await killTerminal(agentId).catch(ignore);
@@ -85,7 +93,20 @@ export function SessionTile({ session, onOpen, onRemove }: SessionTileProps) {
       aria-label={session.goal}
       onClick={onOpen}
       onKeyDown={(event) => {
-        if (event.key === 'Enter') onOpen();
+        if (event.target !== event.currentTarget || (event.key !== 'Enter' && event.key !== ' ')) return;
+        // Space would scroll the board as well.
+        event.preventDefault();
+        onOpen();
+      }}
+      onPointerDown={() => (pressed.current = true)}
+      onPointerUp={() => (pressed.current = false)}
+      onFocus={() => {
+        setFocusWithin(!pressed.current);
+        pressed.current = false;
+      }}
+      onBlur={(event: FocusEvent) => {
+        if (!(event.relatedTarget instanceof Node && event.currentTarget.contains(event.relatedTarget)))
+          setFocusWithin(false);
       }}
       ref={tileRef}
       onMouseEnter={onMouseEnter}
@@ -132,20 +153,20 @@ export function SessionTile({ session, onOpen, onRemove }: SessionTileProps) {
           <span className="ellipsis">{session.branch}</span>
         </span>
         <span className="grow" />
-        <span className="faint tile-meta">
-          <FolderGit2 size={10.5} /> {session.projectName}
+        <span className="faint tile-meta tile-project">
+          <FolderGit2 size={10.5} className="no-shrink" /> <span className="ellipsis">{session.projectName}</span>
         </span>
-        <span className="faint tile-meta">
+        <span className="faint tile-meta no-shrink">
           <Clock size={10.5} /> <Age at={session.createdAt} />
         </span>
       </div>
       <div
         className="tile-actions"
         style={{
-          opacity: hovered ? 1 : 0,
-          transform: hovered ? 'translateY(0)' : 'translateY(-4px)',
+          opacity: shown ? 1 : 0,
+          transform: shown ? 'translateY(0)' : 'translateY(-4px)',
           // Hidden, not just transparent: hidden buttons take no clicks.
-          visibility: hovered ? 'visible' : 'hidden',
+          visibility: shown ? 'visible' : 'hidden',
         }}
       >
         {live ? (

@@ -80,7 +80,7 @@ export function HomePage() {
                 <button key={s.id} type="button" className="srow" onClick={() => void navigate(`/session/${s.id}`)}>
                   <span className={state.pulse ? 'dot pulse' : 'dot'} style={{ background: state.color }} />
                   <span className="grow min-w-0 ellipsis home-goal">{s.goal}</span>
-                  <span className="faint meta nowrap">{s.projectName}</span>
+                  <span className="faint meta ellipsis home-recent-project">{s.projectName}</span>
                   <span className="faint meta nowrap">{timeAgo(s.createdAt)}</span>
                 </button>
               );
@@ -101,7 +101,7 @@ export function HomePage() {
                   onClick={() => select(p)}
                 >
                   <FolderGit2 size={12} color={on ? 'var(--brand)' : 'var(--fg-3)'} />
-                  {p.name}
+                  <span className="chip-name">{p.name}</span>
                 </button>
               );
             })}

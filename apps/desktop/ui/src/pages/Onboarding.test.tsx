@@ -73,6 +73,38 @@ describe('onboarding', () => {
     expect(currentStep()).toBe('2Your machine');
   });
 
+  // Each control is reached by pressing Continue `steps` times, then focused and pressed with Enter.
+  it.each<[string, number, RegExp, () => void]>([
+    ['Skip setup finishes', 1, /Skip setup/, () => expect(screen.getByText('home page')).toBeInTheDocument()],
+    ['Back goes back one step', 2, /Back/, () => expect(currentStep()).toBe('2Your machine')],
+    ['a done rail step opens it', 2, /Welcome/, () => expect(currentStep()).toBe('1Welcome')],
+    [
+      'Check again looks again and stays',
+      1,
+      /Check again/,
+      () => {
+        expect(fakeDesk.callsOf('detect_agents')).toHaveLength(2);
+        expect(currentStep()).toBe('2Your machine');
+      },
+    ],
+    [
+      'Choose a folder opens the picker and stays',
+      2,
+      /Choose a folder/,
+      () => {
+        expect(fakeDesk.callsOf('pick_folder')).toHaveLength(1);
+        expect(currentStep()).toBe('3First project');
+      },
+    ],
+  ])('Enter on a focused control presses that control: %s', async (_, steps, name, pressed) => {
+    fakeDesk.respond('pick_folder', () => null);
+    const { user } = await startFlow();
+    for (let i = 0; i < steps; i++) await user.click(screen.getByRole('button', { name: /Continue/ }));
+    screen.getByRole('button', { name }).focus();
+    await user.keyboard('{Enter}');
+    await waitFor(pressed);
+  });
+
   it('the rail goes back to done steps only; later steps are disabled', async () => {
     const { user } = await startFlow();
     for (let i = 0; i < 3; i++) await user.click(screen.getByRole('button', { name: /Continue/ }));

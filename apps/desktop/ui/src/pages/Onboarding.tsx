@@ -12,6 +12,10 @@ import { setPref } from '../lib/stores/prefs';
 import { useProjects } from '../lib/stores/projects';
 
 const steps = ['Welcome', 'Your machine', 'First project', 'Defaults'] as const;
+
+// Enter on a focused control is that control's own key; only Enter elsewhere moves to the next step.
+const CONTROLS = 'button, input, textarea, select, a[href], [role="button"], [role="radio"], [contenteditable="true"]';
+const onControl = (target: EventTarget | null) => target instanceof Element && target.closest(CONTROLS) !== null;
 const LAST = steps.length - 1;
 
 // The welcome flow shown instead of the app until the user finishes or skips it.
@@ -47,8 +51,7 @@ export function Onboarding({ onDone }: { onDone: () => void }) {
     const onKey = (event: KeyboardEvent) => {
       const { step: current, finish: done } = latest.current;
       if (event.key === 'Escape') done();
-      else if (event.key === 'Enter' && current < LAST) {
-        // Keeps a focused button from also acting on the same press.
+      else if (event.key === 'Enter' && current < LAST && !onControl(event.target)) {
         event.preventDefault();
         setStep(current + 1);
       }

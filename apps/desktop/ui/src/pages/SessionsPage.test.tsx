@@ -6,6 +6,7 @@ import type { Session } from '../lib/stores/sessions';
 import { fakeDesk } from '../test/fakeDesk';
 import { freshStores } from '../test/fresh';
 import { storedProject, storedSession } from '../test/records';
+import { boxOf, scrollBox } from '../test/scroll';
 import { recorded } from '../test/terminalFixtures';
 
 const project = storedProject;
@@ -26,7 +27,15 @@ async function openSessions(sessions: unknown[], projects: unknown[] = [project(
   const { SessionsPage } = await import('./SessionsPage');
   const router = createMemoryRouter(
     [
-      { path: '/sessions', element: <SessionsPage /> },
+      // The app's page scrolls in a box of its own; jsdom reads no stylesheet, so it is written here.
+      {
+        path: '/sessions',
+        element: (
+          <div style={{ overflowY: 'auto' }}>
+            <SessionsPage />
+          </div>
+        ),
+      },
       { path: '/', element: <div>home page</div> },
       { path: '/session/:id', element: <div>session page</div> },
     ],
@@ -222,6 +231,44 @@ describe('session tile', () => {
     fireEvent.mouseOver(outside, { relatedTarget: stop });
     expect(actions).toHaveStyle({ visibility: 'hidden' });
     expect(tile.style.transform).toBe('none');
+  });
+
+  it('by keyboard: Tab shows and reaches the actions, Enter and Space open, a Stop by key keeps the focus', async () => {
+    fakeDesk.respond('pty_running', () => ['a-agent']);
+    const { user, router } = await openSessions([session('a')]);
+    const tile = tiles()[0]!;
+    const actions = (await within(tile).findByTitle('Stop')).parentElement!;
+    expect(actions).toHaveStyle({ visibility: 'hidden' });
+    act(() => tile.focus());
+    expect(actions).toHaveStyle({ visibility: 'visible' });
+    await user.tab();
+    expect(within(tile).getByTitle('Open')).toHaveFocus();
+    await user.tab();
+    expect(within(tile).getByTitle('Stop')).toHaveFocus();
+    await user.keyboard('{Enter}');
+    await waitFor(() => expect(within(tile).queryByTitle('Stop')).toBeNull());
+    expect(tile).toHaveFocus();
+    expect(router.state.location.pathname).toBe('/sessions');
+    await user.keyboard(' ');
+    expect(router.state.location.pathname).toBe('/session/a');
+    await act(() => router.navigate('/sessions'));
+    act(() => tiles()[0]!.focus());
+    await user.keyboard('{Enter}');
+    expect(router.state.location.pathname).toBe('/session/a');
+  });
+
+  it('draws only the tiles in view of a board of hundreds, and the others as the board scrolls', async () => {
+    const many = Array.from({ length: 200 }, (_, i) => session(`s${i}`, { createdAt: Date.now() - i * 1000 }));
+    await openSessions(many);
+    const drawn = tiles().length;
+    expect(drawn).toBeGreaterThan(0);
+    expect(drawn).toBeLessThan(40);
+    expect(tiles()[0]).toHaveAccessibleName('goal s0');
+    // One column (jsdom lays nothing out), each row at its estimated height.
+    act(() => scrollBox(boxOf(tiles()[0]!), 100 * 224));
+    await waitFor(() => expect(screen.getByRole('button', { name: 'goal s100' })).toBeInTheDocument());
+    expect(screen.queryByRole('button', { name: 'goal s0' })).toBeNull();
+    expect(tiles().length).toBeLessThan(40);
   });
 
   it('keeps every age current, so an older tile never reads younger than a newer one', async () => {

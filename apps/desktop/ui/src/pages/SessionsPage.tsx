@@ -3,7 +3,7 @@ import { useMemo, useRef, useState } from 'react';
 import { useNavigate } from 'react-router';
 import { Age } from '../components/Age';
 import { ParticleField } from '../components/ParticleField';
-import { SessionTile } from '../components/SessionTile';
+import { SessionBoard } from '../components/SessionBoard';
 import { agentKinds, stateOf } from '../lib/agents/agents';
 import { visibleSessions } from '../lib/sessions/sessionOrder';
 import { setPref, usePrefs } from '../lib/stores/prefs';
@@ -134,7 +134,7 @@ export function SessionsPage() {
                     className={chosen ? 'chip chosen' : 'chip'}
                     onClick={() => setPref('sessionsProject', chosen ? null : p.id)}
                   >
-                    {p.name} <span className="faint">{counts.get(p.id)}</span>
+                    <span className="chip-name">{p.name}</span> <span className="faint">{counts.get(p.id)}</span>
                   </button>
                 );
               })}
@@ -145,11 +145,7 @@ export function SessionsPage() {
           {visible.length === 0 ? (
             <div className="dim board-none">Nothing matches.</div>
           ) : board ? (
-            <div className="board">
-              {visible.map((s) => (
-                <SessionTile key={s.id} session={s} onOpen={() => open(s)} onRemove={() => deleteSession(s.id)} />
-              ))}
-            </div>
+            <SessionBoard sessions={visible} onOpen={open} onRemove={(s) => deleteSession(s.id)} />
           ) : (
             <div className="card">
               {visible.map((s) => (

@@ -95,6 +95,16 @@ describe('settings rows for detected agents and tools', () => {
     expect(r.getByText(tag)).toHaveClass(tone);
   });
 
+  it('lists a tool the program can do without apart from the required ones', async () => {
+    await openSettings({ tools: [tool('git'), tool('gh', { path: null, required: false })] });
+    const names = (region: string) =>
+      within(screen.getByRole('region', { name: region }))
+        .queryAllByRole('group')
+        .map((g) => g.getAttribute('aria-label'));
+    expect(names('Required tools')).toEqual(['git']);
+    expect(names('Optional tools')).toEqual(['gh']);
+  });
+
   it('shows Detecting… until the lists arrive, and a failed call as an empty section', async () => {
     fakeDesk.respond('detect_agents', () => new Promise(() => {}));
     const { SettingsPage } = await import('./SettingsPage');

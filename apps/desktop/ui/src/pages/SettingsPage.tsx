@@ -132,8 +132,18 @@ export function SettingsPage() {
           </SettingsSection>
 
           <SettingsSection title="Required tools" note="Vorn shells out to these rather than reimplementing them.">
-            {tools === null ? detecting : tools.map((t) => <ToolRow key={t.name} tool={t} />)}
+            {tools === null ? detecting : tools.filter((t) => t.required).map((t) => <ToolRow key={t.name} tool={t} />)}
           </SettingsSection>
+
+          {tools?.some((t) => !t.required) && (
+            <SettingsSection title="Optional tools" note="Used when present; Vorn works without them.">
+              {tools
+                .filter((t) => !t.required)
+                .map((t) => (
+                  <ToolRow key={t.name} tool={t} />
+                ))}
+            </SettingsSection>
+          )}
 
           <SettingsSection title="Data" note="Everything Vorn stores lives on this machine.">
             <SettingsRow

@@ -1,4 +1,5 @@
 import { act, fireEvent, render, screen, within } from '@testing-library/react';
+import userEvent from '@testing-library/user-event';
 import { afterEach, describe, expect, it, vi } from 'vitest';
 import type { Session } from '../lib/stores/sessions';
 import { fakeDesk } from '../test/fakeDesk';
@@ -91,6 +92,16 @@ describe('tray panel', () => {
     await settle(1);
     expect(screen.queryByRole('region', { name: 'Running' })).toBeNull();
     expect(goals('Recent')).toEqual(['goal a', 'goal b']);
+  });
+
+  it('a row and its stop are buttons of their own, each reached by Tab', async () => {
+    running = ['a-agent'];
+    await mountPanel([session('a')]);
+    const user = userEvent.setup();
+    await user.tab();
+    expect(document.activeElement).toHaveTextContent('goal a');
+    await user.tab();
+    expect(screen.getByRole('button', { name: 'Stop this agent' })).toHaveFocus();
   });
 
   it('lists the usable sessions when storage also holds records that do not fit', async () => {

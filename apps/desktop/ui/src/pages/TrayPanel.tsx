@@ -163,34 +163,35 @@ interface SessionRowProps {
 }
 
 function SessionRow({ session, live, onStop }: SessionRowProps) {
+  // The stop is a button of its own beside the row's, so that the keyboard reaches it.
   return (
-    <button type="button" className="tray-session" onClick={() => open(`/session/${session.id}`)}>
-      <span
-        className="tray-bar"
-        style={{ background: live ? agentKinds[session.agent]?.color : 'var(--border-strong)' }}
-      />
-      <div>
-        <div className="tray-goal">{session.goal}</div>
-        <div className="tray-meta mono">
-          {live ? `${session.projectName} · ${session.branch}` : session.projectName}
-        </div>
-      </div>
-      {onStop && (
+    <div className="tray-session">
+      <button type="button" className="tray-open" onClick={() => open(`/session/${session.id}`)}>
         <span
+          className="tray-bar"
+          style={{ background: live ? agentKinds[session.agent]?.color : 'var(--border-strong)' }}
+        />
+        <div>
+          <div className="tray-goal">{session.goal}</div>
+          <div className="tray-meta mono">
+            {live ? `${session.projectName} · ${session.branch}` : session.projectName}
+          </div>
+        </div>
+      </button>
+      {onStop && (
+        <button
+          type="button"
           className="tray-stop"
-          role="button"
-          tabIndex={-1}
           title={onStop === 'stopped' ? 'Stopped' : 'Stop this agent'}
           aria-label={onStop === 'stopped' ? 'Stopped' : 'Stop this agent'}
           aria-disabled={onStop === 'stopped' || undefined}
-          onClick={(event) => {
-            event.stopPropagation();
+          onClick={() => {
             if (onStop !== 'stopped') onStop();
           }}
         >
           <Square size={10} fill="currentColor" />
-        </span>
+        </button>
       )}
-    </button>
+    </div>
   );
 }
