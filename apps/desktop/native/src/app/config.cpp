@@ -58,6 +58,8 @@ desk::Context build_app_context(std::span<const desk::EmbeddedAsset> assets) {
   main.title = std::string(kMainTitle);
   main.size = {kMainWidth, kMainHeight};
   main.min_size = desk::Size{kMainMinWidth, kMainMinHeight};
+  // The page's --bg in its light and dark palettes, shown until the page paints.
+  main.background = desk::WindowBackground{"#ede7e1", "#0b0c0f"};
   ctx.config.windows.push_back(std::move(main));
 
   ctx.capability.identifier = std::string(kCapabilityId);

@@ -33,6 +33,8 @@ desk::WindowOptions panel_window_options() {
   o.visible = false;
   o.focus = false;
   o.transparent = false;
+  // The panel page's --panel in its light and dark palettes, shown until the page paints.
+  o.background = desk::WindowBackground{"#fcfaf8", "#141519"};
   o.skip_taskbar = true;  // a drop-down under the icon, not a window of its own in the task list
   o.create = false;
   return o;

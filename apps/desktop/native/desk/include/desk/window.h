@@ -16,6 +16,13 @@ struct Position {
   double y = 0;
 };
 
+// What a window shows before its page's first frame (CSS colour texts such as "#0b0c0f"): `dark` on a
+// desktop whose theme is dark, else `light`.
+struct WindowBackground {
+  std::string light;
+  std::string dark;
+};
+
 struct WindowOptions {
   std::string label;
   std::string url = "index.html";  // a path of the embedded assets, query allowed
@@ -29,6 +36,7 @@ struct WindowOptions {
   bool resizable = true;
   bool decorations = true;
   bool transparent = false;
+  std::optional<WindowBackground> background;  // none: the toolkit's own
   bool always_on_top = false;
   bool skip_taskbar = false;
   bool create = true;  // configured windows: built when the event loop is ready

@@ -5,6 +5,7 @@
 #include "runtime/app_impl.h"
 #include "runtime/main_thread.h"
 #include "web/launch_id.h"
+#include "web/background.h"
 #include "web/page_message.h"
 #include "web/page_scripts.h"
 #include "web/web_host.h"
@@ -70,6 +71,8 @@ void WebWindow::open(const WindowOptions& options, const std::vector<Icon>& icon
     gtk_widget_set_app_paintable(window_.get(), TRUE);
     GdkRGBA clear{0, 0, 0, 0};
     webkit_web_view_set_background_color(view_, &clear);
+  } else if (options.background) {
+    paint_background(window_.get(), view_, desktop_is_dark() ? options.background->dark : options.background->light);
   }
   std::vector<GPtr<GdkPixbuf>> pixbufs;
   GList* list = nullptr;
