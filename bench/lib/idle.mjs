@@ -5,6 +5,7 @@ import { execFileSync } from 'node:child_process';
 import path from 'node:path';
 import { sleep } from '../../tests/e2e/lib/processes.mjs';
 import { waitFor } from '../../tests/e2e/lib/expect.mjs';
+import { xdotool } from '../../tests/e2e/lib/app.mjs';
 import { activateTrayIcon } from '../../tests/e2e/lib/tray.mjs';
 import { storedSession } from '../../tests/e2e/lib/records.mjs';
 import { programCpu, programPss } from '../../tests/e2e/lib/usage.mjs';
@@ -21,6 +22,22 @@ const terminalText = (app) =>
     for (let i = 0; i < buffer.length; i++) lines.push(buffer.getLine(i)?.translateToString(true) ?? '');
     return lines.join('\n');
   });
+
+// The keyboard focus on the main window, or away on the root window (as when another program's
+// window is in front); there is no window manager to do it. Waits until the page sees the change.
+async function focusMain(sandbox, app, focused) {
+  const root = /Window id: (0x[0-9a-f]+)/.exec(
+    execFileSync('xwininfo', ['-root'], { env: sandbox.env(), encoding: 'utf8' }),
+  )?.[1];
+  const target = focused ? String(await app.windowId()) : String(Number(root));
+  await waitFor(
+    () => {
+      xdotool(sandbox, ['windowfocus', target]);
+      return app.execute(() => document.hasFocus());
+    },
+    { accept: (has) => has === focused, what: `the main window ${focused ? 'focused' : 'unfocused'}` },
+  );
+}
 
 // What one update of the page costs here, whatever it changes: the settings page with every animation
 // stopped, still and then with the live pod's 6 px dot switched between two opacities by a timer
@@ -74,9 +91,17 @@ export async function idleCost(sandbox, { seconds = 10, env = {}, log = () => {}
     );
     results.push({ screen, target, ...cpu });
   };
+  // A screen of the main window, once with the window focused and once with the focus elsewhere.
+  const holdBoth = async (screen, target) => {
+    await focusMain(sandbox, app, true);
+    await hold(`${screen}, window focused`, target);
+    await focusMain(sandbox, app, false);
+    await hold(`${screen}, window unfocused`, target);
+    await focusMain(sandbox, app, true);
+  };
   try {
     await app.waitForSelector('.onb');
-    await hold('onboarding, welcome step (particle field)', 10);
+    await holdBoth('onboarding, welcome step (particle field)', 10);
 
     await app.click('.onb-foot button.ghost');
     await app.waitForSelector('header.titlebar');
@@ -92,10 +117,10 @@ export async function idleCost(sandbox, { seconds = 10, env = {}, log = () => {}
     });
     await app.reload();
     await app.waitForSelector('textarea[aria-label="Session goal"]');
-    await hold('home, one project (goal box focused: focus trace)', 2);
+    await holdBoth('home, one project (goal box focused: focus trace)', 2);
 
     await app.open(`/project/${projectId}`);
-    await hold('project page', 2);
+    await holdBoth('project page', 2);
 
     const ids = ['bench-1', 'bench-2', 'bench-3', 'bench-4'];
     await app.execute(
@@ -114,14 +139,14 @@ export async function idleCost(sandbox, { seconds = 10, env = {}, log = () => {}
       accept: (t) => /stand-in claude ready/.test(t),
       what: 'the agent starts',
     });
-    await hold('session page, idle agent (pulsing dots, cursor)', 2);
+    await holdBoth('session page, idle agent (pulsing dots, cursor)', 2);
 
     await app.open('/sessions');
     await app.waitForSelector('.dot.pulse');
-    await hold('sessions board, four live tiles (particle field, tile polls)', 10);
+    await holdBoth('sessions board, four live tiles (particle field, tile polls)', 10);
 
     await app.open('/settings');
-    await hold('settings, four live sessions (live pod)', 2);
+    await holdBoth('settings, four live sessions (live pod)', 2);
     const update = await updateCost(app, seconds, log);
 
     const main = await app.windowId();

@@ -5,6 +5,7 @@ import { execFileSync } from 'node:child_process';
 import { readFileSync } from 'node:fs';
 import path from 'node:path';
 import { sleep } from '../../tests/e2e/lib/processes.mjs';
+import { storedSession } from '../../tests/e2e/lib/records.mjs';
 import { programFootprint } from '../../tests/e2e/lib/usage.mjs';
 import { median } from './figures.mjs';
 
@@ -197,6 +198,29 @@ async function railClicks(app, rounds) {
   return median(times);
 }
 
+// The sessions board with `count` stored sessions: navigating to it from the settings page, to its
+// tiles painted, and five keys in its filter that keep every session shown (median).
+async function board(app, projectId, count) {
+  const sessions = Array.from({ length: count }, (_, i) =>
+    storedSession(`board-${i}`, projectId, projectId, `aaaaa board session ${i}`, { createdAt: Date.now() - i * 1000 }),
+  );
+  await app.execute((list) => localStorage.setItem('vorn.sessions.v1', JSON.stringify(list)), sessions);
+  await app.reload();
+  await app.execute(readFileSync(path.join(here, 'uiTiming.js'), 'utf8'));
+  await app.navigate('/settings');
+  await waitIn(app, 'h1', 'Settings');
+  await sleep(500);
+  const open = await inPage(app, (ui) =>
+    ui.time(
+      () => window.dispatchEvent(new CustomEvent('vorn:navigate', { detail: '/sessions' })),
+      () => document.querySelector('.tile') !== null,
+    ),
+  );
+  await sleep(500);
+  const key = median(await keys(app, 'input[placeholder="Filter…"]', ['a', 'a', 'a', 'a', 'a']));
+  return { open, key };
+}
+
 export async function uiAtScale(sandbox, { data, scale, env, log, row }) {
   const app = await sandbox.launch({ env });
   try {
@@ -386,6 +410,30 @@ export async function uiAtScale(sandbox, { data, scale, env, log, row }) {
       stageBig / stageTiny,
       '≤ 2000 ms',
       stageBig <= 2000,
+    );
+
+    log('ui at scale: the sessions board');
+    const fewTiles = await board(app, 'tiny', 2);
+    const manyTiles = await board(app, 'tiny', 200);
+    row(
+      g,
+      'the sessions board with 200 sessions: opened, to its tiles painted',
+      `${manyTiles.open.toFixed(0)} ms`,
+      'the same with 2 sessions',
+      `${fewTiles.open.toFixed(0)} ms`,
+      manyTiles.open / fewTiles.open,
+      '—',
+      null,
+    );
+    row(
+      g,
+      "a key in the board's filter with 200 sessions shown (median of 5)",
+      `${manyTiles.key.toFixed(1)} ms`,
+      'the same with 2 sessions',
+      `${fewTiles.key.toFixed(1)} ms`,
+      manyTiles.key / fewTiles.key,
+      '≤ 33 ms',
+      manyTiles.key <= 33,
     );
   } finally {
     await app.close();
