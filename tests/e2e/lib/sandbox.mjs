@@ -61,6 +61,8 @@ export class Sandbox {
       XDG_STATE_HOME: path.join(this.home, '.local/state'),
       XDG_RUNTIME_DIR: this.runtimeDir,
       GDK_BACKEND: 'x11',
+      // A dark desktop, which the "System" theme then follows; a scenario asks for a light one.
+      GTK_THEME: 'Adwaita:dark',
       NO_AT_BRIDGE: '1',
       [MARKER]: this.tag,
     };

@@ -44,17 +44,22 @@ export const tests = [
       await app.waitForSelector('.onb');
       // The project is stored as the folder picker would store it; the flow itself is walked by keys.
       const info = await app.invoke('inspect_project', { path: folder });
-      await app.execute(
-        (record) => localStorage.setItem('vorn.projects.v1', JSON.stringify([record])),
-        { ...info, id: 'keys', addedAt: Date.now() },
-      );
+      await app.execute((record) => localStorage.setItem('vorn.projects.v1', JSON.stringify([record])), {
+        ...info,
+        id: 'keys',
+        addedAt: Date.now(),
+      });
       await app.reload();
       await app.waitForSelector('.onb');
 
       // Enter with the focus on no control moves on, step by step.
       for (const heading of ["What's on this machine", 'Add your first project', 'How should sessions start?']) {
         await app.typeKeys(ENTER);
-        await waitFor(() => app.text('.onb-h'), { accept: (t) => t === heading, what: 'the next step', expected: heading });
+        await waitFor(() => app.text('.onb-h'), {
+          accept: (t) => t === heading,
+          what: 'the next step',
+          expected: heading,
+        });
       }
       await tabTo(app, (f) => /Start working/.test(f.text), '"Start working"');
       await app.typeKeys(ENTER);

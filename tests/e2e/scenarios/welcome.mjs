@@ -100,7 +100,7 @@ export const tests = [
     },
   },
   {
-    name: 'at the smallest window every step scrolls from its top to its end; a roomy window centres it',
+    name: 'at the smallest window every step fits with its buttons in view; a roomy window centres it',
     async run(sandbox) {
       const app = await sandbox.launch();
       await waitForHeading(app, 'Welcome to Vorn');
@@ -113,6 +113,7 @@ export const tests = [
       );
 
       await resizeWindow(app, sandbox, 900, 600);
+      const cards = [];
       for (const step of [
         'Welcome to Vorn',
         "What's on this machine",
@@ -127,15 +128,32 @@ export const tests = [
           'top ≥ 0 at the start, bottom ≤ the box height at the end',
           extent,
         );
+        // The card keeps one height from step to step, its buttons in the window; a long step
+        // scrolls inside it.
+        cards.push(
+          await app.execute(() => ({
+            card: Math.round(document.querySelector('.onb-card').getBoundingClientRect().height),
+            footInView: document.querySelector('.onb-foot').getBoundingClientRect().bottom <= innerHeight,
+          })),
+        );
         await app.screenshot(`900x600-step-${step.split(' ')[0].toLowerCase()}`);
         if (step !== 'How should sessions start?') await clickButton(app, 'Continue');
       }
-      const tall = await flowExtent(app);
       expectTrue(
-        tall.scrolls && tall.top === 0,
-        'the defaults step at 900x600 scrolls, starting at its top',
+        cards.every((c) => c.footInView && c.card === cards[0].card),
+        'every step at 900x600: one card height, its buttons in view',
+        'equal heights, buttons in view',
+        cards,
+      );
+      const body = await app.execute(() => {
+        const b = document.querySelector('.onb-body');
+        return { scrolls: b.scrollHeight > b.clientHeight, top: b.scrollTop };
+      });
+      expectTrue(
+        body.scrolls && body.top === 0,
+        'the defaults step at 900x600 scrolls inside its card, starting at its top',
         'scrolls, top 0',
-        tall,
+        body,
       );
     },
   },

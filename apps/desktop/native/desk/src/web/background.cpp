@@ -36,7 +36,9 @@ bool desktop_is_dark() {
   gchar* name = nullptr;
   g_object_get(settings, "gtk-application-prefer-dark-theme", &prefer_dark, "gtk-theme-name", &name, nullptr);
   GCharPtr owned(name);
-  return theme_is_dark(owned ? owned.get() : "", prefer_dark != FALSE);
+  // GTK_THEME replaces the configured theme, and its ":dark" variant is dark for WebKit too.
+  const char* forced = g_getenv("GTK_THEME");
+  return theme_is_dark(forced ? forced : owned ? owned.get() : "", prefer_dark != FALSE);
 }
 
 }  // namespace desk::detail

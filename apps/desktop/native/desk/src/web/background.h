@@ -19,7 +19,7 @@ bool theme_is_dark(std::string_view theme_name, bool prefer_dark);
 // both as they were.
 void paint_background(GtkWidget* window, WebKitWebView* view, const std::string& colour);
 
-// Main thread, GTK initialised.
+// Main thread, GTK initialised: the toolkit's settings, or the theme GTK_THEME forces.
 bool desktop_is_dark();
 
 }  // namespace desk::detail
