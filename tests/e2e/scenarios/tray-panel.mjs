@@ -15,7 +15,7 @@ const THEME_BUTTON = { x: 222, y: 435 };
 const QUIT_BUTTON = { x: 294, y: 435 };
 // A running session's row starts with a bar in its agent's colour (Claude's, per theme); other rows' bars
 // are grey. The bars sit in the panel's left strip.
-const CLAUDE = { dark: 0xffb65a, light: 0xa66a1e };
+const CLAUDE = { dark: 0xffb65a, light: 0x794d16 };
 const BAR_STRIP = 40;
 
 // How many running-session bars the panel draws: no driver controls this window, so its pixels tell
