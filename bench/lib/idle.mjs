@@ -7,6 +7,7 @@ import { sleep } from '../../tests/e2e/lib/processes.mjs';
 import { waitFor } from '../../tests/e2e/lib/expect.mjs';
 import { xdotool } from '../../tests/e2e/lib/app.mjs';
 import { activateTrayIcon } from '../../tests/e2e/lib/tray.mjs';
+import { takeFocus } from '../../tests/e2e/lib/x11.mjs';
 import { storedSession } from '../../tests/e2e/lib/records.mjs';
 import { programCpu, programPss } from '../../tests/e2e/lib/usage.mjs';
 
@@ -23,16 +24,20 @@ const terminalText = (app) =>
     return lines.join('\n');
   });
 
-// The keyboard focus on the main window, or away on the root window (as when another program's
-// window is in front); there is no window manager to do it. Waits until the page sees the change.
+// The keyboard focus on the main window, or away on a window of another client (as when another
+// program's window is in front); there is no window manager to do it. Waits until the page sees it.
+let giveBack = null;
 async function focusMain(sandbox, app, focused) {
-  const root = /Window id: (0x[0-9a-f]+)/.exec(
-    execFileSync('xwininfo', ['-root'], { env: sandbox.env(), encoding: 'utf8' }),
-  )?.[1];
-  const target = focused ? String(await app.windowId()) : String(Number(root));
+  if (focused) {
+    await giveBack?.();
+    giveBack = null;
+  } else if (!giveBack) {
+    giveBack = await takeFocus(sandbox.display);
+  }
+  const target = String(await app.windowId());
   await waitFor(
     () => {
-      xdotool(sandbox, ['windowfocus', target]);
+      if (focused) xdotool(sandbox, ['windowfocus', target]);
       return app.execute(() => document.hasFocus());
     },
     { accept: (has) => has === focused, what: `the main window ${focused ? 'focused' : 'unfocused'}` },

@@ -165,6 +165,47 @@ export async function coverScreen(display) {
   };
 }
 
+// Maps a 1x1 window of another client in the screen's corner and gives it the keyboard focus, as
+// another program's window in front would take it; resolves with a function that takes it away.
+export async function takeFocus(display) {
+  const x = await XConnection.open(display);
+  const id = x.idBase | 1;
+  const create = Buffer.alloc(40);
+  create[0] = 1; // CreateWindow, depth copied from the parent
+  create.writeUInt16LE(10, 2);
+  create.writeUInt32LE(id, 4);
+  create.writeUInt32LE(x.root, 8);
+  create.writeUInt16LE(1, 16);
+  create.writeUInt16LE(1, 18);
+  create.writeUInt16LE(1, 22); // InputOutput
+  create.writeUInt32LE(0x2 | 0x200, 28); // background pixel, override-redirect
+  create.writeUInt32LE(0, 32);
+  create.writeUInt32LE(1, 36); // not managed: no window manager needed
+  const map = Buffer.alloc(8);
+  map[0] = 8; // MapWindow
+  map.writeUInt16LE(2, 2);
+  map.writeUInt32LE(id, 4);
+  const focus = Buffer.alloc(12);
+  focus[0] = 42; // SetInputFocus
+  focus[1] = 1; // revert to the pointer root
+  focus.writeUInt16LE(3, 2);
+  focus.writeUInt32LE(id, 4);
+  focus.writeUInt32LE(0, 8); // CurrentTime
+  x.socket.write(Buffer.concat([create, map]));
+  await x.sync();
+  x.socket.write(focus);
+  await x.sync();
+  return async () => {
+    const destroy = Buffer.alloc(8);
+    destroy[0] = 4; // DestroyWindow
+    destroy.writeUInt16LE(2, 2);
+    destroy.writeUInt32LE(id, 4);
+    x.socket.write(destroy);
+    await x.sync();
+    x.close();
+  };
+}
+
 // Grabs the root window and writes it as an RGB PNG.
 export async function grabScreen(display, file) {
   const x = await XConnection.open(display);
