@@ -243,6 +243,35 @@ export async function uiAtScale(sandbox, { data, scale, env, log, row }) {
     const pid = app.pid();
     const g = '9 ui at scale';
 
+    log('ui at scale: the sessions board');
+    const fewTiles = await board(app, 'tiny', 2);
+    const manyTiles = await board(app, 'tiny', 200);
+    log(`board: 200 sessions ${JSON.stringify(manyTiles)}, 2 sessions ${JSON.stringify(fewTiles)}`);
+    // The other steps' pages list no sessions.
+    await app.execute(() => localStorage.setItem('vorn.sessions.v1', '[]'));
+    await app.reload();
+    await app.execute(readFileSync(path.join(here, 'uiTiming.js'), 'utf8'));
+    row(
+      g,
+      'the sessions board with 200 sessions: opened, to its tiles painted',
+      `${manyTiles.open.toFixed(0)} ms`,
+      'the same with 2 sessions',
+      `${fewTiles.open.toFixed(0)} ms`,
+      manyTiles.open / fewTiles.open,
+      '—',
+      null,
+    );
+    row(
+      g,
+      "a key in the board's filter with 200 sessions shown (median of 5)",
+      `${manyTiles.key.toFixed(1)} ms`,
+      'the same with 2 sessions',
+      `${fewTiles.key.toFixed(1)} ms`,
+      manyTiles.key / fewTiles.key,
+      '≤ 33 ms',
+      manyTiles.key <= 33,
+    );
+
     log('ui at scale: the 4.3 MB diff');
     await openProject(app, 'diff', 'Git');
     await waitIn(app, '[role="button"].srow');
@@ -410,30 +439,6 @@ export async function uiAtScale(sandbox, { data, scale, env, log, row }) {
       stageBig / stageTiny,
       '≤ 2000 ms',
       stageBig <= 2000,
-    );
-
-    log('ui at scale: the sessions board');
-    const fewTiles = await board(app, 'tiny', 2);
-    const manyTiles = await board(app, 'tiny', 200);
-    row(
-      g,
-      'the sessions board with 200 sessions: opened, to its tiles painted',
-      `${manyTiles.open.toFixed(0)} ms`,
-      'the same with 2 sessions',
-      `${fewTiles.open.toFixed(0)} ms`,
-      manyTiles.open / fewTiles.open,
-      '—',
-      null,
-    );
-    row(
-      g,
-      "a key in the board's filter with 200 sessions shown (median of 5)",
-      `${manyTiles.key.toFixed(1)} ms`,
-      'the same with 2 sessions',
-      `${fewTiles.key.toFixed(1)} ms`,
-      manyTiles.key / fewTiles.key,
-      '≤ 33 ms',
-      manyTiles.key <= 33,
     );
   } finally {
     await app.close();
