@@ -1,4 +1,4 @@
-import { useLayoutEffect, useRef, useState } from 'react';
+import { memo, useLayoutEffect, useRef, useState } from 'react';
 import type { Session } from '../lib/stores/sessions';
 import { SessionTile } from './SessionTile';
 import { WindowedList } from './windowed/WindowedList';
@@ -15,9 +15,18 @@ export function boardColumns(width: number): number {
 
 interface SessionBoardProps {
   sessions: readonly Session[];
+  // Kept the same from render to render by the host: a key in the filter then draws no tile again.
   onOpen: (session: Session) => void;
   onRemove: (session: Session) => void;
 }
+
+const BoardTile = memo(function BoardTile({
+  session,
+  onOpen,
+  onRemove,
+}: { session: Session } & Omit<SessionBoardProps, 'sessions'>) {
+  return <SessionTile session={session} onOpen={() => onOpen(session)} onRemove={() => onRemove(session)} />;
+});
 
 // The tiles in rows of as many columns as the width holds; only the rows in view are drawn, so a
 // board of hundreds of sessions costs what a screenful does.
@@ -42,11 +51,12 @@ export function SessionBoard({ sessions, onOpen, onRemove }: SessionBoardProps) 
       <WindowedList
         count={Math.ceil(sessions.length / columns)}
         estimate={ROW_ESTIMATE}
+        overscan={2}
         getKey={(row) => sessions[row * columns]?.id ?? row}
         renderRow={(row) => (
           <div className="board" style={{ gridTemplateColumns: `repeat(${columns}, minmax(0, 1fr))` }}>
             {rowOf(row).map((s) => (
-              <SessionTile key={s.id} session={s} onOpen={() => onOpen(s)} onRemove={() => onRemove(s)} />
+              <BoardTile key={s.id} session={s} onOpen={onOpen} onRemove={onRemove} />
             ))}
           </div>
         )}

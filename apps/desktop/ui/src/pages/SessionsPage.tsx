@@ -1,5 +1,5 @@
 import { Inbox, LayoutGrid, List, Search, X } from 'lucide-react';
-import { useMemo, useRef, useState } from 'react';
+import { useCallback, useMemo, useRef, useState } from 'react';
 import { useNavigate } from 'react-router';
 import { Age } from '../components/Age';
 import { ParticleField } from '../components/ParticleField';
@@ -24,6 +24,9 @@ export function SessionsPage() {
     [sessions, sessionsProject, filter],
   );
 
+  const open = useCallback((s: Session) => void navigate(`/session/${s.id}`), [navigate]);
+  const remove = useCallback((s: Session) => deleteSession(s.id), []);
+
   if (sessions.length === 0) {
     return (
       <div className="page">
@@ -43,7 +46,6 @@ export function SessionsPage() {
   const waiting = sessions.filter((s) => s.state === 'waiting').length;
   const counts = new Map<string, number>();
   for (const s of sessions) counts.set(s.projectId, (counts.get(s.projectId) ?? 0) + 1);
-  const open = (s: Session) => void navigate(`/session/${s.id}`);
   const board = sessionsLayout === 'board';
 
   return (
@@ -145,7 +147,7 @@ export function SessionsPage() {
           {visible.length === 0 ? (
             <div className="dim board-none">Nothing matches.</div>
           ) : board ? (
-            <SessionBoard sessions={visible} onOpen={open} onRemove={(s) => deleteSession(s.id)} />
+            <SessionBoard sessions={visible} onOpen={open} onRemove={remove} />
           ) : (
             <div className="card">
               {visible.map((s) => (
