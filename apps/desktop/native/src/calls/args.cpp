@@ -65,12 +65,7 @@ Args::Presence Args::lookup(std::string_view key, bool optional, const desk::Jso
     error_ = framed(key, call_.command(), reason);
     return Presence::Failed;
   }
-  const desk::Json& json = payload.json();
-  const desk::Json* found = nullptr;
-  if (json.is_object()) {
-    auto it = json.find(key);
-    if (it != json.end()) found = &*it;
-  }
+  const desk::Json* found = payload.find(key);
   if (!found || (optional && found->is_null())) {
     if (optional) return Presence::Absent;
     error_ = framed(key, call_.command(), "command " + call_.command() + " missing required key " + std::string(key));

@@ -87,6 +87,16 @@ TEST(Router, AppQuitStopsEveryTerminalBeforeItAnswers) {
   EXPECT_TRUE(app.ptys().sessions.empty());
 }
 
+TEST(Router, ANulInsideACommandNameMatchesNoCommand) {
+  TestApp app;
+  using namespace std::string_literals;
+  for (const std::string& name : {"pty_running\0junk"s, "default_shell\0; rm -rf /"s, "pty_running\0"s}) {
+    auto answer = call(app, name, desk::Payload());
+    EXPECT_FALSE(answer.handled) << name.size();
+    EXPECT_EQ(answer.answers, 0);
+  }
+}
+
 TEST(Router, DefaultShellIsAJsonString) {
   TestApp app;
   desk_test::ScopedEnv env;

@@ -5,6 +5,8 @@
 #include <memory>
 #include <optional>
 #include <string>
+#include <string_view>
+#include <unordered_map>
 #include <variant>
 #include <vector>
 
@@ -25,16 +27,25 @@ class ReplySlot;  // the page's pending reply
 class Payload {
  public:
   Payload() : value_(Json::object()) {}
-  explicit Payload(Json json) : value_(std::move(json)) {}
+  explicit Payload(Json json);
   explicit Payload(std::vector<uint8_t> bytes) : value_(std::move(bytes)) {}
 
   bool is_bytes() const { return std::holds_alternative<std::vector<uint8_t>>(value_); }
   // The JSON payload; an empty object for a bytes payload.
   const Json& json() const;
   const std::vector<uint8_t>& bytes() const;
+  // The value of a key of the JSON object, found without walking its fields; null when the payload
+  // is no object or lacks the key.
+  const Json* find(std::string_view key) const;
 
  private:
+  struct KeyHash {
+    using is_transparent = void;
+    size_t operator()(std::string_view key) const { return std::hash<std::string_view>{}(key); }
+  };
   std::variant<Json, std::vector<uint8_t>> value_;
+  // Key to position in the object's fields.
+  std::unordered_map<std::string, size_t, KeyHash, std::equal_to<>> keys_;
 };
 
 // Answers a call once. Copyable and safe from any thread; answers after the first are ignored.

@@ -1,5 +1,4 @@
 // Calls from pages: decoding, the origin and permission checks, built-in commands, and answers.
-#include <charconv>
 #include <cstdio>
 #include <cstdlib>
 #include <exception>
@@ -9,6 +8,7 @@
 #include "runtime/app_impl.h"
 #include "runtime/main_thread.h"
 #include "runtime/permissions.h"
+#include "web/call_args.h"
 #include "web/page_message.h"
 #include "web/web_window.h"
 
@@ -47,61 +47,29 @@ class WebReply final : public ReplySlot {
   std::unique_ptr<PageReply> page_;
 };
 
-// Four hex digits at text[at], or none.
-std::optional<unsigned> hex4(std::string_view text, size_t at) {
-  if (at + 4 > text.size()) return std::nullopt;
-  unsigned value = 0;
-  auto [end, ec] = std::from_chars(text.data() + at, text.data() + at + 4, value, 16);
-  if (ec != std::errc() || end != text.data() + at + 4) return std::nullopt;
-  return value;
-}
-
-// What the page's JSON.stringify can write that JSON text cannot carry: a lone UTF-16 surrogate,
-// an escape in D800-DFFF without its partner.
-std::string json_fault(std::string_view args) {
-  for (size_t i = 0; i + 1 < args.size(); ++i) {
-    if (args[i] != '\\') continue;
-    if (args[i + 1] != 'u') {
-      ++i;  // an escaped character, perhaps a backslash
-      continue;
-    }
-    auto unit = hex4(args, i + 2);
-    if (!unit) continue;
-    bool paired = false;
-    if (*unit >= 0xD800 && *unit <= 0xDBFF && args.substr(i + 6, 2) == "\\u") {
-      auto next = hex4(args, i + 8);
-      paired = next && (*next & 0xFC00) == 0xDC00;
-    }
-    if (*unit >= 0xD800 && *unit <= 0xDFFF && !paired) {
-      return ": a string holds a lone UTF-16 surrogate (" + std::string(args.substr(i, 6)) + ")";
-    }
-    i += paired ? 11 : 5;
-  }
-  return "";
-}
-
 struct Call {
   std::string command;
   Payload payload;
 };
 
 // Reads {cmd, args: JSON text} or {cmd, bytes: Base64 text}; it fails when the message is neither.
+// Texts are taken whole, so a NUL inside a command name stays part of the name.
 Result<Call> decode(JSCValue* message) {
   if (!jsc_value_is_object(message)) return Error{"malformed call"};
   std::string command = string_property(message, "cmd");
   // Typed arrays do not survive the message serialisation, so raw bytes travel as Base64 text.
   GPtr<JSCValue> bytes = adopt(jsc_value_object_get_property(message, "bytes"));
   if (bytes && jsc_value_is_string(bytes.get())) {
-    GCharPtr text(jsc_value_to_string(bytes.get()));
+    std::string text = string_property(message, "bytes");
+    if (text.size() / 4 * 3 > kMaxCallBytes) return Error{oversized_call(command, text.size() / 4 * 3)};
     gsize length = 0;
-    GCharPtr decoded(reinterpret_cast<char*>(g_base64_decode(text.get(), &length)));
+    GCharPtr decoded(reinterpret_cast<char*>(g_base64_decode(text.c_str(), &length)));
     auto* data = reinterpret_cast<const uint8_t*>(decoded.get());
     return Call{std::move(command), Payload(data ? std::vector<uint8_t>(data, data + length) : std::vector<uint8_t>())};
   }
-  std::string args = string_property(message, "args");
-  Json json = Json::parse(args, nullptr, false);
-  if (json.is_discarded()) return Error{"the arguments of " + command + " are not JSON" + json_fault(args)};
-  return Call{std::move(command), Payload(std::move(json))};
+  auto json = parse_call_args(command, string_property(message, "args"));
+  if (!json) return Error{json.error()};
+  return Call{std::move(command), Payload(std::move(*json))};
 }
 
 Json size_json(Size s) { return {{"width", s.width}, {"height", s.height}}; }
@@ -165,9 +133,8 @@ void AppImpl::builtin(Invoke& call) {
   if (command.starts_with("plugin:window|")) {
     // Window queries name their target by `label`; the calling window by default.
     std::shared_ptr<Window> target = call.window();
-    const Json& args = call.payload().json();
-    if (args.is_object() && args.contains("label") && args["label"].is_string())
-      target = find_window(args["label"].get<std::string>());
+    const Json* label = call.payload().find("label");
+    if (label && label->is_string()) target = find_window(label->get<std::string>());
     if (!target) return r.reject("window not found");
     std::string_view name = std::string_view(command).substr(std::string_view("plugin:window|").size());
     double scale = target->scale_factor();

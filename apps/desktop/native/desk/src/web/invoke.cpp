@@ -1,5 +1,6 @@
 #include <atomic>
 #include <charconv>
+#include <cstddef>
 #include <mutex>
 
 #include "desk/channel.h"
@@ -18,6 +19,23 @@ const std::vector<uint8_t>& empty_bytes() {
   return empty;
 }
 }  // namespace
+
+Payload::Payload(Json json) : value_(std::move(json)) {
+  const Json& object = std::get<Json>(value_);
+  if (!object.is_object()) return;
+  size_t at = 0;
+  // A repeated key (only in values built in code) is found at its first place, as Json::find does.
+  for (auto it = object.begin(); it != object.end(); ++it, ++at) keys_.try_emplace(it.key(), at);
+}
+
+const Json* Payload::find(std::string_view key) const {
+  const Json* object = std::get_if<Json>(&value_);
+  if (!object || !object->is_object()) return nullptr;
+  auto at = keys_.find(key);
+  if (at == keys_.end()) return nullptr;
+  const auto& fields = object->get_ref<const Json::object_t&>();
+  return &(fields.begin() + static_cast<std::ptrdiff_t>(at->second))->second;
+}
 
 const Json& Payload::json() const {
   if (const Json* j = std::get_if<Json>(&value_)) return *j;

@@ -8,8 +8,12 @@ std::string string_property(JSCValue* object, const char* name) {
   if (!jsc_value_is_object(object)) return {};
   GPtr<JSCValue> value = adopt(jsc_value_object_get_property(object, name));
   if (!value || !jsc_value_is_string(value.get())) return {};
-  GCharPtr text(jsc_value_to_string(value.get()));
-  return text ? std::string(text.get()) : std::string();
+  // As bytes, whole: a C string would end at the first NUL.
+  GBytesPtr bytes(jsc_value_to_string_as_bytes(value.get()));
+  if (!bytes) return {};
+  gsize size = 0;
+  const auto* data = static_cast<const char*>(g_bytes_get_data(bytes.get(), &size));
+  return data ? std::string(data, size) : std::string();
 }
 
 PageReply::PageReply(WebKitScriptMessageReply* reply, JSCContext* context)

@@ -56,6 +56,12 @@ const char kPage[] = R"HTML(<!doctype html><html><head><title>page</title></head
     check("echo drops undefined keys", JSON.stringify(echoed) === '{"a":1,"nested":{"b":[1,"x"]}}');
     check("rejects with the plain string", (await rejection(D.invoke("fail"))) === "boom");
     check("unknown command", (await rejection(D.invoke("nope "))) === "Command nope  not found");
+    check("a NUL does not end a command name", (await rejection(D.invoke("echo\u0000junk"))) === "Command echo\u0000junk not found");
+    // Posted as text: the page's own JSON.stringify could not write it.
+    const deepText = '{"a":' + "[".repeat(100000) + "]".repeat(100000) + "}";
+    const deep = JSON.parse(await window.webkit.messageHandlers.desk.postMessage({ cmd: "echo", args: deepText }));
+    check("deep arguments are refused: " + deep.error,
+          deep.ok === false && deep.error === "invalid args `a` for command `echo`: nested deeper than 256 levels");
     const lone = await rejection(D.invoke("echo", { text: "a\uD800b" }));
     check("a lone surrogate is named: " + lone,
           lone === "the arguments of echo are not JSON: a string holds a lone UTF-16 surrogate (\\ud800)");
