@@ -1,12 +1,12 @@
 // The inputs of the "ui at scale" group, made once under /tmp and kept while their recipe is
 // unchanged: a repository with a 4.3 MB change beside a tiny one, a repository with 27,000 changes,
-// a tiny repository, and a plain folder with a 20,000-entry folder, a 30,000-line file and a 5.8 MB
-// file beside tiny ones.
+// a tiny repository, and a plain folder with a 20,000-entry folder, a 30,000-line file, a 5.8 MB
+// file and a 2 MB file in one line beside tiny ones.
 import { existsSync, mkdirSync, readFileSync, rmSync, writeFileSync } from 'node:fs';
 import path from 'node:path';
 import { git } from './data.mjs';
 
-const RECIPE = 'ui-scale v3';
+const RECIPE = 'ui-scale v4';
 
 const lines = (count, make) => Array.from({ length: count }, (_, i) => make(i)).join('\n') + '\n';
 
@@ -69,6 +69,10 @@ function makeFolder(dir) {
     path.join(dir, 'huge.log'),
     lines(140000, (i) => `${String(i).padStart(8, '0')} INFO request served in ${i % 997} ms ok`),
   );
+  // The same 2 MB of script twice: as one minified line, and in 26,000 short lines.
+  const statements = Array.from({ length: 26000 }, (_, i) => `var v${i}=f(${i},${i % 89});`.padEnd(76, ' '));
+  writeFileSync(path.join(dir, 'oneline.min.js'), statements.join(''));
+  writeFileSync(path.join(dir, 'shortlines.js'), statements.join('\n'));
   writeFileSync(
     path.join(dir, 'tiny.ts'),
     lines(10, (i) => `export const v${i} = ${i};`),

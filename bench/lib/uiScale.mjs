@@ -388,6 +388,19 @@ export async function uiAtScale(sandbox, { data, scale, env, log, row }) {
       '≤ 1000 ms',
       openHuge <= 1000,
     );
+    // A line is laid out and coloured whole: one of 2 MB is cut, so it opens like short lines.
+    const openShort = await clickTreeRow(app, 'shortlines.js', '[role="textbox"][aria-label="shortlines.js"]');
+    const openOneLine = await clickTreeRow(app, 'oneline.min.js', '[role="textbox"][aria-label="oneline.min.js"]');
+    row(
+      g,
+      'open oneline.min.js (2 MB in one line, shown cut)',
+      `${openOneLine.toFixed(0)} ms`,
+      'the same 2 MB in 26,000 lines',
+      `${openShort.toFixed(0)} ms`,
+      openOneLine / openShort,
+      '≤ 2×',
+      openOneLine <= 2 * openShort,
+    );
     void openLong;
 
     log('ui at scale: the rail of 27,000 changes');

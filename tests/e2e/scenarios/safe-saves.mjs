@@ -1,6 +1,8 @@
 // Saving never loses a byte: a file that is not UTF-8 stays as it is, a file an agent changed on disk
-// is not overwritten without asking, and picking another file with unsaved edits asks first.
-import { mkdirSync, readFileSync, writeFileSync } from 'node:fs';
+// is not overwritten without asking, picking another file with unsaved edits asks first, a file
+// deleted while open can be saved again, and stored data that cannot reach the disk is told.
+import { execFileSync } from 'node:child_process';
+import { existsSync, mkdirSync, readFileSync, rmSync, writeFileSync } from 'node:fs';
 import path from 'node:path';
 import { expectEqual, expectTrue, waitFor } from '../lib/expect.mjs';
 import { addProject } from '../lib/gitPanel.mjs';
@@ -105,6 +107,69 @@ export const tests = [
       await app.click('//*[@role="alertdialog"]//button[normalize-space()="Discard"]');
       await app.waitForSelector(areaOf('other.md'));
       expectEqual(readFileSync(file('notes.md'), 'utf8'), 'first\nx', 'Discard wrote nothing');
+    },
+  },
+  {
+    name: 'a file deleted while open is made again by Save again with the edit',
+    async run(sandbox) {
+      const folder = makeFolder(sandbox);
+      const notes = path.join(folder, 'notes.md');
+      const app = await sandbox.launch();
+      await app.passOnboarding();
+      const id = await addProject(app, folder);
+      await app.open(`/project/${id}`);
+      await app.click('button.tab=Files');
+      await openFile(app, 'notes.md');
+      await typeAtEnd(app, 'notes.md', 'z');
+      rmSync(notes);
+      await app.control('s');
+      const warning = await waitFor(() => bannerText(app), { what: 'the deleted-file banner', expected: 'a banner' });
+      expectTrue(
+        warning.includes('notes.md was deleted since it was opened'),
+        'the banner says so',
+        'deleted',
+        warning,
+      );
+      expectEqual(existsSync(notes), false, 'nothing written before the user chose');
+      await app.capture('editor-deleted');
+      await app.click('//section[contains(@class, "pane")]//button[normalize-space()="Save again"]');
+      await waitFor(() => (existsSync(notes) ? readFileSync(notes, 'utf8') : null), {
+        accept: (t) => t === 'first\nz',
+        what: 'the file after Save again',
+        expected: '"first\\nz"',
+      });
+      await waitFor(async () => !(await app.exists('[title="Unsaved changes"]')), {
+        what: 'the unsaved mark',
+        expected: 'gone',
+      });
+    },
+  },
+  {
+    name: 'a data folder that takes no writes is told once, naming the folder',
+    async run(sandbox) {
+      // Read-only for root too: a file system mounted so. Mounting needs root.
+      if (process.getuid?.() !== 0) return;
+      const data = path.join(sandbox.home, '.local/share/dev.vornlabs.app.vorn');
+      mkdirSync(data, { recursive: true });
+      execFileSync('mount', ['-t', 'tmpfs', '-o', 'ro,size=1m', 'tmpfs', data]);
+      try {
+        const app = await sandbox.launch();
+        await app.passOnboarding();
+        const text = await waitFor(() => app.text('.storage-warning'), {
+          what: 'the stored-data warning',
+          expected: 'a warning',
+        });
+        expectEqual(
+          text,
+          `Vorn cannot save its data in ${data}: changes made now will be lost when it quits`,
+          'the warning',
+        );
+        await app.capture('storage-warning');
+        await app.click('.storage-warning button[aria-label="Dismiss"]');
+        await waitFor(async () => !(await app.exists('.storage-warning')), { what: 'the warning', expected: 'gone' });
+      } finally {
+        execFileSync('umount', ['-l', data]);
+      }
     },
   },
 ];

@@ -30,8 +30,10 @@ void write_file_call(desk::AppHandle&, desk::Invoke& call) {
   std::string path = args.string("path");
   std::string rel = args.string("rel");
   std::string text = args.string("text");
+  // Set by the editor's "Save again" for a file deleted while it was open.
+  bool create = args.optional_bool("create").value_or(false);
   if (args.reject_if_failed()) return;
-  answer(call, write_file(expand_home(path), rel, text));
+  answer(call, write_file(expand_home(path), rel, text, create));
 }
 
 }  // namespace vorn

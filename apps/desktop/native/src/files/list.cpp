@@ -8,6 +8,7 @@
 #include <cerrno>
 #include <memory>
 
+#include "files/beneath.h"
 #include "files/paths.h"
 #include "text/case.h"
 #include "text/text.h"
@@ -42,13 +43,14 @@ desk::Json to_json(const TreeEntry& entry) {
 }
 
 desk::Result<std::vector<TreeEntry>> list_dir(std::string_view root, std::string_view rel) {
-  auto dir_path = confine(root, rel);
-  if (!dir_path) return desk::Error{dir_path.error()};
+  auto confined = confine_paths(root, rel);
+  if (!confined) return desk::Error{confined.error()};
   auto canonical_root = canonical_path(root);
   if (!canonical_root) return desk::Error{canonical_root.error()};
 
-  int fd = open(dir_path.value().c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-  if (fd < 0) return desk::Error{os_error_text(errno)};
+  auto opened = open_beneath(confined->root, confined->target, O_RDONLY | O_DIRECTORY);
+  if (!opened) return desk::Error{opened.error()};
+  int fd = opened->release();
   std::unique_ptr<DIR, DirCloser> dir(fdopendir(fd));
   if (!dir) {
     int err = errno;
@@ -56,7 +58,7 @@ desk::Result<std::vector<TreeEntry>> list_dir(std::string_view root, std::string
     return desk::Error{os_error_text(err)};
   }
 
-  const std::string& base = dir_path.value();
+  const std::string& base = confined->target;
   std::vector<TreeEntry> entries;
   while (true) {
     errno = 0;

@@ -33,6 +33,12 @@ bool path_within(std::string_view root, std::string_view path) {
 }
 
 desk::Result<std::string> confine(std::string_view root, std::string_view rel) {
+  auto confined = confine_paths(root, rel);
+  if (!confined) return desk::Error{confined.error()};
+  return std::move(confined->target);
+}
+
+desk::Result<Confined> confine_paths(std::string_view root, std::string_view rel) {
   auto canonical_root = canonical_path(root);
   if (!canonical_root) return desk::Error{"bad project root: " + canonical_root.error()};
   const std::string& base = canonical_root.value();
@@ -49,7 +55,7 @@ desk::Result<std::string> confine(std::string_view root, std::string_view rel) {
   auto canonical_target = canonical_path(target);
   if (!canonical_target) return desk::Error{"no such path: " + std::string(rel)};
   if (!path_within(base, canonical_target.value())) return desk::Error{"path escapes the project root"};
-  return canonical_target;
+  return Confined{base, std::move(canonical_target.value())};
 }
 
 }  // namespace vorn

@@ -14,6 +14,13 @@ std::string expand_home(std::string_view path);
 // An empty rel names the root itself; an absolute rel replaces the root before the check.
 desk::Result<std::string> confine(std::string_view root, std::string_view rel);
 
+// confine() keeping the canonical root beside the target, for opening the target from the root.
+struct Confined {
+  std::string root;
+  std::string target;
+};
+desk::Result<Confined> confine_paths(std::string_view root, std::string_view rel);
+
 // realpath() of a text; the error is the system error text (or the NUL-byte text).
 desk::Result<std::string> canonical_path(std::string_view path);
 

@@ -8,6 +8,7 @@
 #include <cerrno>
 
 #include "desk/unique_fd.h"
+#include "files/beneath.h"
 #include "files/language.h"
 #include "files/paths.h"
 #include "text/text.h"
@@ -22,6 +23,7 @@ desk::Json to_json(const FileContent& content) {
   j["truncated"] = content.truncated;
   j["language"] = content.language;
   j["utf8"] = content.utf8;
+  j["cut_lines"] = content.cut_lines;
   return j;
 }
 
@@ -31,10 +33,38 @@ uint64_t count_lines(std::string_view text) {
   return feeds;
 }
 
+uint64_t cut_long_lines(std::string& text) {
+  uint64_t cut = 0;
+  size_t out = 0;  // the text is rewritten in place, each line moved up over what earlier cuts freed
+  size_t at = 0;
+  while (at < text.size()) {
+    size_t end = text.find('\n', at);
+    bool has_feed = end != std::string::npos;
+    if (!has_feed) end = text.size();
+    // Count characters by their first bytes; the text is valid UTF-8 here.
+    size_t kept = at;
+    size_t chars = 0;
+    while (kept < end && chars < MAX_LINE_CHARS) {
+      ++kept;
+      while (kept < end && (static_cast<unsigned char>(text[kept]) & 0xC0) == 0x80) ++kept;
+      ++chars;
+    }
+    if (kept < end) ++cut;
+    if (out != at)
+      std::copy(text.begin() + static_cast<std::ptrdiff_t>(at), text.begin() + static_cast<std::ptrdiff_t>(kept),
+                text.begin() + static_cast<std::ptrdiff_t>(out));
+    out += kept - at;
+    if (has_feed) text[out++] = '\n';
+    at = has_feed ? end + 1 : end;
+  }
+  text.resize(out);
+  return cut;
+}
+
 desk::Result<FileContent> read_file(std::string_view root, std::string_view rel) {
-  auto file = confine(root, rel);
+  auto file = confine_paths(root, rel);
   if (!file) return desk::Error{file.error()};
-  const std::string& path = file.value();
+  const std::string& path = file->target;
 
   struct stat st {};
   if (stat(path.c_str(), &st) != 0) return desk::Error{os_error_text(errno)};
@@ -42,8 +72,9 @@ desk::Result<FileContent> read_file(std::string_view root, std::string_view rel)
   if (!S_ISREG(st.st_mode)) return desk::Error{std::string(kNotRegularFile)};
 
   // Non-blocking, so a pipe put in the file's place meanwhile cannot hold the open.
-  desk::UniqueFd fd(open(path.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC));
-  if (!fd) return desk::Error{os_error_text(errno)};
+  auto fd_or = open_beneath(file->root, path, O_RDONLY | O_NONBLOCK);
+  if (!fd_or) return desk::Error{fd_or.error()};
+  desk::UniqueFd fd = std::move(*fd_or);
   struct stat opened {};
   if (fstat(fd.get(), &opened) != 0) return desk::Error{os_error_text(errno)};
   if (!S_ISREG(opened.st_mode)) return desk::Error{std::string(kNotRegularFile)};
@@ -69,6 +100,7 @@ desk::Result<FileContent> read_file(std::string_view root, std::string_view rel)
   FileContent content;
   content.path = std::string(rel);
   content.text = lossy_utf8(bytes);
+  content.cut_lines = cut_long_lines(content.text);
   content.lines = count_lines(content.text);
   content.truncated = static_cast<uint64_t>(st.st_size) > MAX_READ_BYTES;
   content.utf8 = is_utf8(bytes, content.truncated);

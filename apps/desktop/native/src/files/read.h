@@ -12,6 +12,9 @@ namespace vorn {
 
 inline constexpr size_t MAX_READ_BYTES = 2'097'152;
 inline constexpr size_t BINARY_PROBE_BYTES = 8'192;
+// Longer lines are cut to this many characters: the page lays out and colours a line as a whole,
+// and one line of megabytes holds it for most of a minute.
+inline constexpr size_t MAX_LINE_CHARS = 10'000;
 
 struct FileContent {
   std::string path;  // rel as the caller passed it
@@ -21,9 +24,15 @@ struct FileContent {
   std::string language;
   // The bytes are UTF-8; otherwise text holds U+FFFD in their place and saving it would change them.
   bool utf8 = true;
+  // How many lines were cut to MAX_LINE_CHARS characters; saving such a text would lose their ends.
+  uint64_t cut_lines = 0;
 };
 
 desk::Json to_json(const FileContent& content);
+
+// Cuts every line of text longer than MAX_LINE_CHARS characters to that length, keeping its line
+// feed; answers how many were cut.
+uint64_t cut_long_lines(std::string& text);
 
 // Line feeds, plus one for a last line without one.
 uint64_t count_lines(std::string_view text);

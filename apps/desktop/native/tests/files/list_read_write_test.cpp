@@ -178,6 +178,40 @@ TEST(ReadFile, SizeLimitAndBinaryProbe) {
   }
 }
 
+TEST(ReadFile, CutsLinesLongerThanTheBound) {
+  const std::string longest(MAX_LINE_CHARS, 'a');
+  const std::string e_acute = "\xC3\xA9";
+  std::string wide;  // two bytes a character: cut by characters, never inside one
+  for (size_t i = 0; i < MAX_LINE_CHARS + 5; ++i) wide += e_acute;
+  struct Case {
+    std::string text;
+    std::string kept;
+    uint64_t cut;
+  } cases[] = {
+      {longest, longest, 0},
+      {longest + "b", longest, 1},
+      {longest + "bc\nshort\n" + longest + "d", longest + "\nshort\n" + longest, 2},
+      {"x\n" + longest + "zz\r\n\ny", "x\n" + longest + "\n\ny", 1},
+      {wide + "\n", wide.substr(0, 2 * MAX_LINE_CHARS) + "\n", 1},
+      {"", "", 0},
+      {"\n\n", "\n\n", 0},
+  };
+  for (Case& c : cases) {
+    std::string text = c.text;
+    EXPECT_EQ(cut_long_lines(text), c.cut) << c.kept.size();
+    EXPECT_TRUE(text == c.kept) << c.kept.size() << " wanted, got " << text.size();
+  }
+  // A file of one 2 MiB line opens as one cut line; its size still says it was not read whole.
+  TempTree t;
+  t.file("one.min.js", std::string(MAX_READ_BYTES, 'v'));
+  auto got = read_file(t.str(), "one.min.js");
+  ASSERT_TRUE(got) << got.error();
+  EXPECT_EQ(got->text.size(), MAX_LINE_CHARS);
+  EXPECT_EQ(got->lines, 1u);
+  EXPECT_EQ(got->cut_lines, 1u);
+  EXPECT_FALSE(got->truncated);
+}
+
 TEST(ReadFile, CountsLines) {
   TempTree t;
   const std::vector<std::pair<std::string, uint64_t>> cases = {{"", 0},           {"a\nb", 2}, {"a\nb\n", 2}, {"\n", 1},

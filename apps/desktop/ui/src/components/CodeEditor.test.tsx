@@ -66,11 +66,11 @@ describe('CodeEditor saving', () => {
   it('shows a failed write and stays dirty', async () => {
     const pending = holdWrites();
     const user = userEvent.setup();
-    render(<Host root="/p" path="gone.txt" text="x" language="text" truncated={false} />);
+    render(<Host root="/p" path="locked.txt" text="x" language="text" truncated={false} />);
     await user.type(area(), 'y');
     await user.click(saveButton()!);
-    await act(async () => pending[0]!.reject('no such path: gone.txt'));
-    expect(screen.getByText('no such path: gone.txt')).toBeInTheDocument();
+    await act(async () => pending[0]!.reject('Permission denied (os error 13)'));
+    expect(screen.getByText('Permission denied (os error 13)')).toBeInTheDocument();
     expect(area().value).toBe('xy');
     expect(screen.getByTitle('Unsaved changes')).toBeInTheDocument();
   });
@@ -171,6 +171,8 @@ describe('CodeEditor read-only cases', () => {
     ['a text without a root', { root: undefined, truncated: false }],
     // U+FFFD stands in for its bytes, so saving would rewrite them
     ['a file that is not UTF-8', { root: '/p', truncated: false, utf8: false }],
+    // the ends of its long lines were never read
+    ['a file with lines cut', { root: '/p', truncated: false, cutLines: 2 }],
   ])('%s cannot be changed or saved', (_, props) => {
     render(<CodeEditor path="big.log" text="abc" language="text" {...props} />);
     expect(area()).toHaveAttribute('readonly');
@@ -182,6 +184,9 @@ describe('CodeEditor read-only cases', () => {
     expect(fakeDesk.callsOf('write_file')).toHaveLength(0);
     expect(screen.queryByText('truncated') !== null).toBe(props.truncated);
     expect(screen.queryByText(/not valid UTF-8/) !== null).toBe('utf8' in props);
+    expect(screen.queryByText(/2 lines are longer than 10,000 characters and shown cut/) !== null).toBe(
+      'cutLines' in props,
+    );
   });
 });
 
@@ -194,6 +199,7 @@ describe('CodeEditor checks the file on disk before it writes', () => {
       truncated: false,
       language: 'markdown',
       utf8: true,
+      cut_lines: 0,
     }));
   const written = () => fakeDesk.callsOf('write_file').map((c) => (c.args as { text: string }).text);
 
@@ -247,6 +253,55 @@ describe('CodeEditor checks the file on disk before it writes', () => {
     expect(await screen.findByRole('alert')).toHaveTextContent('a.md can no longer be read (binary file)');
     expect(screen.queryByRole('button', { name: 'Reload' })).toBeNull();
     expect(written()).toEqual([]);
+  });
+});
+
+describe('CodeEditor and a file deleted while open', () => {
+  const gone = () => {
+    throw 'no such path: a.md';
+  };
+  const writes = () => fakeDesk.callsOf('write_file').map((c) => c.args);
+
+  it('says it was deleted and Save again creates it with the edit', async () => {
+    fakeDesk.respond('read_file', gone);
+    fakeDesk.respond('write_file', () => null);
+    const user = userEvent.setup();
+    render(<Host root="/p" path="a.md" text="mine" language="markdown" truncated={false} />);
+    await user.type(area(), ' edit');
+    await user.click(saveButton()!);
+    expect(await screen.findByRole('alert')).toHaveTextContent(
+      'a.md was deleted since it was opened. Saving again creates it with this text.',
+    );
+    expect(screen.queryByRole('button', { name: 'Overwrite' })).toBeNull();
+    expect(writes()).toEqual([]);
+    await user.click(screen.getByRole('button', { name: 'Save again' }));
+    await waitFor(() => expect(writes()).toEqual([{ path: '/p', rel: 'a.md', text: 'mine edit', create: true }]));
+    expect(screen.queryByRole('alert')).toBeNull();
+    expect(screen.queryByTitle('Unsaved changes')).toBeNull();
+  });
+
+  it('offers Save again when the file goes between the check and the write', async () => {
+    fakeDesk.respond('read_file', () => ({
+      path: 'a.md',
+      text: 'mine',
+      lines: 1,
+      truncated: false,
+      language: 'markdown',
+      utf8: true,
+      cut_lines: 0,
+    }));
+    fakeDesk.respond('write_file', (args) => {
+      if (!(args as { create?: boolean }).create) throw 'no such path: a.md';
+      return null;
+    });
+    const user = userEvent.setup();
+    render(<Host root="/p" path="a.md" text="mine" language="markdown" truncated={false} />);
+    await user.type(area(), '!');
+    await user.click(saveButton()!);
+    await user.click(await screen.findByRole('button', { name: 'Save again' }));
+    await waitFor(() => expect(writes()).toHaveLength(2));
+    expect(writes()[1]).toEqual({ path: '/p', rel: 'a.md', text: 'mine!', create: true });
+    expect(screen.queryByText(/no such path/)).toBeNull();
   });
 });
 

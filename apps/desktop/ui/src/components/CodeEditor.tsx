@@ -35,6 +35,8 @@ export interface CodeEditorProps {
   onSaved?: ((text: string) => void) | undefined;
   // False when the file's bytes are not UTF-8: the text is then lossy and must never be written back.
   utf8?: boolean | undefined;
+  // Lines the native side cut to maxLineChars characters: the text is then not the file's.
+  cutLines?: number | undefined;
   onDirtyChange?: ((dirty: boolean) => void) | undefined;
   handle?: Ref<EditorHandle> | undefined;
 }
@@ -49,7 +51,15 @@ export interface EditorHandle {
 interface DiskChange {
   text: string | null; // null: the file could not be read back
   reason: string;
+  // The file is gone: saving makes it anew.
+  deleted?: boolean;
 }
+
+// The longest line the native side sends whole.
+export const maxLineChars = 10_000;
+
+const isMissing = (error: string) => error.startsWith('no such path: ');
+const deletedChange: DiskChange = { text: null, reason: 'was deleted since it was opened', deleted: true };
 
 export const gutterWidth = (lineCount: number): number => String(lineCount).length * 8 + 20;
 
@@ -62,6 +72,7 @@ export function CodeEditor({
   root,
   onSaved,
   utf8 = true,
+  cutLines = 0,
   onDirtyChange,
   handle,
 }: CodeEditorProps) {
@@ -127,7 +138,7 @@ export function CodeEditor({
 
   useEffect(() => () => clearTimeout(copiedTimer.current), []);
 
-  const editable = root !== undefined && !truncated && utf8;
+  const editable = root !== undefined && !truncated && utf8 && cutLines === 0;
   const dirty = buffer !== read.buffer;
 
   useEffect(() => onDirtyChange?.(dirty), [dirty, onDirtyChange]);
@@ -150,7 +161,7 @@ export function CodeEditor({
   const lines = useMemo(() => (highlighted || windowed ? buffer.split('\n') : []), [buffer, highlighted, windowed]);
 
   const save = useCallback(
-    async (overwrite = false): Promise<boolean> => {
+    async (overwrite = false, create = false): Promise<boolean> => {
       if (!editable || savingRef.current || root === undefined) return false;
       // Nothing typed, nothing written: the bytes on disk stay exactly as they are.
       if (docRef.current.buffer === readRef.current.buffer) return true;
@@ -168,7 +179,10 @@ export function CodeEditor({
               onDisk === null || (onDisk.text === baseRef.current && !onDisk.truncated)
                 ? null
                 : { text: onDisk.truncated ? null : onDisk.text, reason: 'changed on disk since it was opened' },
-            (e: unknown): DiskChange => ({ text: null, reason: `can no longer be read (${errorText(e)})` }),
+            (e: unknown): DiskChange =>
+              isMissing(errorText(e))
+                ? deletedChange
+                : { text: null, reason: `can no longer be read (${errorText(e)})` },
           );
           if (pathRef.current !== savedPath) return false;
           if (change) {
@@ -176,7 +190,7 @@ export function CodeEditor({
             return false;
           }
         }
-        await api.writeFile(root, savedPath, snapshot);
+        await api.writeFile(root, savedPath, snapshot, create);
         // A file switched during the write must not receive this text.
         if (pathRef.current === savedPath) {
           savedRef.current = { path: savedPath, text: snapshot };
@@ -185,7 +199,11 @@ export function CodeEditor({
         }
         return true;
       } catch (e) {
-        if (pathRef.current === savedPath) setSaveError(errorText(e));
+        if (pathRef.current === savedPath) {
+          // Deleted between the check and the write: offer to make it again, as the check would.
+          if (!create && isMissing(errorText(e))) setDiskChange(deletedChange);
+          else setSaveError(errorText(e));
+        }
         return false;
       } finally {
         savingRef.current = false;
@@ -329,6 +347,13 @@ export function CodeEditor({
           {copied ? <Check size={12.5} color="var(--live)" /> : <Copy size={12.5} />}
         </button>
       </div>
+      {cutLines > 0 && (
+        <div className="meta editor-note">
+          {cutLines === 1 ? 'One line is' : `${cutLines.toLocaleString()} lines are`} longer than{' '}
+          {maxLineChars.toLocaleString()} characters and shown cut. The file opens read-only, so that saving cannot lose
+          their ends.
+        </div>
+      )}
       {!utf8 && (
         <div className="meta editor-note">
           This file is not valid UTF-8 text. It is shown with replacement characters and opens read-only, so that saving
@@ -338,16 +363,23 @@ export function CodeEditor({
       {diskChange !== null && (
         <div className="meta editor-conflict" role="alert">
           <span className="grow min-w-0">
-            {name} {diskChange.reason}. Saving now would replace that version.
+            {name} {diskChange.reason}.{' '}
+            {diskChange.deleted ? 'Saving again creates it with this text.' : 'Saving now would replace that version.'}
           </span>
           {diskChange.text !== null && (
             <button type="button" className="btn sm" onClick={() => reloadFromDisk(diskChange.text!)}>
               Reload
             </button>
           )}
-          <button type="button" className="btn sm" onClick={() => void save(true)}>
-            Overwrite
-          </button>
+          {diskChange.deleted ? (
+            <button type="button" className="btn sm" onClick={() => void save(true, true)}>
+              Save again
+            </button>
+          ) : (
+            <button type="button" className="btn sm" onClick={() => void save(true)}>
+              Overwrite
+            </button>
+          )}
         </div>
       )}
       {saveError !== null && <div className="meta editor-error">{saveError}</div>}

@@ -150,6 +150,7 @@ export function RulesBrowser({ root, kind }: { root: string; kind: RulesKind }) 
           language={content.language}
           truncated={content.truncated}
           utf8={content.utf8}
+          cutLines={content.cut_lines}
           root={root}
           onSaved={onSaved}
         />

@@ -204,7 +204,7 @@ describe('ProjectPage files', () => {
     fakeDesk.respond('read_file', (args) => {
       const rel = (args as { rel: string }).rel;
       if (!(rel in present)) throw `no such path: ${rel}`;
-      return { path: rel, text: present[rel], lines: 1, truncated: false, language: 'text', utf8: true };
+      return { path: rel, text: present[rel], lines: 1, truncated: false, language: 'text', utf8: true, cut_lines: 0 };
     });
     const { user } = await openPage();
     await user.click(screen.getByRole('tab', { name: 'Rules' }));

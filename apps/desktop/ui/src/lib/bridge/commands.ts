@@ -46,7 +46,9 @@ function gitDiff(path: string, file?: string, staged?: boolean, limit?: number) 
 
 export const api = {
   defaultShell: () => invokeCommand<string>('default_shell', {}),
-  writeFile: (path: string, rel: string, text: string) => invokeCommand<null>('write_file', { path, rel, text }),
+  // `create` makes the file anew where it was deleted while open ("Save again").
+  writeFile: (path: string, rel: string, text: string, create = false) =>
+    invokeCommand<null>('write_file', create ? { path, rel, text, create } : { path, rel, text }),
   pickFolder: () => invokeCommand<string | null>('pick_folder', {}),
   inspectProject: (path: string) => invokeCommand<ProjectInfo>('inspect_project', { path }),
   gitStatus: (path: string) => invokeCommand<GitStatus>('git_status', { path }),

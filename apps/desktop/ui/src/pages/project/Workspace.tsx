@@ -96,6 +96,7 @@ export function Workspace({ project }: { project: Project }) {
             truncated: false,
             language: 'text',
             utf8: true,
+            cut_lines: 0,
           },
           readError: true,
         }),
@@ -320,6 +321,7 @@ export function Workspace({ project }: { project: Project }) {
                 language={loaded.content.language}
                 truncated={loaded.content.truncated}
                 utf8={loaded.content.utf8}
+                cutLines={loaded.content.cut_lines}
                 root={loaded.readError ? undefined : path}
                 onSaved={loaded.readError ? undefined : onSaved(loaded.content.path)}
                 onDirtyChange={onDirtyChange}
