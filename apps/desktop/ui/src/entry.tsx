@@ -3,6 +3,7 @@ import { createRoot, type Root } from 'react-dom/client';
 import { createBrowserRouter, RouterProvider } from 'react-router';
 import { onMac } from './lib/keys/platform';
 import { pauseAnimationsWhenStill } from './lib/view/motion';
+import { watchStorage } from './lib/stores/storageHealth';
 import { alignPulses } from './lib/view/pulseClock';
 import { applyTheme, followDesktopTheme } from './lib/view/theme';
 import { TrayPanel } from './pages';
@@ -18,6 +19,7 @@ export function startApp(container: HTMLElement): Root {
   followDesktopTheme();
   alignPulses();
   pauseAnimationsWhenStill();
+  watchStorage();
   // Leaves room at the title bar's left for the window buttons drawn over the page.
   if (onMac()) document.documentElement.classList.add('mac');
   const trayPanel = new URLSearchParams(window.location.search).get('panel') === 'tray';

@@ -9,6 +9,7 @@
 #include "calls/git.h"
 #include "calls/lifecycle.h"
 #include "calls/projects.h"
+#include "calls/storage.h"
 #include "calls/terminals.h"
 #include "calls/tray.h"
 #include "calls/worktree.h"
@@ -68,6 +69,7 @@ constexpr Route kRoutes[] = {
     {"detect_tools", detect_tools_call, Runs::OnWorker},
     {"detect_agents", detect_agents_call, Runs::OnWorker},
     {"app_quit", app_quit_call},
+    {"storage_check", storage_check_call, Runs::OnWorker},
 };
 
 // A call on a folder waits behind the earlier calls on that folder's repository only.

@@ -7,6 +7,7 @@ import { useStopOnClose } from '../lib/terminal/stopOnClose';
 import { useTraySync } from '../lib/tray/traySync';
 import { applyTheme } from '../lib/view/theme';
 import { CommandPalette, ContextMenu, Onboarding } from '../pages';
+import { StorageWarning } from './StorageWarning';
 import { TitleBar } from './TitleBar';
 
 // The frame around every page of the main window.
@@ -53,6 +54,7 @@ export function AppShell() {
     <div className="shell">
       <TitleBar badge={badge} live={live} onSearch={() => setPaletteOpen(true)} />
       <CommandPalette open={paletteOpen} onClose={closePalette} />
+      <StorageWarning />
       <main className="shell-main">
         <Outlet />
       </main>

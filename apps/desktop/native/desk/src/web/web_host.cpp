@@ -79,12 +79,6 @@ ScopedEnv::~ScopedEnv() {
   if (owned_) g_unsetenv(name_);
 }
 
-std::string website_data_dir(const std::string& identifier) {
-  const char* xdg = std::getenv("XDG_DATA_HOME");
-  if (xdg && *xdg == '/') return std::string(xdg) + "/" + identifier;
-  return std::string(g_get_home_dir()) + "/.local/share/" + identifier;
-}
-
 std::string website_cache_dir(const std::string& identifier) {
   const char* xdg = std::getenv("XDG_CACHE_HOME");
   if (xdg && *xdg == '/') return std::string(xdg) + "/" + identifier;

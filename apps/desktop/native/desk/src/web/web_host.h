@@ -11,6 +11,7 @@
 #include "desk/app.h"
 #include "desk/glib_ptr.h"
 #include "web/private_folders.h"
+#include "desk/storage.h"
 #include "web/rendering.h"
 
 namespace desk::detail {
@@ -78,8 +79,6 @@ class WebHost {
   std::optional<ScopedPrivateUmask> helper_umask_;
 };
 
-// $XDG_DATA_HOME/<identifier>, default ~/.local/share/<identifier>.
-std::string website_data_dir(const std::string& identifier);
 // $XDG_CACHE_HOME/<identifier>, default ~/.cache/<identifier>.
 std::string website_cache_dir(const std::string& identifier);
 

@@ -1,5 +1,6 @@
 // One local-storage key held in memory: read once at load, rewritten whole on every change.
 import { useSyncExternalStore } from 'react';
+import { noteStoredWrite } from './storageHealth';
 
 export interface Store<T> {
   get(): T;
@@ -43,13 +44,16 @@ export function createStore<T>(
     get,
     set(next: T) {
       value = next;
+      let refused = false;
       try {
         localStorage.setItem(key, serialize(next));
       } catch (error) {
         // A refused write (quota) keeps the window's value; listeners still hear of it so every
         // view agrees, and the next successful write stores the whole value again.
         console.warn(`could not store ${key}:`, error);
+        refused = true;
       }
+      noteStoredWrite(refused);
       for (const listener of [...listeners]) listener();
     },
     subscribe,
