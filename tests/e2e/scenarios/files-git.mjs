@@ -87,6 +87,7 @@ export const tests = [
           truncated: false,
           language: 'typescript',
           utf8: true,
+          cut_lines: 0,
         },
         'read_file of src/cart.ts',
       );

@@ -1,8 +1,8 @@
 #include "files/beneath.h"
 
 #include <linux/openat2.h>
-#include <sys/syscall.h>
 #include <sys/stat.h>
+#include <sys/syscall.h>
 #include <unistd.h>
 
 #include <cerrno>
@@ -77,8 +77,7 @@ desk::Result<desk::UniqueFd> open_beneath_walk(const std::string& root, const st
   }
 }
 
-desk::Result<desk::UniqueFd> open_beneath(const std::string& root, const std::string& target, int flags,
-                                          mode_t mode) {
+desk::Result<desk::UniqueFd> open_beneath(const std::string& root, const std::string& target, int flags, mode_t mode) {
   if (!path_within(root, target)) return desk::Error{std::string(kEscapes)};
   std::string rel = below(root, target);
   if (rel.empty()) return open_root_itself(root, flags, mode);

@@ -85,7 +85,7 @@ TEST_F(ProjectRoutes, FilesAndInspection) {
       {"list_dir", R"({"path":"@","rel":7})", false,
        "invalid args `rel` for command `list_dir`: invalid type: integer `7`, expected a string"},
       {"read_file", R"({"path":"@","rel":"a.txt"})", true,
-       R"({"path":"a.txt","text":"hi\n","lines":1,"truncated":false,"language":"text","utf8":true})"},
+       R"({"path":"a.txt","text":"hi\n","lines":1,"truncated":false,"language":"text","utf8":true,"cut_lines":0})"},
       {"read_file", R"({"path":"@"})", false,
        "invalid args `rel` for command `read_file`: command read_file missing required key rel"},
       {"write_file", R"({"path":"@","rel":"a.txt"})", false,
@@ -94,7 +94,7 @@ TEST_F(ProjectRoutes, FilesAndInspection) {
       {"write_file", R"({"path":"@","rel":"a.txt","text":"\u00e9\n"})", true, "null"},
       {"read_file", R"({"path":"~/../proj","rel":"a.txt"})", true,
        "{\"path\":\"a.txt\",\"text\":\"\xC3\xA9\\n\",\"lines\":1,\"truncated\":false,\"language\":\"text\",\"utf8\":"
-       "true}"},
+       "true,\"cut_lines\":0}"},
       {"inspect_project", R"({"path":"~/../proj"})", true,
        R"({"name":"proj","path":")" + t.str() + R"(/home/../proj","is_git":false,"branch":null})"},
       {"inspect_project", R"({"path":"~/nope"})", false, "not a directory: ~/nope"},

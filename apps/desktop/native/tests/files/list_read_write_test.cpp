@@ -143,14 +143,20 @@ TEST(ReadFile, SizeLimitAndBinaryProbe) {
     bool truncated;
     bool utf8 = true;  // false: the text is not the file's bytes, so the editor must not save it
   };
-  std::string limit(MAX_READ_BYTES, 'a');
-  std::string big(3'000'000, 'b');
+  // In lines of 100 bytes, which no line cut shortens.
+  auto lined = [](size_t size, char c) {
+    std::string text(size, c);
+    for (size_t i = 99; i < size; i += 100) text[i] = '\n';
+    return text;
+  };
+  std::string limit = lined(MAX_READ_BYTES, 'a');
+  std::string big = lined(3'000'000, 'b');
   std::string zero_at_8191(10'000, 'c');
   zero_at_8191[8191] = '\0';
   std::string zero_at_8192(10'000, 'c');
   zero_at_8192[8192] = '\0';
   // A two-byte character cut by the limit ends the text with one replacement character.
-  std::string cut(MAX_READ_BYTES - 1, 'd');
+  std::string cut = lined(MAX_READ_BYTES - 1, 'd');
   cut += "\xC3\xA9tail";
   const std::vector<Case> cases = {
       {"empty", "", "", false},
@@ -159,7 +165,7 @@ TEST(ReadFile, SizeLimitAndBinaryProbe) {
       {"zero8191", zero_at_8191, "binary file", false},
       {"zero8192", zero_at_8192, zero_at_8192, false},
       {"short_zero", std::string("ab\0", 3), "binary file", false},
-      {"cut", cut, std::string(MAX_READ_BYTES - 1, 'd') + "\xEF\xBF\xBD", true},
+      {"cut", cut, lined(MAX_READ_BYTES - 1, 'd') + "\xEF\xBF\xBD", true},
       {"latin1", "caf\xE9 cr\xE8me", "caf\xEF\xBF\xBD cr\xEF\xBF\xBDme", false, false},
       {"latin1_end", "caf\xE9", "caf\xEF\xBF\xBD", false, false},
       {"utf8", "caf\xC3\xA9 \xE6\x97\xA5", "caf\xC3\xA9 \xE6\x97\xA5", false},
@@ -253,7 +259,7 @@ TEST(ReadFile, LanguageFromTheResolvedName) {
   auto via_link = read_file(t.str(), "script");
   ASSERT_TRUE(via_link);
   EXPECT_EQ(to_json(via_link.value()).dump(),
-            R"({"path":"script","text":"x","lines":1,"truncated":false,"language":"rust","utf8":true})");
+            R"({"path":"script","text":"x","lines":1,"truncated":false,"language":"rust","utf8":true,"cut_lines":0})");
 }
 
 TEST(ReadFile, RefusesFoldersAndSpecialFiles) {

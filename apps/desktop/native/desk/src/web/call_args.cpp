@@ -141,17 +141,17 @@ Result<Json> parse_call_args(std::string_view command, std::string_view text) {
   Builder builder;
   bool parsed = Json::sax_parse(text.begin(), text.end(), &builder);
   if (builder.too_deep()) {
-    return Error{invalid_args(command, builder.top_key(),
-                              "nested deeper than " + std::to_string(kMaxArgsDepth) + " levels")};
+    return Error{
+        invalid_args(command, builder.top_key(), "nested deeper than " + std::to_string(kMaxArgsDepth) + " levels")};
   }
   if (!parsed) return Error{"the arguments of " + std::string(command) + " are not JSON" + json_fault(text)};
   return builder.take();
 }
 
 std::string oversized_call(std::string_view command, size_t bytes) {
-  return invalid_args(command, std::nullopt,
-                      std::to_string(bytes) + " bytes, more than the " + std::to_string(kMaxCallBytes) +
-                          " a call may carry");
+  return invalid_args(
+      command, std::nullopt,
+      std::to_string(bytes) + " bytes, more than the " + std::to_string(kMaxCallBytes) + " a call may carry");
 }
 
 }  // namespace desk::detail
