@@ -14,6 +14,8 @@ describe('EditHistory', () => {
     expect(changeBetween('same', 'same', 0, 0)).toBeNull();
   });
 
+  // Each undo gives the text before a step and selects what it brought back (the caret, when the
+  // step only inserted).
   it.each([
     [
       'a run of typing',
@@ -22,7 +24,7 @@ describe('EditHistory', () => {
         ['a', 'ab', 100],
         ['ab', 'abc', 200],
       ],
-      [''],
+      [['', [0, 0]]],
     ],
     [
       'typing after a pause',
@@ -30,7 +32,10 @@ describe('EditHistory', () => {
         ['', 'a', 0],
         ['a', 'ab', 2000],
       ],
-      ['a', ''],
+      [
+        ['a', [1, 1]],
+        ['', [0, 0]],
+      ],
     ],
     [
       'a line break',
@@ -38,7 +43,10 @@ describe('EditHistory', () => {
         ['', 'a', 0],
         ['a', 'a\n', 100],
       ],
-      ['a', ''],
+      [
+        ['a', [1, 1]],
+        ['', [0, 0]],
+      ],
     ],
     [
       'a run of backspaces',
@@ -46,7 +54,7 @@ describe('EditHistory', () => {
         ['abc', 'ab', 0],
         ['ab', 'a', 100],
       ],
-      ['abc'],
+      [['abc', [1, 3]]],
     ],
     [
       'typing, then a deletion',
@@ -54,15 +62,46 @@ describe('EditHistory', () => {
         ['ab', 'abc', 0],
         ['abc', 'bc', 100],
       ],
-      ['abc', 'ab'],
+      [
+        ['abc', [0, 1]],
+        ['ab', [2, 2]],
+      ],
     ],
-  ] as [string, [string, string, number][], string[]][])('undoes %s in steps', (_, steps, undone) => {
-    const history = edited(steps);
-    let text = steps.at(-1)![1];
-    const seen = [];
-    for (let r = history.undo(text); r; r = history.undo(text)) seen.push((text = r.text));
-    expect(seen).toEqual(undone);
-  });
+    [
+      'typing at two places within the run time',
+      [
+        ['one two', 'one! two', 0],
+        ['one! two', 'one! two?', 100],
+      ],
+      [
+        ['one! two', [8, 8]],
+        ['one two', [3, 3]],
+      ],
+    ],
+    [
+      'deleting at two places within the run time',
+      [
+        ['one two', 'one tw', 0],
+        ['one tw', 'ne tw', 100],
+      ],
+      [
+        ['one tw', [0, 1]],
+        ['one two', [6, 7]],
+      ],
+    ],
+  ] as [string, [string, string, number][], [string, [number, number]][]][])(
+    'undoes %s in steps',
+    (_, steps, undone) => {
+      const history = edited(steps);
+      let text = steps.at(-1)![1];
+      const seen = [];
+      for (let r = history.undo(text); r; r = history.undo(text)) {
+        seen.push([r.text, r.selection]);
+        text = r.text;
+      }
+      expect(seen).toEqual(undone);
+    },
+  );
 
   it('redoes what was undone until a new edit, and places the selection', () => {
     const history = edited([['one', 'one two', 0]]);

@@ -28,6 +28,30 @@ describe('reading storage', () => {
     expect(localStorage.getItem('vorn.sessions.v1')).toBe(text);
   });
 
+  it('keeps the first of stored records that share a session id, a project id or a project folder', async () => {
+    const s = await freshStores({
+      'vorn.sessions.v1': JSON.stringify([
+        { id: 's1', projectId: 'p1', goal: 'first' },
+        { id: 's1', projectId: 'p1', goal: 'again' },
+        { id: 's2', projectId: 'p1', goal: 'other' },
+      ]),
+      'vorn.projects.v1': JSON.stringify([
+        { id: 'p1', path: '/a' },
+        { id: 'p1', path: '/b' },
+        { id: 'p2', path: '/a' },
+        { id: 'p3', path: '/c' },
+      ]),
+    });
+    expect(s.getSessions().map((x) => [x.id, x.goal])).toEqual([
+      ['s1', 'first'],
+      ['s2', 'other'],
+    ]);
+    expect(s.getProjects().map((p) => [p.id, p.path])).toEqual([
+      ['p1', '/a'],
+      ['p3', '/c'],
+    ]);
+  });
+
   it.each([['[1,2]'], ['"light"'], ['null'], ['{bad']])('reads prefs %s as the defaults', async (text) => {
     const s = await freshStores({ 'vorn.prefs.v1': text });
     expect(s.getPrefs()).toEqual(s.defaultPrefs);
