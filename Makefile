@@ -11,7 +11,7 @@ PREFIX ?= /usr/local
 DESTDIR ?=
 
 .PHONY: all deps test-deps ui build test-build run test unit e2e bench install uninstall package format \
-  check-format clean
+  check-format lint clean
 
 all: build
 
@@ -76,7 +76,7 @@ package: build
 	@cd $(BUILD_DIR) && cpack
 
 # clang-format for C++, Prettier for the web application, the end-to-end tests and the benchmarks;
-# check-format (CI) changes nothing and fails on the first file that differs.
+# check-format (CI) changes nothing and fails on the first file that differs, then runs the lint.
 CXX_FILES := git ls-files -z '*.cpp' '*.h'
 WEB_FILES := git ls-files -z '*.ts' '*.tsx' '*.css' '*.mjs' '*.js'
 PRETTIER := $(UI_DIR)/node_modules/.bin/prettier
@@ -87,6 +87,11 @@ format: test-deps
 check-format: test-deps
 	@$(CXX_FILES) | xargs -0 clang-format --dry-run -Werror
 	@$(WEB_FILES) | xargs -0 $(PRETTIER) --check --log-level warn
+	@$(MAKE) --no-print-directory lint
+
+# ESLint with the React hooks' rules over the web application (apps/desktop/ui/eslint.config.js).
+lint: deps
+	@cd $(UI_DIR) && npm run --silent lint
 
 clean:
 	rm -rf $(BUILD_DIR) apps/desktop/dist

@@ -34,6 +34,8 @@ export function useDetection(): Detection {
   useEffect(() => {
     detect();
     return () => {
+      // A counter, not a rendered node: the latest value is the one to move past.
+      // eslint-disable-next-line react-hooks/exhaustive-deps
       round.current++;
     };
   }, [detect]);

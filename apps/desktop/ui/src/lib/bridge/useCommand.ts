@@ -26,6 +26,7 @@ export function useCommand<T>(
     return () => {
       current = false;
     };
-    // The caller names the inputs.
+    // The caller names the inputs; the lint checks them where each call writes them.
+    // eslint-disable-next-line react-hooks/exhaustive-deps
   }, deps);
 }

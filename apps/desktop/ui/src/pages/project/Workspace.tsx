@@ -72,6 +72,8 @@ export function Workspace({ project }: { project: Project }) {
       setGitError(null);
       return Promise.all([api.gitStatus(path), api.gitWorktrees(path)]);
     },
+    // reloads is read by no one: it changes to ask again.
+    // eslint-disable-next-line react-hooks/exhaustive-deps
     [path, isGit, reloads],
     ([s, w]) => {
       setStatus(s);
