@@ -3,6 +3,7 @@ import { defineConfig } from 'vite';
 import react from '@vitejs/plugin-react';
 import { readFileSync } from 'node:fs';
 import { fileURLToPath } from 'node:url';
+import { availableParallelism } from 'node:os';
 
 // The program's version, from its built-in identity, so that the page shows the one the program reports.
 const identity = readFileSync(new URL('../native/config/identity.h', import.meta.url), 'utf8');
@@ -36,7 +37,14 @@ export default defineConfig({
     globals: true,
     setupFiles: ['src/test/setup.ts'],
     css: false,
-    // Rendering thousands of editor lines under jsdom is slow on a loaded machine.
-    testTimeout: 30000,
+    // Bounds that only catch a hang: on a machine whose every core is busy, rendering thousands of
+    // editor lines under jsdom takes many times its idle time, and lateness is no fault.
+    testTimeout: 180_000,
+    hookTimeout: 180_000,
+    teardownTimeout: 60_000,
+    // Fewer workers than cores: each file's worker calls back into this process, whose answers a
+    // loaded machine would otherwise delay past the workers' fixed one-minute wait.
+    maxWorkers: Math.max(1, Math.floor(availableParallelism() / 2)),
+    minWorkers: 1,
   },
 });

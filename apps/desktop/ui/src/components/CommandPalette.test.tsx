@@ -104,7 +104,7 @@ describe('command palette', () => {
   it('lists the 30 newest of 31 sessions and, with agent and shell running, offers to stop 2', async () => {
     const sessions = Array.from({ length: 31 }, (_, i) => session(`s${i}`));
     await openPalette({ 'vorn.sessions.v1': JSON.stringify(sessions) }, ['s0-agent', 's0-shell']);
-    const stop = await screen.findByRole('button', { name: /^Stop 2 running agents/ }, { timeout: 5000 });
+    const stop = await screen.findByRole('button', { name: /^Stop 2 running agents/ });
     const sessionRows = rows().filter((r) => r.textContent?.startsWith('goal s'));
     expect(sessionRows).toHaveLength(30);
     expect(sessionRows.map((r) => r.textContent)).not.toContain('goal s30alpha · main');

@@ -495,7 +495,7 @@ describe('with autoStart off', () => {
     openPage(extra, '/session/s1', [project], { autoStart: false });
   const notStarted = () => screen.queryByText(/Not running · /);
   // The held panel follows the liveness answer; a loaded machine may take a while to render it.
-  const held = () => screen.findByText(/Not running · /, {}, { timeout: 5000 });
+  const held = () => screen.findByText(/Not running · /);
 
   it.each<[string, (ui: Awaited<ReturnType<typeof openPage>>) => Promise<void>]>([
     [
