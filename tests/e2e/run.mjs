@@ -14,9 +14,9 @@ const root = path.resolve(here, '../..');
 const buildDir = path.resolve(root, process.env.BUILD_DIR ?? 'build');
 const binary = path.join(buildDir, 'bin', 'vorn');
 const outputRoot = path.join(buildDir, 'e2e');
+// A test's own bound guards a hang only: a loaded machine may take several times the idle time, and
+// the suite as a whole has no deadline.
 const TEST_TIMEOUT_MS = 120000;
-// The whole suite must finish within ten minutes; tests not started by then count as failed.
-const SUITE_DEADLINE_MS = 9 * 60 * 1000;
 
 function parseArgs(argv) {
   const options = {
@@ -76,6 +76,7 @@ async function runTest(test) {
   let failed = null;
   try {
     sandbox = new Sandbox({ binary, outputDir, name: test.title });
+    test.sandbox = sandbox;
     await sandbox.start();
     await withTimeout(Promise.resolve(test.run(sandbox)), test.timeout ?? TEST_TIMEOUT_MS, test.title);
   } catch (error) {
@@ -144,26 +145,39 @@ async function main() {
   let passed = 0;
   let failed = 0;
   const queue = [...tests];
-  const deadline = Date.now() + SUITE_DEADLINE_MS;
+  const running = new Set();
+  const writeSummary = () => {
+    // What never finished is reported as not run, apart from what failed.
+    const notRun = [...running, ...queue].map((t) => t.title);
+    console.log(`e2e: ${passed} passed, ${failed} failed${notRun.length ? `, ${notRun.length} not run` : ''}`);
+    for (const title of notRun) console.log(`  NOT RUN  ${title}`);
+    if (options.summary) {
+      mkdirSync(path.dirname(path.resolve(options.summary)), { recursive: true });
+      writeFileSync(options.summary, JSON.stringify({ passed, failed, notRun }));
+    }
+    return notRun.length;
+  };
+  // Stopped from outside (Ctrl+C, a CI job's end): say which tests did not run, then end.
+  for (const signal of ['SIGINT', 'SIGTERM']) {
+    process.once(signal, async () => {
+      console.log(`e2e: stopped by ${signal}`);
+      writeSummary();
+      await Promise.allSettled([...running].map((t) => t.sandbox?.stop()));
+      process.exit(1);
+    });
+  }
   const worker = async () => {
     for (let test = queue.shift(); test; test = queue.shift()) {
-      if (Date.now() > deadline) {
-        console.log(
-          `  FAIL  ${test.title}\n        not started: the suite ran past ${SUITE_DEADLINE_MS / 60000} minutes`,
-        );
-        failed++;
-      } else if (await runTest(test)) passed++;
+      running.add(test);
+      if (await runTest(test)) passed++;
       else failed++;
+      running.delete(test);
     }
   };
   await Promise.all(Array.from({ length: options.jobs }, worker));
 
-  console.log(`e2e: ${passed} passed, ${failed} failed`);
-  if (options.summary) {
-    mkdirSync(path.dirname(path.resolve(options.summary)), { recursive: true });
-    writeFileSync(options.summary, JSON.stringify({ passed, failed }));
-  }
-  process.exit(failed > 0 || tests.length === 0 ? 1 : 0);
+  const notRun = writeSummary();
+  process.exit(failed > 0 || notRun > 0 || tests.length === 0 ? 1 : 0);
 }
 
 main().catch((error) => {
