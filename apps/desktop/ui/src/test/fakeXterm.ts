@@ -83,6 +83,18 @@ export class FakeTerminal {
   type(data: string): void {
     for (const listener of this.#keyListeners) listener(data);
   }
+
+  // A key pressed in the emulator, as xterm.js takes it: the view's handler decides first, and only a
+  // key it leaves to the terminal becomes input (Ctrl with a letter its control character). Answers
+  // whether the terminal took it.
+  press(init: KeyboardEventInit & { key: string }): boolean {
+    const event = new KeyboardEvent('keydown', init);
+    if (this.keyHandler && !this.keyHandler(event)) return false;
+    const letter = /^[a-z]$/i.test(init.key);
+    if (init.ctrlKey && letter) this.type(String.fromCharCode(init.key.toUpperCase().charCodeAt(0) - 64));
+    else if (init.key.length === 1) this.type(init.key);
+    return true;
+  }
 }
 
 export class FakeFitAddon {
