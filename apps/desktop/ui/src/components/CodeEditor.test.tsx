@@ -513,6 +513,30 @@ describe('CodeEditor editing a long text a window at a time', () => {
     expect(area().selectionDirection).toBe('backward');
   });
 
+  it('goes to either end of the whole text with Ctrl+End and Ctrl+Home, and selects to it with Shift', () => {
+    render(<Host root="/p" path="a.ts" text={text} language="typescript" truncated={false} />);
+    area().focus();
+    const at = area().value.indexOf('v11 ');
+    area().setSelectionRange(at, at);
+    const caret = () => [area().selectionStart, area().selectionEnd];
+
+    fireEvent.keyDown(area(), { key: 'End', ctrlKey: true });
+    expect(area().value.endsWith('\nconst v30000 = 30000;')).toBe(true);
+    expect(area().value).not.toContain('const v11 ');
+    expect(caret()).toEqual([area().value.length, area().value.length]);
+
+    fireEvent.keyDown(area(), { key: 'Home', ctrlKey: true });
+    expect(area().value.startsWith('const v1 = 1;\n')).toBe(true);
+    expect(area().value).not.toContain('const v30000 ');
+    expect(caret()).toEqual([0, 0]);
+
+    const from = area().value.indexOf('const v3 ');
+    area().setSelectionRange(from, from);
+    fireEvent.keyDown(area(), { key: 'End', ctrlKey: true, shiftKey: true });
+    expect(area().value.slice(area().selectionStart, area().selectionEnd)).toBe(text.slice(text.indexOf('const v3 ')));
+    expect(area().selectionDirection).toBe('forward');
+  });
+
   it('takes every line into the text area for select-all', () => {
     render(<Host root="/p" path="a.ts" text={text} language="typescript" truncated={false} />);
     area().focus();
