@@ -1,3 +1,5 @@
+import { readdirSync, readFileSync } from 'node:fs';
+import { join } from 'node:path';
 import { describe, expect, it, vi } from 'vitest';
 import { fakeDesk } from '../../test/fakeDesk';
 import * as c from './commands';
@@ -5,69 +7,87 @@ import { spawnPty } from './native';
 
 const { api } = c;
 
-describe('wrappers send the command name and keys in order, leaving out undefined ones', () => {
-  it.each<[string, () => Promise<unknown>, string, Record<string, unknown>]>([
-    ['ptyWrite', () => c.ptyWrite('s-agent', 'ls\r'), 'pty_write', { id: 's-agent', data: 'ls\r' }],
-    ['ptyResize', () => c.ptyResize('s-agent', 80, 24), 'pty_resize', { id: 's-agent', cols: 80, rows: 24 }],
-    ['ptyKill', () => c.ptyKill('s-shell'), 'pty_kill', { id: 's-shell' }],
-    ['ptyAlive', () => c.ptyAlive('s-shell'), 'pty_alive', { id: 's-shell' }],
-    ['ptyTail', () => c.ptyTail('s-shell'), 'pty_tail', { id: 's-shell' }],
-    ['ptyRunning', () => c.ptyRunning(), 'pty_running', {}],
-    ['trayRefresh of nothing', () => c.trayRefresh([]), 'tray_refresh', { sessions: [] }],
-    ['trayOpen with a route', () => c.trayOpen('/sessions'), 'tray_open', { route: '/sessions' }],
-    ['trayOpen without a route', () => c.trayOpen(), 'tray_open', {}],
-    ['appQuit', () => c.appQuit(), 'app_quit', {}],
-    ['defaultShell', () => api.defaultShell(), 'default_shell', {}],
-    ['writeFile', () => api.writeFile('/p', 'a.ts', 'x'), 'write_file', { path: '/p', rel: 'a.ts', text: 'x' }],
-    ['pickFolder', () => api.pickFolder(), 'pick_folder', {}],
-    ['inspectProject', () => api.inspectProject('~/p'), 'inspect_project', { path: '~/p' }],
-    ['gitStatus', () => api.gitStatus('/p'), 'git_status', { path: '/p' }],
-    ['gitLog with a limit', () => api.gitLog('/p', 20), 'git_log', { path: '/p', limit: 20 }],
-    ['gitLog alone', () => api.gitLog('/p'), 'git_log', { path: '/p' }],
-    ['gitDiff alone', () => api.gitDiff('/p'), 'git_diff', { path: '/p' }],
-    ['gitDiff with a file', () => api.gitDiff('/p', 'a.ts', undefined), 'git_diff', { path: '/p', file: 'a.ts' }],
-    ['gitDiff staged', () => api.gitDiff('/p', 'a.ts', true), 'git_diff', { path: '/p', file: 'a.ts', staged: true }],
-    [
-      'gitDiff within a limit',
-      () => api.gitDiff('/p', 'a.ts', false, 1024),
-      'git_diff',
-      { path: '/p', file: 'a.ts', staged: false, limit: 1024 },
-    ],
-    ['gitShow', () => api.gitShow('/p', 'abc'), 'git_show', { path: '/p', sha: 'abc' }],
-    ['gitWorktrees', () => api.gitWorktrees('/p'), 'git_worktrees', { path: '/p' }],
-    [
-      'gitWorktreeAdd',
-      () => api.gitWorktreeAdd('/p', 'session/a-b-1'),
-      'git_worktree_add',
-      { path: '/p', branch: 'session/a-b-1' },
-    ],
-    [
-      'gitWorktreeRemove',
-      () => api.gitWorktreeRemove('/p', 'session/a-b-1'),
-      'git_worktree_remove',
-      { path: '/p', branch: 'session/a-b-1' },
-    ],
-    ['gitBranches', () => api.gitBranches('/p'), 'git_branches', { path: '/p' }],
-    ['gitStage', () => api.gitStage('/p', ['a', 'b']), 'git_stage', { path: '/p', files: ['a', 'b'] }],
-    ['gitUnstage', () => api.gitUnstage('/p', ['a']), 'git_unstage', { path: '/p', files: ['a'] }],
-    ['gitCommit', () => api.gitCommit('/p', 'msg'), 'git_commit', { path: '/p', message: 'msg' }],
-    ['gitCheckout', () => api.gitCheckout('/p', 'dev'), 'git_checkout', { path: '/p', branch: 'dev' }],
-    ['gitStop', () => api.gitStop('/p'), 'git_stop', { path: '/p' }],
-    ['missingFolders', () => api.missingFolders(['/p', '/q']), 'missing_folders', { paths: ['/p', '/q'] }],
-    ['listDir at the root', () => api.listDir('/p'), 'list_dir', { path: '/p' }],
-    ['listDir below', () => api.listDir('/p', 'src'), 'list_dir', { path: '/p', rel: 'src' }],
-    ['readFile', () => api.readFile('/p', 'a.ts'), 'read_file', { path: '/p', rel: 'a.ts' }],
-    ['detectAgents', () => api.detectAgents(), 'detect_agents', {}],
-    ['detectTools', () => api.detectTools(), 'detect_tools', {}],
-  ])('%s', async (_, call, cmd, args) => {
-    await call();
-    expect(fakeDesk.calls).toHaveLength(1);
-    expect(fakeDesk.calls[0]!.cmd).toBe(cmd);
-    expect(Object.entries(fakeDesk.calls[0]!.args)).toEqual(Object.entries(args));
+// What each native command reads, from its handler's source: the route table names the handler,
+// whose body (and the helpers it hands the call to) reads each key through Args. Keys read with
+// optional_* may be left out; the others must come.
+const callsDir = join(__dirname, '../../../../native/src/calls');
+const sources = readdirSync(callsDir)
+  .filter((f) => f.endsWith('.cpp'))
+  .map((f) => readFileSync(join(callsDir, f), 'utf8'));
+const routes = new Map(
+  [...readFileSync(join(callsDir, 'router.cpp'), 'utf8').matchAll(/\{"(\w+)", (\w+)[,}]/g)].map((m) => [m[1]!, m[2]!]),
+);
+
+// The body of the function `name` in the handlers' sources.
+function body(name: string): string {
+  for (const text of sources) {
+    const head = new RegExp(`\\b${name}\\([^)]*\\)\\s*\\{`).exec(text);
+    if (!head || /;\s*$/.test(text.slice(0, head.index).split('\n').pop() ?? '')) continue;
+    let depth = 0;
+    for (let k = head.index + head[0].length - 1; k < text.length; k++) {
+      if (text[k] === '{') depth++;
+      else if (text[k] === '}' && --depth === 0) return text.slice(head.index + head[0].length, k);
+    }
+  }
+  throw new Error(`no handler body for ${name}`);
+}
+
+interface Reads {
+  required: Set<string>;
+  optional: Set<string>;
+}
+function reads(fn: string, given?: string, seen = new Set<string>()): Reads {
+  const r: Reads = { required: new Set(), optional: new Set() };
+  if (seen.has(fn)) return r;
+  seen.add(fn);
+  const text = body(fn);
+  for (const m of text.matchAll(/args\.(\w+)\((?:"(\w+)"|(\w+))/g)) {
+    const key = m[2] ?? given;
+    if (!key || m[1] === 'fail') continue;
+    (m[1]!.startsWith('optional') ? r.optional : r.required).add(key);
+  }
+  // A handler that hands the call on, with or without a key of its own: path_and_text(call, "sha", ...).
+  for (const m of text.matchAll(/(?:^|[;{])\s*(\w+)\(call(?:, "(\w+)")?[,)]/gm)) {
+    if (m[1] === 'answer') continue;
+    const inner = reads(m[1]!, m[2], seen);
+    for (const k of inner.required) r.required.add(k);
+    for (const k of inner.optional) r.optional.add(k);
+  }
+  return r;
+}
+
+// Every wrapper of the web application, each argument given (so optional keys are sent too).
+const wrappers: [string, (...args: unknown[]) => Promise<unknown>][] = [
+  ...Object.entries(c).filter(([name, f]) => name !== 'api' && typeof f === 'function'),
+  ...Object.entries(api),
+] as [string, (...args: unknown[]) => Promise<unknown>][];
+
+describe('each wrapper sends a command the native side routes, with the keys its handler reads', () => {
+  it('finds the handlers and what they read', () => {
+    expect(routes.get('pty_write')).toBe('pty_write_call');
+    expect(reads('pty_write_call')).toEqual({ required: new Set(['id', 'data']), optional: new Set() });
+    expect(reads('git_show_call')).toEqual({ required: new Set(['path', 'sha']), optional: new Set() });
+    expect(reads('git_log_call')).toEqual({ required: new Set(['path']), optional: new Set(['limit']) });
   });
 
-  it('api has one member per command', () => {
-    expect(Object.keys(api)).toHaveLength(22);
+  it.each(wrappers)('%s', async (_, wrapper) => {
+    await wrapper(...Array.from({ length: wrapper.length }, (__, i) => `value ${i}`));
+    expect(fakeDesk.calls).toHaveLength(1);
+    const { cmd, args } = fakeDesk.calls[0]!;
+    const handler = routes.get(cmd);
+    expect(handler, `a route for ${cmd}`).toBeDefined();
+    const { required, optional } = reads(handler!);
+    const sent = Object.keys(args);
+    expect(sent.filter((k) => !required.has(k) && !optional.has(k))).toEqual([]);
+    expect([...required].filter((k) => !sent.includes(k))).toEqual([]);
+    // Given every argument, a wrapper sends every key, optional ones too.
+    expect([...optional].filter((k) => !sent.includes(k))).toEqual([]);
+  });
+
+  it('leaves out a key whose argument is undefined, as the native side reads it as absent', async () => {
+    await api.gitDiff('/p', 'a.ts', undefined);
+    await c.trayOpen();
+    expect(fakeDesk.calls.map((x) => x.args)).toEqual([{ path: '/p', file: 'a.ts' }, {}]);
   });
 });
 
