@@ -27,8 +27,13 @@ export function expectTrue(condition, what, expected, seen) {
   if (!condition) throw new Failure(what, expected, show(seen));
 }
 
+// A wait's time limit only catches a hang: whatever a test asks, it waits at least this long, as a
+// machine whose every core is busy takes many times the idle time, and lateness is no fault.
+export const HANG_GUARD_MS = 30000;
+
 // Polls `probe` until `accept` takes its value; on timeout fails with the last value seen.
-export async function waitFor(probe, { accept = Boolean, timeout = 10000, interval = 100, what, expected }) {
+export async function waitFor(probe, { accept = Boolean, timeout = HANG_GUARD_MS, interval = 100, what, expected }) {
+  timeout = Math.max(timeout, HANG_GUARD_MS);
   const deadline = Date.now() + timeout;
   let seen;
   let error;

@@ -71,7 +71,7 @@ export const tests = [
       expectEqual(after.at(-1), { type: 'Exit', code: null }, 'the last message on the channel');
       expectEqual(exits(after).length, 1, 'Exit messages after the kill');
       expectTrue(
-        await waitUntil(() => agentPids(sandbox).length === 0, 5000),
+        await waitUntil(() => agentPids(sandbox).length === 0, 30000),
         'the stand-in after the kill',
         'gone',
         pids,

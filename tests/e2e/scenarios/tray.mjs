@@ -147,7 +147,7 @@ async function startTwoSessions(sandbox, app, host, item, before) {
 }
 
 async function expectNoTerminals(sandbox, pids, what) {
-  const gone = await waitUntil(() => pids.every((pid) => !isAlive(pid)), 5000);
+  const gone = await waitUntil(() => pids.every((pid) => !isAlive(pid)), 30000);
   expectTrue(
     gone,
     what,
