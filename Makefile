@@ -2,6 +2,8 @@
 BUILD_DIR ?= build
 # the native tests' build: the libraries again with sanitizers (the CMake preset `sanitize`)
 SANITIZE_DIR := $(BUILD_DIR)/sanitize
+# the framework's and the terminals' tests under ThreadSanitizer (the CMake preset `thread`)
+THREAD_DIR := $(BUILD_DIR)/thread
 UI_DIR := apps/desktop/ui
 JOBS ?= $(shell nproc)
 # WERROR=ON stops the build at the first compiler warning (CI sets it)
@@ -42,12 +44,16 @@ build: ui
 	@cmake --preset default -B $(BUILD_DIR) -DVORN_WERROR=$(WERROR) >/dev/null
 	@cmake --build $(BUILD_DIR) -j $(JOBS)
 
-# The native tests in $(SANITIZE_DIR), on the libraries built again with sanitizers; they start the
+# The native tests in $(SANITIZE_DIR), on the libraries built again with AddressSanitizer and UBSan, and
+# the framework's and the terminals' tests in $(THREAD_DIR) under ThreadSanitizer; they start the
 # program of $(BUILD_DIR).
 test-build: build test-deps
 	@cmake --preset sanitize -B $(SANITIZE_DIR) -DVORN_WERROR=$(WERROR) \
 	  -DVORN_PROGRAM_DIR=$(abspath $(BUILD_DIR))/bin >/dev/null
 	@cmake --build $(SANITIZE_DIR) -j $(JOBS)
+	@cmake --preset thread -B $(THREAD_DIR) -DVORN_WERROR=$(WERROR) \
+	  -DVORN_PROGRAM_DIR=$(abspath $(BUILD_DIR))/bin >/dev/null
+	@cmake --build $(THREAD_DIR) -j $(JOBS)
 
 run: build
 	$(BUILD_DIR)/bin/vorn

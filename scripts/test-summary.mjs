@@ -9,7 +9,7 @@ import { fileURLToPath } from 'node:url';
 
 const layers = {
   scripts: { file: 'scripts.xml', read: readJunit },
-  native: { file: 'native.xml', read: readJunit },
+  native: { file: 'native.xml', read: readNative },
   web: { file: 'web.json', read: readVitest },
   e2e: { file: 'e2e.json', read: readEndToEnd },
 };
@@ -27,14 +27,15 @@ function unescapeXml(text) {
   return text.replace(/&(lt|gt|quot|apos|amp);/g, (_, e) => ({ lt: '<', gt: '>', quot: '"', apos: "'", amp: '&' })[e]);
 }
 
+const TESTCASE = /<testcase\b((?:\s+[\w:.-]+="[^"]*")*)\s*(?:\/>|>([\s\S]*?)<\/testcase>)/g;
+
 // JUnit XML as ctest and node's test runner write it. ctest marks each case with status: "run", "fail",
 // "disabled", or "notrun", which is a skip only when the test asked for it (GTEST_SKIP through
 // SKIP_REGULAR_EXPRESSION, or SKIP_RETURN_CODE) and a failure otherwise (a missing executable, a failed
 // fixture). Node's runner has no status and marks cases with <failure> or <skipped>.
 function readJunit(text) {
   const c = counts();
-  const testcase = /<testcase\b((?:\s+[\w:.-]+="[^"]*")*)\s*(?:\/>|>([\s\S]*?)<\/testcase>)/g;
-  for (const m of text.matchAll(testcase)) {
+  for (const m of text.matchAll(TESTCASE)) {
     const attrs = m[1];
     const body = m[2] ?? '';
     const classname = attribute(attrs, 'classname');
@@ -62,6 +63,44 @@ function readJunit(text) {
   }
   return c;
 }
+
+// ctest's JUnit of the native builds: native.xml (the sanitize build) and, when there, native-thread.xml
+// (the ThreadSanitizer build). A case named <executable>.shard<N> ran a share of a whole test binary; its
+// test cases come from GoogleTest's own report, native-cases/<build>/<executable>-<N>.xml, and a shard
+// that failed with no failed case in that report (a crash, a sanitizer's report at exit, no report at
+// all) is one failure of its own. Other cases are tests run alone, taken as they are.
+function readNative(text, dir) {
+  const c = counts();
+  const builds = [{ name: 'sanitize', text, prefix: '' }];
+  const thread = path.join(dir, 'native-thread.xml');
+  if (fs.existsSync(thread)) builds.push({ name: 'thread', text: fs.readFileSync(thread, 'utf8'), prefix: 'thread: ' });
+  for (const build of builds) {
+    for (const m of build.text.matchAll(TESTCASE)) {
+      const name = attribute(m[1], 'name') ?? '?';
+      const shard = /^(.+)\.shard(\d+)$/.exec(name);
+      let part;
+      if (!shard) part = readJunit(m[0]);
+      else {
+        const cases = path.join(dir, 'native-cases', build.name, `${shard[1]}-${shard[2]}.xml`);
+        part = fs.existsSync(cases) ? readJunit(fs.readFileSync(cases, 'utf8')) : counts();
+        if (readJunit(m[0]).failed > 0 && part.failed === 0) {
+          part.failed++;
+          part.failures.push(
+            `${name} failed outside its tests (${fs.existsSync(cases) ? 'at its end' : 'no report of its cases'}; see its output above)`,
+          );
+        }
+      }
+      c.passed += part.passed;
+      c.failed += part.failed;
+      c.skipped += part.skipped;
+      c.failures.push(...part.failures.map((f) => build.prefix + f));
+      c.skips.push(...part.skips.map((f) => build.prefix + f));
+    }
+  }
+  return c;
+}
+
+const LATE_PROGRESS = /^\[vitest-worker\]: Timeout calling "onTaskUpdate"/;
 
 // Vitest's JSON report. A file that fails outside its tests (it throws on import, a hook fails) shows only
 // as a failed entry of testResults with no failed test in it; errors raised outside any test are not in
@@ -97,6 +136,14 @@ function readVitest(text, dir) {
   const errorsFile = path.join(dir, 'web-errors.json');
   if (fs.existsSync(errorsFile)) {
     for (const e of JSON.parse(fs.readFileSync(errorsFile, 'utf8')).unhandledErrors ?? []) {
+      // A worker busy past Vitest's fixed minute gives up on a progress report to the main process;
+      // on a loaded machine that is lateness, and the report above still holds every test's result.
+      if (LATE_PROGRESS.test(e.message ?? '') && r.numTotalTests === c.passed + c.failed + c.skipped) {
+        c.notes.push(`a late progress report of a worker, not a fault: ${firstLine(e.message)}`);
+        // Vitest exits with 1 for it.
+        c.exitExplained = true;
+        continue;
+      }
       c.failed++;
       c.failures.push(`unhandled error outside any test: ${e.name}: ${firstLine(e.message)}`);
     }
@@ -104,7 +151,8 @@ function readVitest(text, dir) {
   return c;
 }
 
-// tests/e2e/run.mjs --summary: {"passed": N, "failed": N}.
+// tests/e2e/run.mjs --summary: {"passed": N, "failed": N, "notRun": [title...]}. A test that never ran
+// is neither passed nor failed by itself, but the layer is not whole: each counts as a failure, named so.
 function readEndToEnd(text) {
   const r = JSON.parse(text);
   if (typeof r.passed !== 'number' || typeof r.failed !== 'number') throw new Error('not an end-to-end summary');
@@ -112,6 +160,10 @@ function readEndToEnd(text) {
   c.passed = r.passed;
   c.failed = r.failed;
   c.skipped = r.skipped ?? 0;
+  for (const title of r.notRun ?? []) {
+    c.failed++;
+    c.failures.push(`${title} (not run)`);
+  }
   return c;
 }
 
@@ -153,7 +205,7 @@ export function summariseLayer(dir, layer) {
   if (c.passed + c.failed + c.skipped === 0) {
     c.failed = 1;
     c.notes.push(`ran no tests${exited}`);
-  } else if (exit !== undefined && exit !== 0 && c.failed === 0) {
+  } else if (exit !== undefined && exit !== 0 && c.failed === 0 && !c.exitExplained) {
     c.failed = 1;
     c.notes.push(`nothing in it failed, yet its runner exited with ${exit}`);
   }

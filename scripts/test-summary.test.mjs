@@ -17,9 +17,11 @@ function tempDir() {
   return fs.mkdtempSync(path.join(os.tmpdir(), 'vorn-summary-'));
 }
 
-// files: result file name -> fixture name, or { text } for a literal; exits: layer -> exit status.
-function resultsDir(files, exits) {
+// files: result file name -> fixture name, or { text } for a literal; exits: layer -> exit status;
+// folders: fixture folders copied whole.
+function resultsDir(files, exits, folders = []) {
   const dir = tempDir();
+  for (const folder of folders) fs.cpSync(path.join(fixtures, folder), path.join(dir, folder), { recursive: true });
   for (const [name, source] of Object.entries(files)) {
     const text = typeof source === 'string' ? fs.readFileSync(path.join(fixtures, source), 'utf8') : source.text;
     fs.writeFileSync(path.join(dir, name), text);
@@ -55,6 +57,37 @@ const cases = [
       /skipped: Probe\.Unfinished$/,
     ],
     last: '1 passed, 3 failed, 2 skipped',
+  },
+  {
+    what: 'whole binaries in shards: their cases count, and a shard that crashed or failed at its end is a failure',
+    files: { 'native.xml': 'native-shards.xml', 'native-thread.xml': 'native-shards-thread.xml' },
+    folders: ['native-cases'],
+    exits: { native: 1 },
+    layers: ['native'],
+    lines: ['native: 3 passed, 3 failed, 1 skipped'],
+    notes: [
+      /failed: probe_tests\.shard0 failed outside its tests \(no report of its cases/,
+      /failed: Probe › Fails$/,
+      /skipped: Probe › SkipsWithoutDisplay$/,
+      /failed: thread: racy_tests\.shard0 failed outside its tests \(at its end/,
+    ],
+    last: '3 passed, 3 failed, 1 skipped',
+  },
+  {
+    what: "a worker's late progress report is lateness, not a failure; other errors outside tests fail",
+    files: {
+      'web.json': 'web-skips.json',
+      'web-errors.json': {
+        text: JSON.stringify({
+          unhandledErrors: [{ name: 'Error', message: '[vitest-worker]: Timeout calling "onTaskUpdate"' }],
+        }),
+      },
+    },
+    exits: { web: 1 },
+    layers: ['web'],
+    lines: ['web: 1 passed, 0 failed, 2 skipped'],
+    notes: [/a late progress report of a worker, not a fault/],
+    last: '1 passed, 0 failed, 2 skipped',
   },
   {
     what: 'skipped and to-do web cases are shown as skips',
@@ -109,6 +142,15 @@ const cases = [
     last: '3 passed, 3 failed',
   },
   {
+    what: 'end-to-end tests that never ran are named as not run and fail the layer',
+    files: { 'e2e.json': { text: '{"passed":2,"failed":1,"notRun":["terminals › a","tray › b"]}' } },
+    exits: { e2e: 1 },
+    layers: ['e2e'],
+    lines: ['e2e: 2 passed, 3 failed'],
+    notes: [/failed: terminals › a \(not run\)$/, /failed: tray › b \(not run\)$/],
+    last: '2 passed, 3 failed',
+  },
+  {
     what: 'a clean run ends with no skip count',
     files: { 'e2e.json': { text: '{"passed":5,"failed":0}' } },
     exits: { e2e: 0 },
@@ -122,7 +164,7 @@ const cases = [
 describe('test summary over result files', () => {
   for (const c of cases) {
     it(c.what, () => {
-      const dir = resultsDir(c.files, c.exits);
+      const dir = resultsDir(c.files, c.exits, c.folders);
       try {
         const { lines } = summarise(dir, c.layers);
         assert.deepEqual(lines.filter((l) => !l.startsWith(' ')).slice(0, -1), c.lines);
