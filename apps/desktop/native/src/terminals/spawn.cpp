@@ -44,6 +44,8 @@ bool holds_nul(const SpawnRequest& request) {
 
 }  // namespace
 
+std::span<const char* const> removed_variables() { return kRemoved; }
+
 std::vector<std::string> session_environment(char** environ_, const std::string& id) {
   Environment env(environ_);
   for (const char* key : kRemoved) env.unset(key);

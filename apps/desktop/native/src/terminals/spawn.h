@@ -2,6 +2,7 @@
 // Starting a program in a new terminal registered under the page's id.
 #include <cstdint>
 #include <optional>
+#include <span>
 #include <string>
 #include <vector>
 
@@ -23,6 +24,8 @@ struct SpawnRequest {
 // The environment of a terminal program: `environ` without the variables of other agent and editor
 // sessions, with the terminal's own ones set and the search path widened while HOME is known.
 std::vector<std::string> session_environment(char** environ_, const std::string& id);
+// The names session_environment removes.
+std::span<const char* const> removed_variables();
 
 // Replaces any session under the id, starts the program and its reader thread, then registers it.
 // Output (even Exit) may reach the channel before this returns.

@@ -6,6 +6,7 @@
 
 #include "scoped_env.h"
 #include "support/test_app.h"
+#include "terminals/spawn.h"
 
 namespace {
 
@@ -38,25 +39,8 @@ std::map<std::string, std::string> child_environment(const std::string& id) {
   return env;
 }
 
-const char* const kRemoved[] = {
-    "CLAUDECODE",
-    "CLAUDE_CODE_CHILD_SESSION",
-    "CLAUDE_CODE_ENTRYPOINT",
-    "CLAUDE_CODE_SSE_PORT",
-    "CLAUDE_CODE_SESSION_ID",
-    "CLAUDE_CONFIG_DIR",
-    "ANTHROPIC_MODEL",
-    "CODEX_SESSION_ID",
-    "TERM_PROGRAM",
-    "TERM_PROGRAM_VERSION",
-    "VSCODE_GIT_IPC_HANDLE",
-    "VSCODE_GIT_ASKPASS_MAIN",
-    "VSCODE_GIT_ASKPASS_NODE",
-    "VSCODE_INJECTION",
-    "GIT_ASKPASS",
-    "TMUX",
-    "TMUX_PANE",
-    // the ones that would point git in the terminal at another repository or configuration
+// The ones that would point git in the terminal at another repository or configuration.
+const char* const kRepositoryChoice[] = {
     "GIT_DIR",
     "GIT_WORK_TREE",
     "GIT_INDEX_FILE",
@@ -78,7 +62,9 @@ const char* const kOwn[] = {"VORN_AUTOMATION", "VORN_LOG", "DESK_COMPOSITING", "
 
 TEST(PtyEnvironment, CleanedSetAndWidened) {
   desk_test::ScopedEnv vars;
-  for (const char* name : kRemoved) vars.set(name, "leak");
+  ASSERT_FALSE(vorn::removed_variables().empty());
+  for (const char* name : vorn::removed_variables()) vars.set(name, "leak");
+  for (const char* name : kRepositoryChoice) vars.set(name, "leak");
   vars.set("TERM", "dumb");
   vars.set("GIT_AUTHOR_NAME", "Kept Author");
   for (const char* name : kOwn) vars.set(name, "leak");
@@ -110,7 +96,8 @@ TEST(PtyEnvironment, CleanedSetAndWidened) {
     auto env = child_environment("s1-agent");
     vars.set("PATH", inherited);
 
-    for (const char* name : kRemoved) EXPECT_EQ(env.count(name), 0u) << name;
+    for (const char* name : vorn::removed_variables()) EXPECT_EQ(env.count(name), 0u) << name;
+    for (const char* name : kRepositoryChoice) EXPECT_EQ(env.count(name), 0u) << name;
     EXPECT_EQ(env["TERM"], "xterm-256color");
     EXPECT_EQ(env["COLORTERM"], "truecolor");
     EXPECT_EQ(env["FORCE_COLOR"], "3");
