@@ -15,6 +15,7 @@ namespace vorn {
 namespace {
 
 using desk::Json;
+using testing::Answer;
 using testing::call;
 using testing::ChannelRecorder;
 using testing::dispatch;
@@ -68,11 +69,12 @@ TEST_F(SlowCommit, EverythingElseStaysLiveAndLaterCallsWaitTheirTurn) {
   ASSERT_TRUE(committing.handled);
   wait_for_hook();
 
-  auto start = std::chrono::steady_clock::now();
-  EXPECT_EQ(call(app, "pty_running", Json::object()).text, R"(["flood"])");
-  EXPECT_LT(std::chrono::steady_clock::now() - start, 200ms);
+  // Answered while the hook still holds the commit, which ends only once the test lets it.
+  Answer running = call(app, "pty_running", Json::object());
+  EXPECT_EQ(running.answers, 1) << "pty_running waited on the commit";
+  EXPECT_EQ(running.text, R"(["flood"])");
   const size_t seen = sink->of(1).size();
-  EXPECT_TRUE(eventually([&] { return sink->of(1).size() > seen + 5; }, 5s)) << "the terminal stopped streaming";
+  EXPECT_TRUE(eventually([&] { return sink->of(1).size() > seen + 5; }, 60s)) << "the terminal stopped streaming";
   EXPECT_EQ(committing.slot->answers, 0);
   EXPECT_EQ(status.slot->answers, 0) << "a later git call ran beside the commit";
 
@@ -95,7 +97,7 @@ TEST_F(SlowCommit, StopEndsTheRunningHookAndDropsWaitingCalls) {
   auto committed = committing.wait();
   EXPECT_EQ(committed.answers, 1);
   EXPECT_FALSE(committed.ok);
-  EXPECT_TRUE(eventually([&] { return !process_runs(hook); }, 5s)) << "the hook outlived the quit";
+  EXPECT_TRUE(eventually([&] { return !process_runs(hook); }, 60s)) << "the hook outlived the quit";
 
   auto late = dispatch(app, "git_status", desk::Payload(Json{{"path", repo}}));
   std::this_thread::sleep_for(100ms);

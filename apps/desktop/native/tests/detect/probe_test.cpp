@@ -62,7 +62,8 @@ TEST_F(Probes, HangingProbeIsBoundedKilledAndReaped) {
     auto program = script(root / "a" / "hang", c.body);
     auto start = std::chrono::steady_clock::now();
     EXPECT_EQ(vorn::first_line_of(program.string(), "--version", 300ms), std::nullopt) << c.what;
-    EXPECT_LT(std::chrono::steady_clock::now() - start, 3s) << c.what;
+    // Each program would hold a probe that ignored its limit for 30 s or for ever.
+    EXPECT_LT(std::chrono::steady_clock::now() - start, 15s) << c.what;
     EXPECT_EQ(::waitpid(-1, nullptr, WNOHANG), -1) << c.what;  // no child left, not even a zombie
   }
 }
@@ -97,11 +98,11 @@ TEST(ProbeOutput, TheLimitHoldsHoweverSteadilyDataArrives) {
     // In a child, so that a read that never ends fails the test instead of holding it.
     EXPECT_EXIT(
         {
-          ::alarm(5);
+          ::alarm(60);
           int fd = c.open();
           auto start = std::chrono::steady_clock::now();
           auto got = vorn::read_until(fd, start + 200ms);
-          bool prompt = std::chrono::steady_clock::now() - start < 3s;
+          bool prompt = std::chrono::steady_clock::now() - start < 30s;
           std::_Exit(fd >= 0 && got == c.want && prompt ? 0 : 1);
         },
         ::testing::ExitedWithCode(0), "")

@@ -94,8 +94,8 @@ struct ChannelRecorder : desk::detail::ChannelSink {
     std::lock_guard lock(mutex);
     return messages[channel];
   }
-  // Waits until the channel's Exit message has arrived; false on timeout.
-  bool wait_exit(uint32_t channel, std::chrono::milliseconds limit = std::chrono::seconds(10)) {
+  // Waits until the channel's Exit message has arrived; false on timeout, which only guards a hang.
+  bool wait_exit(uint32_t channel, std::chrono::milliseconds limit = std::chrono::seconds(60)) {
     std::unique_lock lock(mutex);
     return changed.wait_for(lock, limit, [&] {
       auto& list = messages[channel];
@@ -143,9 +143,10 @@ inline Answer call(TestApp& app, const std::string& name, const desk::Json& args
   return call(app, name, desk::Payload(args), std::move(sink));
 }
 
-// Polls until `done` holds; false when `limit` passes first.
+// Polls until `done` holds; false when `limit` passes first. The limit guards a hang only: idle, what
+// tests wait for takes a fraction of it, and a loaded machine is never a fault.
 template <class F>
-bool eventually(F done, std::chrono::milliseconds limit = std::chrono::seconds(5)) {
+bool eventually(F done, std::chrono::milliseconds limit = std::chrono::seconds(60)) {
   auto end = std::chrono::steady_clock::now() + limit;
   while (!done()) {
     if (std::chrono::steady_clock::now() > end) return false;

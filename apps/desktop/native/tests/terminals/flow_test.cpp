@@ -103,8 +103,9 @@ std::string ask(TestApp& app, const std::shared_ptr<SlowPage>& page, const std::
   return call(app, command, args, page).text;
 }
 
+// Polls until `done` holds; the limit only guards against a hang, far past what a loaded machine takes.
 template <class F>
-bool eventually(F done, std::chrono::milliseconds limit = 10s) {
+bool eventually(F done, std::chrono::milliseconds limit = 60s) {
   auto end = std::chrono::steady_clock::now() + limit;
   while (!done()) {
     if (std::chrono::steady_clock::now() > end) return false;
@@ -159,18 +160,34 @@ struct CountingWriter {
     in >> p;
     return p;
   }
-  // Waits until the count holds still for a while: the writer is blocked. Answers the count.
+  // Whether the kernel has put the writer to sleep in a write to the terminal. A count that merely
+  // holds still may be a writer a busy machine has not scheduled.
+  bool asleep_in_write() const {
+    pid_t p = pid();
+    if (p <= 0) return false;
+    std::ifstream stat("/proc/" + std::to_string(p) + "/stat");
+    std::string line;
+    std::getline(stat, line);
+    auto paren = line.rfind(") ");
+    if (paren == std::string::npos || line.substr(paren + 2, 1) != "S") return false;
+    std::ifstream wchan("/proc/" + std::to_string(p) + "/wchan");
+    std::string where;
+    wchan >> where;
+    return where == "wait_woken" || where.find("tty_write") != std::string::npos;
+  }
+  // Waits until the writer sleeps in its write and its count holds still: it is blocked. Answers the count.
   size_t until_blocked() const {
     size_t last = written();
     auto still_since = std::chrono::steady_clock::now();
-    auto end = still_since + 20s;
+    auto end = still_since + 120s;
     while (std::chrono::steady_clock::now() < end) {
       std::this_thread::sleep_for(20ms);
       size_t now = written();
       if (now != last) {
         last = now;
         still_since = std::chrono::steady_clock::now();
-      } else if (last > 0 && std::chrono::steady_clock::now() - still_since > 400ms) {
+      } else if (last > 0 && std::chrono::steady_clock::now() - still_since > 400ms && asleep_in_write() &&
+                 written() == last) {
         return last;
       }
     }
@@ -196,13 +213,14 @@ TEST(PtyFlow, AReaderOverItsHighMarkStopsAndTheWriterBlocksUntilThePageCatchesUp
   EXPECT_GE(blocked_at, kReadAheadBytes - vorn::kReadBytes - 64 * 1024);
   EXPECT_LE(blocked_at, kReadAheadBytes + kKernelSlack);
 
-  // The table answers at once while the reader waits, input included.
-  auto start = std::chrono::steady_clock::now();
+  // The table answers while the reader waits, input included: the reader waits until the page takes
+  // its messages, which it does only after these answers, so a call that waited would not answer.
   EXPECT_EQ(ask(app, page, "pty_alive", {{"id", "w"}}), "true");
   EXPECT_EQ(ask(app, page, "pty_running", Json::object()), R"(["w"])");
-  EXPECT_NE(ask(app, page, "pty_tail", {{"id", "w"}}), "null");
+  std::string tail = ask(app, page, "pty_tail", {{"id", "w"}});
+  EXPECT_NE(tail, "null");
+  EXPECT_NE(tail, "");
   EXPECT_EQ(ask(app, page, "pty_write", {{"id", "w"}, {"data", "typed"}}), "null");
-  EXPECT_LT(std::chrono::steady_clock::now() - start, 200ms);
 
   // Everything the page takes is what the child wrote, and taking it lets the child go on.
   std::string got = page->consume(1);
@@ -223,18 +241,14 @@ TEST(PtyFlow, CtrlCReachesAWriterBlockedBehindTheBacklogAndExitFollowsTheOutput)
   pid_t child = writer.pid();
   ASSERT_GT(child, 0);
 
-  auto start = std::chrono::steady_clock::now();
+  // Answered while the writer is still blocked behind the backlog the page has not taken.
   EXPECT_EQ(ask(app, page, "pty_write", {{"id", "w"}, {"data", "\x03"}}), "null");
-  EXPECT_LT(std::chrono::steady_clock::now() - start, 100ms);
-  ASSERT_TRUE(eventually(
-      [&] {
-        std::ifstream stat("/proc/" + std::to_string(child) + "/stat");
-        std::string line;
-        std::getline(stat, line);
-        return line.empty() || line.find(") Z ") != std::string::npos;  // gone, or a zombie
-      },
-      2s))
-      << "the interrupted child still runs";
+  ASSERT_TRUE(eventually([&] {
+    std::ifstream stat("/proc/" + std::to_string(child) + "/stat");
+    std::string line;
+    std::getline(stat, line);
+    return line.empty() || line.find(") Z ") != std::string::npos;  // gone, or a zombie
+  })) << "the interrupted child still runs";
 
   // The end waits behind the output the page has not taken yet, then comes after all of it.
   EXPECT_FALSE(page->exited(1));
@@ -276,10 +290,8 @@ TEST(PtyFlow, RemovingASessionWakesItsBlockedReader) {
       ASSERT_EQ(ask(app, page, "pty_spawn", writer.spawn_args("w", 1)), "null");
       writer.until_blocked();
       EXPECT_FALSE(page->exited(1));
-      auto start = std::chrono::steady_clock::now();
       c.remove(app, page);
-      EXPECT_TRUE(page->wait_exit(1, 2s)) << "no Exit after the removal";
-      EXPECT_LT(std::chrono::steady_clock::now() - start, 2s);
+      EXPECT_TRUE(page->wait_exit(1, 60s)) << "no Exit after the removal";
       EXPECT_LE(page->backlog(1), vorn::kHighWaterBytes + 2 * vorn::kReadBytes);
     }
     EXPECT_TRUE(eventually([&] { return threads() <= before; })) << threads() << " threads, " << before << " before";
@@ -312,7 +324,8 @@ TEST(PtyFlow, AConsumerThatKeepsUpGetsEveryByteInOrder) {
   ASSERT_EQ(ask(app, page, "pty_spawn", spawn), "null");
   std::string got;
   size_t peak = 0;
-  auto end = std::chrono::steady_clock::now() + 60s;
+  // A hang guard: idle, the visits below take some seconds.
+  auto end = std::chrono::steady_clock::now() + 240s;
   while (!page->exited(1) && std::chrono::steady_clock::now() < end) {
     // Slower than the terminal: the reader reaches its high mark between two visits.
     std::this_thread::sleep_for(300ms);

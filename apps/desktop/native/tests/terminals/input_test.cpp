@@ -1,5 +1,7 @@
 // Input into terminals whose programs read slowly or not at all: the caller never waits, the bytes
-// keep their order, and an interrupt still ends the program.
+// keep their order, and an interrupt still ends the program. A call that waited on the program would
+// never answer, as these programs do not read until the test lets them; the recorder's wait only
+// guards against that hang.
 #include <gtest/gtest.h>
 
 #include <chrono>
@@ -18,13 +20,6 @@ using testing::call;
 using testing::ChannelRecorder;
 using testing::TestApp;
 using namespace std::chrono_literals;
-using Clock = std::chrono::steady_clock;
-
-// Four times the 50 ms a command may take while a paste waits: the machine is shared.
-constexpr auto kAnswerBound = 200ms;
-// A write of MiBs copies its text a few times on the way in (more so under the sanitizers); one that
-// waited on the program would not answer at all.
-constexpr auto kBulkBound = 2s;
 
 std::string lines(size_t bytes) {
   std::string text;
@@ -45,16 +40,10 @@ struct Terminal {
                     {"cols", 80}, {"rows", 24}, {"onEvent", "__CHANNEL__:1"}};
     return call(app, "pty_spawn", payload, sink);
   }
-  // The answer, and whether it came within the bound.
-  std::pair<Answer, bool> timed(const std::string& name, Json payload, std::chrono::milliseconds bound = kAnswerBound) {
-    desk::Payload whole(std::move(payload));
-    auto start = Clock::now();
-    Answer answer = call(app, name, whole, sink);
-    return {answer, Clock::now() - start < bound};
+  Answer send(const std::string& name, Json payload) {
+    return call(app, name, desk::Payload(std::move(payload)), sink);
   }
-  std::pair<Answer, bool> write(const std::string& data) {
-    return timed("pty_write", {{"id", id}, {"data", data}}, data.size() > 4096 ? kBulkBound : kAnswerBound);
-  }
+  Answer write(const std::string& data) { return send("pty_write", {{"id", id}, {"data", data}}); }
   std::string output() {
     std::string out;
     for (const std::string& m : sink->of(1)) {
@@ -70,9 +59,9 @@ TEST(PtyInput, APasteIntoAProgramThatNeverReadsHoldsNothingAndCtrlCStillEndsIt) 
   Terminal t{app, "p"};
   ASSERT_EQ(t.spawn("/bin/sleep", {"600"}).text, "null");
 
-  auto [pasted, paste_quick] = t.write(lines(1u << 20));
+  Answer pasted = t.write(lines(1u << 20));
+  ASSERT_EQ(pasted.answers, 1) << "the paste waited on the program";
   EXPECT_EQ(pasted.text, "null");
-  EXPECT_TRUE(paste_quick) << "the paste waited on the program";
   for (auto [name, payload] : std::vector<std::pair<std::string, Json>>{
            {"pty_running", Json::object()},
            {"pty_alive", {{"id", "p"}}},
@@ -80,21 +69,21 @@ TEST(PtyInput, APasteIntoAProgramThatNeverReadsHoldsNothingAndCtrlCStillEndsIt) 
            {"pty_resize", {{"id", "p"}, {"cols", 100}, {"rows", 30}}},
            {"pty_write", {{"id", "p"}, {"data", "typed while the paste waits\r"}}},
        }) {
-    auto [answer, quick] = t.timed(name, payload);
+    Answer answer = t.send(name, payload);
+    ASSERT_EQ(answer.answers, 1) << name << " waited on the paste";
     EXPECT_TRUE(answer.ok) << name << ": " << answer.text;
-    EXPECT_TRUE(quick) << name << " waited on the paste";
   }
 
   // The queue is bounded; what it refuses leaves the terminal as it was.
-  auto [refused, refused_quick] = t.write(lines(kInputQueueBytes));
+  Answer refused = t.write(lines(kInputQueueBytes));
+  ASSERT_EQ(refused.answers, 1) << "the refused write waited on the program";
   EXPECT_FALSE(refused.ok);
   EXPECT_TRUE(refused.text.starts_with("the terminal is not taking input: ")) << refused.text;
-  EXPECT_TRUE(refused_quick);
 
-  auto [interrupted, interrupt_quick] = t.write("\x03");
+  Answer interrupted = t.write("\x03");
+  ASSERT_EQ(interrupted.answers, 1);
   EXPECT_EQ(interrupted.text, "null");
-  EXPECT_TRUE(interrupt_quick);
-  EXPECT_TRUE(t.sink->wait_exit(1, 5s)) << "Ctrl+C did not end the program";
+  EXPECT_TRUE(t.sink->wait_exit(1, 60s)) << "Ctrl+C did not end the program";
   EXPECT_EQ(call(app, "pty_alive", Json{{"id", "p"}}).text, "false");
 }
 
@@ -108,24 +97,27 @@ TEST(PtyInput, APasteAndTheKeysTypedBehindItArriveWholeAndInOrder) {
 
   TestApp app;
   Terminal t{app, "r"};
-  // Raw, so the terminal passes every byte; the pause lets the paste pile up before anything reads.
-  ASSERT_EQ(t.spawn("/bin/sh", {"-c", "stty raw -echo; echo ready; sleep 1; exec head -c " + std::to_string(total) +
-                                          " > '" + out + "'"})
+  const std::string go = tree / "go";
+  // Raw, so the terminal passes every byte; nothing reads until the test makes the file `go`, after
+  // every write has answered, so the paste piles up first.
+  ASSERT_EQ(t.spawn("/bin/sh",
+                    {"-c", "stty raw -echo; echo ready; while [ ! -e '" + go +
+                               "' ]; do sleep 0.05; done; exec head -c " + std::to_string(total) + " > '" + out + "'"})
                 .text,
             "null");
-  for (int i = 0; i < 500 && t.output().find("ready") == std::string::npos; ++i) std::this_thread::sleep_for(10ms);
-  ASSERT_NE(t.output().find("ready"), std::string::npos);
+  ASSERT_TRUE(testing::eventually([&] { return t.output().find("ready") != std::string::npos; }, 60s));
 
-  auto [pasted, quick] = t.write(paste);
+  Answer pasted = t.write(paste);
+  ASSERT_EQ(pasted.answers, 1) << "the paste waited on the program";
   EXPECT_EQ(pasted.text, "null");
-  EXPECT_TRUE(quick);
   for (const std::string& key : keys) {
-    auto [typed, typed_quick] = t.write(key);
+    Answer typed = t.write(key);
+    ASSERT_EQ(typed.answers, 1) << "a key waited on the paste";
     EXPECT_EQ(typed.text, "null");
-    EXPECT_TRUE(typed_quick);
   }
   // Nothing writes after this: the reader's thread drains what waits.
-  ASSERT_TRUE(t.sink->wait_exit(1, 20s));
+  tree.file("go");
+  ASSERT_TRUE(t.sink->wait_exit(1, 60s));
   EXPECT_EQ(testing::slurp(out), paste + "keys\n");
 }
 

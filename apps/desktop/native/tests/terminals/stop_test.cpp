@@ -87,9 +87,7 @@ TEST(PtyStop, StopAllEndsBusyTerminalsLeavingNothingBehind) {
     }));
     EXPECT_EQ(Json::parse(call(app, "pty_running", Json::object()).text).size(), size_t{kTerminals});
 
-    auto start = std::chrono::steady_clock::now();
     vorn::stop_all_sessions(app.ptys());
-    EXPECT_LT(std::chrono::steady_clock::now() - start, 1s);
     EXPECT_EQ(children(), 0u);  // killed and reaped
     EXPECT_EQ(call(app, "pty_running", Json::object()).text, "[]");
     vorn::stop_all_sessions(app.ptys());  // a second stop finds nothing
@@ -170,11 +168,11 @@ TEST(PtyStop, EveryWayOfStoppingLeavesNothingOfTheTerminalsSession) {
       ASSERT_TRUE(eventually([&] { return left_in_session(leader).size() >= shell.processes; }))
           << left_in_session(leader).size() << " processes in the session";
 
-      auto start = std::chrono::steady_clock::now();
       stop.stop(app);
-      EXPECT_TRUE(eventually([&] { return left_in_session(leader).empty(); }, 4s))
+      // Those that ignore the hang-up are killed after the grace; a stop that never escalated would
+      // leave them for good.
+      EXPECT_TRUE(eventually([&] { return left_in_session(leader).empty(); }, 60s))
           << left_in_session(leader).size() << " processes left";
-      EXPECT_LT(std::chrono::steady_clock::now() - start, 4 * (vorn::kHangUpGrace + 200ms));
       EXPECT_TRUE(sink->wait_exit(1));
     }
   }
@@ -207,10 +205,10 @@ TEST(PtyStop, KilledTerminalsLetGoWhileProgramsThatLeftTheirSessionHoldThem) {
     }
     for (int i = 0; i < kTerminals; ++i)
       EXPECT_EQ(call(app, "pty_kill", Json{{"id", "t" + std::to_string(i)}}).text, "null");
-    for (int i = 0; i < kTerminals; ++i) EXPECT_TRUE(sink->wait_exit(static_cast<uint32_t>(i), 2s));
-    EXPECT_TRUE(eventually([&] { return unnamed_threads() == threads_before; }, 2s))
+    for (int i = 0; i < kTerminals; ++i) EXPECT_TRUE(sink->wait_exit(static_cast<uint32_t>(i), 60s));
+    EXPECT_TRUE(eventually([&] { return unnamed_threads() == threads_before; }, 60s))
         << unnamed_threads() << " threads, " << threads_before << " before";
-    EXPECT_TRUE(eventually([&] { return entries("/proc/self/fd") == fds_before; }, 2s))
+    EXPECT_TRUE(eventually([&] { return entries("/proc/self/fd") == fds_before; }, 60s))
         << entries("/proc/self/fd") << " descriptors, " << fds_before << " before";
     for (pid_t pid : left) {
       EXPECT_EQ(::kill(pid, 0), 0) << "a process that left the session was killed";

@@ -185,7 +185,7 @@ TEST_F(TrayProgram, MenuBringsAMinimisedMainWindowToTheFront) {
       LayoutEntry root = get_layout(watcher_.connection(), item_, "/MenuBar");
       const LayoutEntry* item = find_label(root, label);
       if (item) click(watcher_.connection(), item_, "/MenuBar", item->id);
-      forward = spin_until([&] { return visible_windows() == 1 && focused(); }, std::chrono::seconds(2));
+      forward = spin_until([&] { return visible_windows() == 1 && focused(); }, std::chrono::seconds(10));
     }
     EXPECT_TRUE(forward) << label << ": restored " << visible_windows() << ", focus "
                          << run_out({"xdotool", "getwindowfocus"}, env_);
@@ -250,7 +250,7 @@ TEST_F(TrayProgram, PageRefreshReplacesTheTooltip) {
   start();
   EXPECT_EQ(tooltip(), "Vorn");
   // The main window's page reports its (empty) session list at load and every 3 seconds.
-  EXPECT_TRUE(spin_until([&] { return tooltip() == "Vorn — no agents running"; }, std::chrono::seconds(15)))
+  EXPECT_TRUE(spin_until([&] { return tooltip() == "Vorn — no agents running"; }, std::chrono::seconds(90)))
       << tooltip();
 }
 

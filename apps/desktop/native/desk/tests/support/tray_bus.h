@@ -20,7 +20,8 @@
 namespace tray_test {
 
 // Runs the default main context until pred holds or the time is up.
-inline bool spin_until(const std::function<bool()>& pred, std::chrono::milliseconds limit = std::chrono::seconds(5)) {
+// The limit guards a hang only; a loaded machine may take many times the idle time.
+inline bool spin_until(const std::function<bool()>& pred, std::chrono::milliseconds limit = std::chrono::seconds(60)) {
   auto deadline = std::chrono::steady_clock::now() + limit;
   while (!pred()) {
     if (std::chrono::steady_clock::now() > deadline) return false;

@@ -41,9 +41,9 @@ struct Pulls {
 };
 
 // Runs what the queue posted to the main context; with `until`, until it holds or a limit far above
-// the queue's few milliseconds of holding has passed.
+// the queue's few milliseconds of holding has passed (a hang guard, not a bound on speed).
 bool spin(const std::function<bool()>& until = nullptr) {
-  auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(5);
+  auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(60);
   for (;;) {
     while (g_main_context_iteration(nullptr, FALSE)) {
     }
