@@ -175,10 +175,13 @@ TEST(DeskTrayItem, MenuLayoutAndClicksReportTheGivenIds) {
   Recorded rec;
   auto item = make_item(3, rec, sample_menu());
   GDBusConnection* c = host.connection();
-  spin_for(std::chrono::milliseconds(50));
-
-  LayoutEntry root = get_layout(c, item->bus_name(), "/MenuBar");
-  ASSERT_EQ(root.children.size(), 6u);
+  // The menu is there once the item has exported it on the bus.
+  LayoutEntry root;
+  ASSERT_TRUE(spin_until([&] {
+    root = get_layout(c, item->bus_name(), "/MenuBar");
+    return root.children.size() == 6u;
+  })) << root.children.size()
+      << " entries";
   const auto& k = root.children;
   EXPECT_EQ(k[0].label, "2 agents running");
   EXPECT_FALSE(k[0].enabled);
@@ -201,9 +204,11 @@ TEST(DeskTrayItem, MenuLayoutAndClicksReportTheGivenIds) {
   Menu next;
   next.append(MenuItem::item("quit", "Quit"));
   item->set_menu(next);
-  spin_for(std::chrono::milliseconds(50));
-  root = get_layout(c, item->bus_name(), "/MenuBar");
-  ASSERT_EQ(root.children.size(), 1u);
+  ASSERT_TRUE(spin_until([&] {
+    root = get_layout(c, item->bus_name(), "/MenuBar");
+    return root.children.size() == 1u;
+  })) << root.children.size()
+      << " entries";
   EXPECT_EQ(root.children[0].label, "Quit");
   click(c, item->bus_name(), "/MenuBar", root.children[0].id);
   ASSERT_TRUE(spin_until([&] { return rec.menu_ids.size() == 3; }));
