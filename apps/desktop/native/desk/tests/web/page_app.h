@@ -62,8 +62,9 @@ struct PageApp {
     std::fprintf(stderr, "error while building %s: %s\n", page.product.c_str(), app.error().c_str());
     std::_Exit(101);
   }
+  // A hang guard: a page loads in seconds, many times that with every core busy and the sanitizers on.
   g_timeout_add_seconds(
-      90,
+      300,
       [](gpointer code) -> gboolean {
         std::fprintf(stderr, "the page did not finish\n");
         std::_Exit(GPOINTER_TO_INT(code));
