@@ -18,15 +18,16 @@ describe('TerminalView keys', () => {
     ['Ctrl+Shift+K (the palette)', { key: 'K', code: 'KeyK', ctrlKey: true, shiftKey: true }, null],
     ['Ctrl+Shift+N (home)', { key: 'N', code: 'KeyN', ctrlKey: true, shiftKey: true }, null],
     ['Ctrl+Shift+, (settings)', { key: '<', code: 'Comma', ctrlKey: true, shiftKey: true }, null],
-  ])('%s', async (_, key, sent) => {
+  ])('%s', async (name, key, sent) => {
     const [{ TerminalView }, { fakeTerminals }] = await Promise.all([
       import('./TerminalView'),
       import('../test/fakeXterm'),
     ]);
     fakeTerminals.length = 0;
-    render(<TerminalView ptyId="t1" cwd="/work" program="/bin/sh" />);
+    // A terminal of its own per case: the page keeps each terminal's emulator by its id.
+    render(<TerminalView ptyId={`t ${name}`} cwd="/work" program="/bin/sh" />);
     await waitFor(() => expect(fakeDesk.callsOf('pty_spawn')).toHaveLength(1));
-    const term = fakeTerminals[0]!;
+    const term = fakeTerminals.at(-1)!;
     expect(term.press(key)).toBe(sent !== null);
     // A key typed after it is the order's witness: what was sent for the first comes before it.
     term.press({ key: 'z', code: 'KeyZ' });
