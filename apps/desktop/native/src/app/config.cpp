@@ -7,8 +7,8 @@
 
 #include "config/capability.h"
 #include "config/identity.h"
-#include "desk/tray.h"
 #include "config/security.h"
+#include "desk/tray.h"
 
 namespace vorn {
 

@@ -10,8 +10,8 @@
 
 #include "desk/app.h"
 #include "desk/glib_ptr.h"
-#include "web/private_folders.h"
 #include "desk/storage.h"
+#include "web/private_folders.h"
 #include "web/rendering.h"
 
 namespace desk::detail {

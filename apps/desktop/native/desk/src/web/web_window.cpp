@@ -4,8 +4,8 @@
 
 #include "runtime/app_impl.h"
 #include "runtime/main_thread.h"
-#include "web/launch_id.h"
 #include "web/background.h"
+#include "web/launch_id.h"
 #include "web/page_message.h"
 #include "web/page_scripts.h"
 #include "web/web_host.h"
