@@ -107,7 +107,10 @@ desk::Result<desk::Done> replace(const Place& place, std::string_view text, cons
   if (old) {
     // Another owner's file keeps its owner where we may give it back; the mode after, since a
     // change of owner clears the set-id bits.
-    if (old->st_uid != geteuid() || old->st_gid != getegid()) (void)fchown(fd.get(), old->st_uid, old->st_gid);
+    if (old->st_uid != geteuid() || old->st_gid != getegid()) {
+      // Refused when we may not give it away; the file is then ours, which is all a save can do.
+      [[maybe_unused]] int given = fchown(fd.get(), old->st_uid, old->st_gid);
+    }
     if (fchmod(fd.get(), old->st_mode & 07777) != 0) return fail(errno);
   }
   if (!write_all(fd.get(), text)) return fail(errno);
