@@ -52,6 +52,8 @@ export function useSessionFolder(session: Session, project: Project, wanted: boo
       if (!knownFolders.has(latest.current.id)) setFolder({ kind: 'preparing' });
       return worktreeFolder(latest.current, project.path);
     },
+    // Another session, or Retry, asks again though the asking reads neither.
+    // eslint-disable-next-line react-hooks/exhaustive-deps
     [isolated, wanted, session.id, project.path, tries],
     (made) => {
       knownFolders.set(session.id, made);
