@@ -24,7 +24,7 @@ import { agentKinds, stateOf } from '../lib/agents/agents';
 import { api } from '../lib/bridge/commands';
 import { isDesktop } from '../lib/bridge/native';
 import { useCommand } from '../lib/bridge/useCommand';
-import { useSessionFolder } from '../lib/sessions/sessionFolder';
+import { runsInWorktree, useSessionFolder } from '../lib/sessions/sessionFolder';
 import { useOpening } from '../lib/sessions/sessionOpening';
 import { worktreeRemovalNote } from '../lib/sessions/worktreeRemoval';
 import { useMissingFolders } from '../lib/projects/useMissingFolders';
@@ -157,7 +157,8 @@ function SessionView({ session, project, rail, shell }: SessionViewProps) {
     await killTerminal(terminalId(session.id, 'agent')).catch(ignore);
     await killTerminal(terminalId(session.id, 'shell')).catch(ignore);
     // A clean worktree goes with the session, its branch stays; a changed one is kept and named.
-    const note = session.worktree && isDesktop ? await worktreeRemovalNote(project.path, session.branch) : null;
+    const note =
+      runsInWorktree(session, project) && isDesktop ? await worktreeRemovalNote(project.path, session.branch) : null;
     deleteSession(session.id);
     void navigate(projectRoute, note === null ? undefined : { state: { note } });
   };
@@ -321,7 +322,7 @@ function SessionView({ session, project, rail, shell }: SessionViewProps) {
           <span className="fact">
             <FolderGit2 size={11.5} /> {project.name}
           </span>
-          {session.worktree ? (
+          {runsInWorktree(session, project) ? (
             <span className="fact">
               <GitBranch size={11.5} /> isolated worktree
             </span>

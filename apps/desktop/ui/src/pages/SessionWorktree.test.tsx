@@ -19,10 +19,10 @@ function ProjectStub() {
   return <div>project page {state?.note ?? ''}</div>;
 }
 
-async function openPage(sessions: unknown[]) {
+async function openPage(sessions: unknown[], stored = project) {
   const stores = await freshStores({
     'vorn.sessions.v1': JSON.stringify(sessions),
-    'vorn.projects.v1': JSON.stringify([project]),
+    'vorn.projects.v1': JSON.stringify([stored]),
   });
   const { SessionPage } = await import('./SessionPage');
   const router = createMemoryRouter(
@@ -56,7 +56,7 @@ describe('a worktree session', () => {
     expect(spawns()[1]).toMatchObject({ id: 's1-shell', cwd: tree });
 
     await user.click(screen.getByTitle('More'));
-    await user.click(screen.getByRole('button', { name: 'Copy project path' }));
+    await user.click(screen.getByRole('menuitem', { name: 'Copy project path' }));
     expect(writeText).toHaveBeenCalledWith(tree);
   });
 
@@ -103,8 +103,11 @@ describe('a worktree session', () => {
     expect(adds()).toHaveLength(2);
   });
 
-  it('a main-checkout session makes no worktree and runs in the project folder', async () => {
-    await openPage([storedSession('s1', 'queued', 1, { goal: 'go' })]);
+  it.each([
+    ['a main-checkout session', storedSession('s1', 'queued', 1, { goal: 'go' }), project],
+    ['a worktree session stored on a folder that is no repository', isolated, { ...project, is_git: false }],
+  ])('%s makes no worktree and runs in the project folder', async (_, session, stored) => {
+    await openPage([session], stored);
     await waitFor(() => expect(spawns()).toHaveLength(1));
     expect(spawns()[0]!.cwd).toBe('/work/app');
     expect(adds()).toEqual([]);
@@ -120,7 +123,7 @@ describe('a worktree session', () => {
     const { user, router, getSessions } = await openPage([isolated]);
     await waitFor(() => expect(spawns()).toHaveLength(1));
     await user.click(screen.getByTitle('More'));
-    await user.click(screen.getByRole('button', { name: 'Delete session' }));
+    await user.click(screen.getByRole('menuitem', { name: 'Delete session' }));
     await waitFor(() => expect(router.state.location.pathname).toBe('/project/p1'));
     const calls = fakeDesk.calls.map((c) => c.cmd).filter((c) => c === 'pty_kill' || c === 'git_worktree_remove');
     expect(calls).toEqual(['pty_kill', 'pty_kill', 'git_worktree_remove']);

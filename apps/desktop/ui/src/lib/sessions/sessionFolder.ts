@@ -35,9 +35,15 @@ async function worktreeFolder(session: Session, projectPath: string): Promise<st
   throw takenText;
 }
 
+// A session stored with its worktree flag on a folder that is no repository (made before the composer
+// knew) cannot have one: it runs in the folder, and its page says "main checkout".
+export function runsInWorktree(session: Session, project: Project): boolean {
+  return session.worktree && project.is_git;
+}
+
 // `wanted`: whether the session is starting (a held session makes nothing until its Start).
 export function useSessionFolder(session: Session, project: Project, wanted: boolean): SessionFolder {
-  const isolated = session.worktree && isDesktop;
+  const isolated = runsInWorktree(session, project) && isDesktop;
   const [folder, setFolder] = useState<SessionFolder>(() => {
     const known = knownFolders.get(session.id);
     return known === undefined ? { kind: 'preparing' } : { kind: 'ready', folder: known };
