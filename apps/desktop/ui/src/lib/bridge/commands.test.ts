@@ -46,8 +46,9 @@ function reads(fn: string, given?: string, seen = new Set<string>()): Reads {
     if (!key || m[1] === 'fail') continue;
     (m[1]!.startsWith('optional') ? r.optional : r.required).add(key);
   }
-  // A handler that hands the call on, with or without a key of its own: path_and_text(call, "sha", ...).
-  for (const m of text.matchAll(/(?:^|[;{])\s*(\w+)\(call(?:, "(\w+)")?[,)]/gm)) {
+  // A handler that hands the call on, with or without a key of its own: path_and_text(call, "sha", ...),
+  // path_and_branch(app, call, ...).
+  for (const m of text.matchAll(/(?:^|[;{])\s*(\w+)\((?:app, )?call(?:, "(\w+)")?[,)]/gm)) {
     if (m[1] === 'answer') continue;
     const inner = reads(m[1]!, m[2], seen);
     for (const k of inner.required) r.required.add(k);
@@ -71,7 +72,8 @@ describe('each wrapper sends a command the native side routes, with the keys its
   });
 
   it.each(wrappers)('%s', async (_, wrapper) => {
-    await wrapper(...Array.from({ length: wrapper.length }, (__, i) => `value ${i}`));
+    // More values than any wrapper takes: a function's length stops at its first default.
+    await wrapper(...Array.from({ length: 8 }, (__, i) => `value ${i}`));
     expect(fakeDesk.calls).toHaveLength(1);
     const { cmd, args } = fakeDesk.calls[0]!;
     const handler = routes.get(cmd);
