@@ -57,11 +57,16 @@ const char kPage[] = R"HTML(<!doctype html><html><head><title>page</title></head
     check("rejects with the plain string", (await rejection(D.invoke("fail"))) === "boom");
     check("unknown command", (await rejection(D.invoke("nope "))) === "Command nope  not found");
     check("a NUL does not end a command name", (await rejection(D.invoke("echo\u0000junk"))) === "Command echo\u0000junk not found");
-    // Posted as text: the page's own JSON.stringify could not write it.
+    // The bridge's JSON.stringify made to answer the text, since the page's own could not write it;
+    // a message posted past the bridge would be refused for want of its key.
     const deepText = '{"a":' + "[".repeat(100000) + "]".repeat(100000) + "}";
-    const deep = JSON.parse(await window.webkit.messageHandlers.desk.postMessage({ cmd: "echo", args: deepText }));
-    check("deep arguments are refused: " + deep.error,
-          deep.ok === false && deep.error === "invalid args `a` for command `echo`: nested deeper than 256 levels");
+    const stringify = JSON.stringify;
+    const marker = {};
+    JSON.stringify = (value, ...rest) => (value === marker ? deepText : stringify(value, ...rest));
+    const deep = await rejection(D.invoke("echo", marker));
+    JSON.stringify = stringify;
+    check("deep arguments are refused: " + deep,
+          deep === "invalid args `a` for command `echo`: nested deeper than 256 levels");
     const lone = await rejection(D.invoke("echo", { text: "a\uD800b" }));
     check("a lone surrogate is named: " + lone,
           lone === "the arguments of echo are not JSON: a string holds a lone UTF-16 surrogate (\\ud800)");
