@@ -132,18 +132,17 @@ export async function requestClose(display, windowId) {
   }
 }
 
-// Maps a black window over the whole screen, above every other, as another program's full-screen
-// window would; resolves with a function that takes it away again.
-export async function coverScreen(display) {
-  const x = await XConnection.open(display);
+// Maps a black unmanaged window of width x height at the screen's corner, above every other (no
+// window manager needed); resolves with its id and a function that takes it away and closes `x`.
+async function mapBlackWindow(x, width, height) {
   const id = x.idBase | 1;
   const create = Buffer.alloc(40);
   create[0] = 1; // CreateWindow, depth copied from the parent
   create.writeUInt16LE(10, 2);
   create.writeUInt32LE(id, 4);
   create.writeUInt32LE(x.root, 8);
-  create.writeUInt16LE(x.width, 16);
-  create.writeUInt16LE(x.height, 18);
+  create.writeUInt16LE(width, 16);
+  create.writeUInt16LE(height, 18);
   create.writeUInt16LE(1, 22); // InputOutput
   create.writeUInt32LE(0x2 | 0x200, 28); // background pixel, override-redirect
   create.writeUInt32LE(0, 32); // black
@@ -154,7 +153,7 @@ export async function coverScreen(display) {
   map.writeUInt32LE(id, 4);
   x.socket.write(Buffer.concat([create, map]));
   await x.sync();
-  return async () => {
+  const remove = async () => {
     const destroy = Buffer.alloc(8);
     destroy[0] = 4; // DestroyWindow
     destroy.writeUInt16LE(2, 2);
@@ -163,47 +162,30 @@ export async function coverScreen(display) {
     await x.sync();
     x.close();
   };
+  return { id, remove };
+}
+
+// Maps a black window over the whole screen, above every other, as another program's full-screen
+// window would; resolves with a function that takes it away again.
+export async function coverScreen(display) {
+  const x = await XConnection.open(display);
+  return (await mapBlackWindow(x, x.width, x.height)).remove;
 }
 
 // Maps a 1x1 window of another client in the screen's corner and gives it the keyboard focus, as
 // another program's window in front would take it; resolves with a function that takes it away.
 export async function takeFocus(display) {
   const x = await XConnection.open(display);
-  const id = x.idBase | 1;
-  const create = Buffer.alloc(40);
-  create[0] = 1; // CreateWindow, depth copied from the parent
-  create.writeUInt16LE(10, 2);
-  create.writeUInt32LE(id, 4);
-  create.writeUInt32LE(x.root, 8);
-  create.writeUInt16LE(1, 16);
-  create.writeUInt16LE(1, 18);
-  create.writeUInt16LE(1, 22); // InputOutput
-  create.writeUInt32LE(0x2 | 0x200, 28); // background pixel, override-redirect
-  create.writeUInt32LE(0, 32);
-  create.writeUInt32LE(1, 36); // not managed: no window manager needed
-  const map = Buffer.alloc(8);
-  map[0] = 8; // MapWindow
-  map.writeUInt16LE(2, 2);
-  map.writeUInt32LE(id, 4);
+  const { id, remove } = await mapBlackWindow(x, 1, 1);
   const focus = Buffer.alloc(12);
   focus[0] = 42; // SetInputFocus
   focus[1] = 1; // revert to the pointer root
   focus.writeUInt16LE(3, 2);
   focus.writeUInt32LE(id, 4);
   focus.writeUInt32LE(0, 8); // CurrentTime
-  x.socket.write(Buffer.concat([create, map]));
-  await x.sync();
   x.socket.write(focus);
   await x.sync();
-  return async () => {
-    const destroy = Buffer.alloc(8);
-    destroy[0] = 4; // DestroyWindow
-    destroy.writeUInt16LE(2, 2);
-    destroy.writeUInt32LE(id, 4);
-    x.socket.write(destroy);
-    await x.sync();
-    x.close();
-  };
+  return remove;
 }
 
 // Grabs the root window and writes it as an RGB PNG.
