@@ -1,5 +1,6 @@
 // Reading the session page's terminal: the emulator may draw on a canvas, so its buffer is read instead.
 import { waitFor } from './expect.mjs';
+import { sleep } from './processes.mjs';
 
 export const HOST = '[data-testid="terminal-host"]';
 
@@ -22,4 +23,36 @@ export function waitForTerminal(app, pattern, what, timeout = 10000) {
     what,
     expected: `terminal text matching ${pattern}`,
   });
+}
+
+// Leaves the session page for the sessions list for `awayMs`, then comes back to `route`.
+export async function leaveAndReturn(app, route, awayMs) {
+  await app.navigate('/sessions');
+  await app.waitForPath('/sessions');
+  await sleep(awayMs);
+  await app.navigate(route);
+  await app.waitForPath(route);
+}
+
+// Times, in the page, from the next key press to the first parsed output that puts `text` on screen.
+export function watchKeyEcho(app, text) {
+  return app.execute(
+    (host, text) => {
+      const term = document.querySelector(host).terminal;
+      const echo = (window.__echo = { start: null, took: null });
+      const onKey = () => (echo.start ??= performance.now());
+      document.addEventListener('keydown', onKey, { capture: true, once: true });
+      const parsed = term.onWriteParsed(() => {
+        const buffer = term.buffer.active;
+        for (let y = 0; y < buffer.length; y++) {
+          if (!buffer.getLine(y)?.translateToString(true).includes(text)) continue;
+          if (echo.start !== null) echo.took = Math.round(performance.now() - echo.start);
+          parsed.dispose();
+          return;
+        }
+      });
+    },
+    HOST,
+    text,
+  );
 }

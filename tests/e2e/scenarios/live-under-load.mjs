@@ -1,60 +1,14 @@
 // Nothing a user does holds the program: a commit whose hook takes its time and a paste into a
 // program that never reads leave every command answering; stopping terminals leaves nothing of their
 // sessions running, background jobs included.
-import { execFileSync } from 'node:child_process';
-import { chmodSync, existsSync, mkdirSync, readFileSync, writeFileSync } from 'node:fs';
+import { existsSync, mkdirSync, readFileSync, writeFileSync } from 'node:fs';
 import path from 'node:path';
 import { expectEqual, expectTrue, waitFor } from '../lib/expect.mjs';
+import { pendingOutcome, repoWithHeldHook, startCommand } from '../lib/held.mjs';
 import { commandLine, markedPids, waitUntil } from '../lib/processes.mjs';
 
 // A terminal that streams a numbered line every 10 ms, steady enough that the page keeps up.
 const STREAM = 'i=0; while :; do i=$((i+1)); echo "line $i"; sleep 0.01; done';
-
-function git(dir, ...args) {
-  return execFileSync('git', args, { cwd: dir, encoding: 'utf8' });
-}
-
-// A repository with a staged change whose pre-commit hook waits for `release` to appear.
-function repoWithSlowHook(sandbox) {
-  const repo = path.join(sandbox.home, 'work', 'hooked');
-  mkdirSync(repo, { recursive: true });
-  git(repo, 'init', '-q', '-b', 'main');
-  git(repo, 'config', 'user.name', 'Ada Tester');
-  git(repo, 'config', 'user.email', 'ada@example.com');
-  writeFileSync(path.join(repo, 'a.txt'), 'one\n');
-  git(repo, 'add', 'a.txt');
-  git(repo, 'commit', '-q', '-m', 'First commit');
-  writeFileSync(path.join(repo, 'a.txt'), 'two\n');
-  git(repo, 'add', 'a.txt');
-  const started = path.join(sandbox.home, 'hook-started');
-  const release = path.join(sandbox.home, 'hook-release');
-  const hook = path.join(repo, '.git', 'hooks', 'pre-commit');
-  writeFileSync(hook, `#!/bin/sh\ntouch '${started}'\nwhile [ ! -e '${release}' ]; do sleep 0.05; done\n`);
-  chmodSync(hook, 0o755);
-  return { repo, started, release };
-}
-
-// Starts `cmd` in the page without waiting; its outcome lands in window.__e2e.pending[key].
-function startCommand(app, key, cmd, args) {
-  return app.execute(
-    function (k, name, payload) {
-      const e2e = (window.__e2e ??= { logs: {} });
-      e2e.pending ??= {};
-      e2e.pending[k] = null;
-      window.__DESK__.invoke(name, payload).then(
-        (value) => (e2e.pending[k] = { ok: true, value }),
-        (error) => (e2e.pending[k] = { ok: false, rejection: String(error) }),
-      );
-    },
-    key,
-    cmd,
-    args,
-  );
-}
-
-function pendingOutcome(app, key) {
-  return app.execute((k) => JSON.stringify(window.__e2e?.pending?.[k] ?? null), key).then((t) => JSON.parse(t));
-}
 
 // Round trips of `pty_running` from the page, one after another; how many were answered. One that
 // waited on git or on the paste would not answer while they wait.
@@ -91,7 +45,7 @@ export const tests = [
   {
     name: 'a commit whose hook runs on, and a 1 MiB paste into a program that never reads, hold no command back',
     async run(sandbox) {
-      const { repo, started, release } = repoWithSlowHook(sandbox);
+      const { repo, started, release } = repoWithHeldHook(path.join(sandbox.home, 'work', 'hooked'), sandbox.home);
       const app = await sandbox.launch();
       expectEqual(
         await app.spawnTerminal({ id: 'flood', cwd: repo, program: '/bin/sh', args: ['-c', STREAM] }),

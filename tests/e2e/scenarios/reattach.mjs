@@ -6,7 +6,7 @@ import path from 'node:path';
 import { expectEqual, expectTrue, waitFor } from '../lib/expect.mjs';
 import { openScriptedSession } from '../lib/flood.mjs';
 import { sleep } from '../lib/processes.mjs';
-import { HOST, terminalText, waitForTerminal } from '../lib/terminal.mjs';
+import { HOST, leaveAndReturn, terminalText, waitForTerminal, watchKeyEcho } from '../lib/terminal.mjs';
 
 // Draws on the alternate screen by cursor addressing only, and all of it again on SIGWINCH. Between
 // draws it rewrites one cell every 20 ms behind a long run of attributes, so that after a second the
@@ -62,37 +62,6 @@ cat -v < /dev/tty > "$HOME/answers" &
 printf 'wide: \\360\\237\\230\\200\\344\\270\\255|\\r\\n'
 i=0; while :; do printf 'line %d\\r\\n' $i; i=$((i+1)); sleep 0.05; done
 `;
-
-async function leaveAndReturn(app, route, awayMs) {
-  await app.navigate('/sessions');
-  await app.waitForPath('/sessions');
-  await sleep(awayMs);
-  await app.navigate(route);
-  await app.waitForPath(route);
-}
-
-// Times, in the page, from the next key press to the first parsed output that puts `text` on screen.
-function watchKeyEcho(app, text) {
-  return app.execute(
-    (host, text) => {
-      const term = document.querySelector(host).terminal;
-      const echo = (window.__echo = { start: null, took: null });
-      const onKey = () => (echo.start ??= performance.now());
-      document.addEventListener('keydown', onKey, { capture: true, once: true });
-      const parsed = term.onWriteParsed(() => {
-        const buffer = term.buffer.active;
-        for (let y = 0; y < buffer.length; y++) {
-          if (!buffer.getLine(y)?.translateToString(true).includes(text)) continue;
-          if (echo.start !== null) echo.took = Math.round(performance.now() - echo.start);
-          parsed.dispose();
-          return;
-        }
-      });
-    },
-    HOST,
-    text,
-  );
-}
 
 async function pressKey(app, key) {
   await app.click(HOST);
