@@ -16,6 +16,7 @@ import { idleCost } from './lib/idle.mjs';
 import { scaleData } from './lib/scaleData.mjs';
 import { uiAtScale } from './lib/uiScale.mjs';
 import { hiddenTerminals, keptEmulators, showHistory } from './lib/terminals.mjs';
+import { echoAfterReturn, heldCommands } from './lib/waits.mjs';
 import {
   FLOOD_AGENT,
   FLOOD_LINE,
@@ -551,6 +552,10 @@ async function main() {
       await hiddenTerminals(sandbox, { env: launchEnv, log, row, fmt });
       await showHistory(sandbox, { env: launchEnv, log, row, fmt });
       await keptEmulators(sandbox, { env: launchEnv, log, row, fmt });
+    }
+    if (wanted(11)) {
+      await heldCommands(sandbox, { env: launchEnv, log, row, fmt });
+      await echoAfterReturn(sandbox, { env: launchEnv, log, row, fmt });
     }
   } finally {
     await sandbox.stop();

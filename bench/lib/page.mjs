@@ -1,7 +1,9 @@
 // Measurements taken inside the real program's page, through its WebDriver session: the terminal
-// stream into the channel handler and into xterm.js, and the session page's terminal fed from memory.
+// stream into the channel handler and into xterm.js, the session page's terminal fed from memory, and
+// the mean time of a command.
 import { readFileSync } from 'node:fs';
 import path from 'node:path';
+import { sleep } from '../../tests/e2e/lib/processes.mjs';
 
 const UI = path.resolve(path.dirname(new URL(import.meta.url).pathname), '../../apps/desktop/ui');
 
@@ -195,4 +197,33 @@ export function stopFeed(app) {
     window.__benchFeed.on = false;
     return window.__benchFeed.bytes;
   });
+}
+
+// The mean of `count` sequential calls of `cmd` from the page, in milliseconds, after 20 that are not
+// counted: one span over all of them, since the page's clock ticks once a millisecond. Started, then
+// fetched, so that no driver call waits on a slow run.
+export async function meanCall(app, count, cmd = 'pty_running', args = {}) {
+  await app.execute(
+    (n, name, payload) => {
+      window.__benchMean = null;
+      const invoke = () => window.__DESK__.invoke(name, payload);
+      (async () => {
+        for (let i = 0; i < 20; i++) await invoke();
+        const start = performance.now();
+        for (let i = 0; i < n; i++) await invoke();
+        window.__benchMean = { ms: (performance.now() - start) / n };
+      })().catch((error) => (window.__benchMean = { error: String(error) }));
+    },
+    count,
+    cmd,
+    args,
+  );
+  for (;;) {
+    const r = await app.execute(() => window.__benchMean);
+    if (r) {
+      if (r.error) throw new Error(r.error);
+      return r.ms;
+    }
+    await sleep(250);
+  }
 }

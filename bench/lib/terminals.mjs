@@ -4,6 +4,7 @@
 import { mkdirSync } from 'node:fs';
 import path from 'node:path';
 import { sleep } from '../../tests/e2e/lib/processes.mjs';
+import { meanCall } from './page.mjs';
 import { openScriptedSession } from '../../tests/e2e/lib/flood.mjs';
 import { storedSession } from '../../tests/e2e/lib/records.mjs';
 import { HOST, waitForTerminal } from '../../tests/e2e/lib/terminal.mjs';
@@ -29,30 +30,6 @@ function spawnCounted(app, id, script) {
   );
 }
 
-// The mean of `count` sequential pty_running calls from the page, in milliseconds: one span over all
-// of them, since the page's clock ticks once a millisecond. Started, then fetched, so that no driver
-// call waits on a slow run.
-async function meanTrip(app, count) {
-  await app.execute((n) => {
-    window.__benchMean = null;
-    const invoke = () => window.__DESK__.invoke('pty_running', {});
-    (async () => {
-      for (let i = 0; i < 20; i++) await invoke();
-      const start = performance.now();
-      for (let i = 0; i < n; i++) await invoke();
-      window.__benchMean = { ms: (performance.now() - start) / n };
-    })().catch((error) => (window.__benchMean = { error: String(error) }));
-  }, count);
-  for (;;) {
-    const r = await app.execute(() => window.__benchMean);
-    if (r) {
-      if (r.error) throw new Error(r.error);
-      return r.ms;
-    }
-    await sleep(250);
-  }
-}
-
 const killAll = (app, ids) => Promise.all(ids.map((id) => app.invoke('pty_kill', { id })));
 
 export async function hiddenTerminals(sandbox, { env, log, row, fmt }) {
@@ -60,7 +37,7 @@ export async function hiddenTerminals(sandbox, { env, log, row, fmt }) {
   try {
     await app.passOnboarding();
     log('terminals: pty_running idle');
-    const idle = await meanTrip(app, 500);
+    const idle = await meanCall(app, 500);
 
     const floods = Array.from({ length: 32 }, (_, i) => `bench-hidden-${i}`);
     for (const id of floods) {
@@ -69,11 +46,11 @@ export async function hiddenTerminals(sandbox, { env, log, row, fmt }) {
     }
     await sleep(2000);
     log('terminals: pty_running beside 32 floods read at full speed');
-    const watched = await meanTrip(app, 50);
+    const watched = await meanCall(app, 50);
     for (const id of floods) await app.invoke('pty_watch', { id, watched: false });
     await sleep(2000);
     log('terminals: pty_running beside 32 floods nobody watches');
-    const unwatched = await meanTrip(app, 500);
+    const unwatched = await meanCall(app, 500);
     await killAll(app, floods);
     row(
       '10 terminals',
