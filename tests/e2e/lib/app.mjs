@@ -3,7 +3,7 @@
 import { writeFileSync, mkdirSync } from 'node:fs';
 import path from 'node:path';
 import { execFileSync } from 'node:child_process';
-import { Failure, waitFor } from './expect.mjs';
+import { Failure, HANG_GUARD_MS, waitFor } from './expect.mjs';
 import { markedProcessesNamed, isAlive, waitUntil } from './processes.mjs';
 import { grabScreen, requestClose } from './x11.mjs';
 
@@ -302,7 +302,7 @@ export class App {
   async quit() {
     const pid = this.pid();
     await this.settle('app_quit').catch(() => null); // the answer may be lost with the page
-    const gone = await waitUntil(() => pid === null || !isAlive(pid), 15000);
+    const gone = await waitUntil(() => pid === null || !isAlive(pid), HANG_GUARD_MS);
     if (!gone) throw new Failure('app_quit ends the process', 'the process gone', `process ${pid} still running`);
     const code = await this.sandbox.waitForExit(this.index);
     await this.close();

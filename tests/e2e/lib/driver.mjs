@@ -1,6 +1,7 @@
 // WebKitWebDriver on a free port and a webdriverio session on it.
 import net from 'node:net';
 import { remote } from 'webdriverio';
+import { HANG_GUARD_MS } from './expect.mjs';
 import { waitUntil } from './processes.mjs';
 
 function freePort() {
@@ -26,7 +27,7 @@ async function answers(port) {
 export async function startDriver(processes, env) {
   const port = await freePort();
   const record = processes.start('WebKitWebDriver', [`--port=${port}`, '--host=127.0.0.1'], { env });
-  const up = await waitUntil(async () => (await answers(port)) || record.child.exitCode !== null, 15000, 100);
+  const up = await waitUntil(async () => (await answers(port)) || record.child.exitCode !== null, HANG_GUARD_MS, 100);
   if (!up || record.child.exitCode !== null) {
     throw new Error(`WebKitWebDriver did not answer on port ${port}: ${record.stderr}${record.stdout}`);
   }

@@ -138,6 +138,26 @@ export class ProcessSet {
   }
 }
 
+// Resolves true once the text `stream` gave so far passes `test`, false when the process ends first or
+// `timeoutMs` (a hang guard) passes; it wakes on each piece of output, not on a clock.
+export function outputPasses(record, stream, test, timeoutMs) {
+  return new Promise((resolve) => {
+    let text = '';
+    const done = (ok) => {
+      clearTimeout(timer);
+      stream.off('data', onData);
+      resolve(ok);
+    };
+    const onData = (chunk) => {
+      text += chunk;
+      if (test(text)) done(true);
+    };
+    const timer = setTimeout(() => done(false), timeoutMs);
+    stream.on('data', onData);
+    record.exited.then(() => done(test(text)));
+  });
+}
+
 export async function waitUntil(predicate, timeoutMs, intervalMs = 50) {
   const deadline = Date.now() + timeoutMs;
   for (;;) {

@@ -4,7 +4,8 @@ import { mkdtempSync, mkdirSync, writeFileSync, chmodSync, rmSync, readFileSync,
 import { tmpdir } from 'node:os';
 import path from 'node:path';
 import { randomUUID } from 'node:crypto';
-import { ProcessSet, waitUntil, sleep } from './processes.mjs';
+import { ProcessSet, outputPasses, waitUntil, sleep } from './processes.mjs';
+import { HANG_GUARD_MS } from './expect.mjs';
 import { MARKER } from './processes.mjs';
 import { AGENT_NAMES, standInScript } from './agents.mjs';
 import { startDriver, openSession } from './driver.mjs';
@@ -88,7 +89,8 @@ export class Sandbox {
     );
     let text = '';
     x.child.stdio[3].on('data', (chunk) => (text += chunk));
-    const ready = await waitUntil(() => /\d+\n/.test(text), 10000);
+    // The server writes its display number once it takes clients.
+    const ready = await outputPasses(x, x.child.stdio[3], (t) => /\d+\n/.test(t), HANG_GUARD_MS);
     if (!ready) throw new Error(`Xvfb did not start: ${x.stderr}`);
     this.display = `:${text.trim()}`;
   }
@@ -97,7 +99,7 @@ export class Sandbox {
     const bus = this.processes.start('dbus-daemon', ['--session', '--nofork', '--nopidfile', '--print-address=1'], {
       env: this.env(),
     });
-    const ready = await waitUntil(() => bus.stdout.includes('\n'), 10000);
+    const ready = await outputPasses(bus, bus.child.stdout, (t) => t.includes('\n'), HANG_GUARD_MS);
     if (!ready) throw new Error(`dbus-daemon did not start: ${bus.stderr}`);
     this.busAddress = bus.stdout.trim();
     this.bus = bus;
@@ -120,7 +122,7 @@ export class Sandbox {
     return readFileSync(this.exitLog, 'utf8').split('\n').filter(Boolean).map(Number);
   }
 
-  async waitForExit(index, timeoutMs = 10000) {
+  async waitForExit(index, timeoutMs = HANG_GUARD_MS) {
     await waitUntil(() => this.exitCodes().length > index, timeoutMs);
     return this.exitCodes()[index];
   }
