@@ -15,8 +15,7 @@ import {
   probes,
   sampleMemory,
 } from '../lib/flood.mjs';
-import { terminalText, waitForTerminal } from '../lib/terminal.mjs';
-import { sleep } from '../lib/processes.mjs';
+import { HOST, terminalText, waitForTerminal } from '../lib/terminal.mjs';
 import { programPss } from '../lib/usage.mjs';
 
 const MIB = 1024 * 1024;
@@ -27,6 +26,10 @@ const FLOOD_SECONDS = 12;
 // the garbage between collections); with JavaScriptCore collecting as on a machine of this one's
 // 24 GiB it went up by 220 to 370 MiB, and a queue that fills passed a GiB within these seconds.
 const FLOOD_PEAK_MIB = 192;
+
+// A terminal nobody watches is read at 32 KiB a second, about 4,000 of seq's lines here; at full
+// speed it is read hundreds of times faster.
+const UNWATCHED_LINES_PER_SECOND = 16000;
 
 const SEQ_BYTES = 64 * MIB;
 const SEQ = `seq 1 20000000 | head -c ${SEQ_BYTES}`;
@@ -132,12 +135,16 @@ export const tests = [
       await waitForTerminal(app, /\n\d{4,}/, 'the session page shows the stream', 15000);
       await app.navigate('/');
       await app.waitForPath('/');
-      await sleep(1500); // the view is gone and its last deliveries are done
+      // The view tells the native side as it goes; calls are taken in order, so once the view is gone
+      // the next call's answer comes after the terminal is paced.
+      await waitFor(() => app.exists(HOST), { accept: (shown) => !shown, what: 'the terminal view', expected: 'gone' });
       const pid = app.pid();
       const numberAt = async () => lastNumber(Buffer.from(await app.invoke('pty_tail', { id }), 'base64').toString());
       const first = await numberAt();
+      const firstAt = Date.now();
       const samples = await sampleMemory(pid, 6);
       const second = await numberAt();
+      const seconds = (Date.now() - firstAt) / 1000;
       expectEqual(await app.invoke('pty_running'), [id], 'pty_running with the page closed');
       expectTrue(
         second > first,
@@ -145,13 +152,14 @@ export const tests = [
         'more lines',
         `from ${first} to ${second}`,
       );
-      // Nobody watches it, so it is read at a bounded pace: a few hundred KiB in these seconds, where
-      // read at full speed it writes millions of lines. A busier machine only reads it slower.
+      // Nobody watches it, so it is read at a bounded pace (32 KiB, about 4,000 of these lines, a
+      // second), where read at full speed it writes millions of lines in these seconds. The pace is
+      // over the time the samples took: a busier machine takes longer and only reads it slower.
       expectTrue(
-        second - first < 100000,
+        (second - first) / seconds < UNWATCHED_LINES_PER_SECOND,
         'a terminal nobody watches is read slowly',
-        'under 100,000 lines in 6 s',
-        `from ${first} to ${second}`,
+        `under ${UNWATCHED_LINES_PER_SECOND} lines a second`,
+        `from ${first} to ${second} in ${seconds.toFixed(1)} s`,
       );
       // One collection of the web process moves six seconds of samples by about 20 MiB; a channel
       // that kept what nobody reads grows by hundreds.
@@ -171,13 +179,11 @@ export const tests = [
         `a number above ${second}`,
         lastNumber(replayed),
       );
-      await sleep(500);
-      expectTrue(
-        lastNumber(await terminalText(app)) > lastNumber(replayed),
-        'the reopened view streams on after the tail',
-        `a number above ${lastNumber(replayed)}`,
-        lastNumber(await terminalText(app)),
-      );
+      await waitFor(async () => lastNumber(await terminalText(app)), {
+        accept: (n) => n > lastNumber(replayed),
+        what: 'the reopened view streams on after the tail',
+        expected: `a number above ${lastNumber(replayed)}`,
+      });
       await app.invoke('pty_kill', { id });
     },
   },
