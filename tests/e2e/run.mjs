@@ -14,9 +14,10 @@ const root = path.resolve(here, '../..');
 const buildDir = path.resolve(root, process.env.BUILD_DIR ?? 'build');
 const binary = path.join(buildDir, 'bin', 'vorn');
 const outputRoot = path.join(buildDir, 'e2e');
-// A test's own bound guards a hang only: a loaded machine may take several times the idle time, and
-// the suite as a whole has no deadline.
-const TEST_TIMEOUT_MS = 120000;
+// A test's bound guards a hang only: a loaded machine may take several times the idle time (with every
+// core busy beside other builds, tests of one to two minutes here took over three), so a test's own
+// `timeout` can raise it but never lower it; the suite as a whole has no deadline.
+const TEST_TIMEOUT_MS = 300000;
 
 function parseArgs(argv) {
   const options = {
@@ -78,7 +79,7 @@ async function runTest(test) {
     sandbox = new Sandbox({ binary, outputDir, name: test.title });
     test.sandbox = sandbox;
     await sandbox.start();
-    await withTimeout(Promise.resolve(test.run(sandbox)), test.timeout ?? TEST_TIMEOUT_MS, test.title);
+    await withTimeout(Promise.resolve(test.run(sandbox)), Math.max(test.timeout ?? 0, TEST_TIMEOUT_MS), test.title);
   } catch (error) {
     failed = error;
   }
