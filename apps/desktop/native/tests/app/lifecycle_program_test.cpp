@@ -1,10 +1,14 @@
 // The whole program under a private X server: its window, hiding on close, the keys of the default
 // application menu, later launches, exit statuses and a silent standard output.
+#include <desk/unique_fd.h>
 #include <gtest/gtest.h>
+#include <poll.h>
 #include <spawn.h>
+#include <sys/syscall.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <cerrno>
 #include <chrono>
 #include <csignal>
 #include <cstdio>
@@ -12,15 +16,21 @@
 #include <fstream>
 #include <optional>
 #include <sstream>
-#include <thread>
 
 #include "support/startup_listener.h"
+#include "support/x_windows.h"
 #include "xvfb.h"
 
 namespace fs = std::filesystem;
 using namespace std::chrono_literals;
 
 namespace {
+
+// Only a hang reaches this: a start under the sanitizers on a busy machine takes seconds.
+constexpr auto kHang = 120s;
+// A key pressed while the window is still being set up may go unheard; it is pressed again this
+// often until the hang guard.
+constexpr auto kPressAgain = 5s;
 
 std::string read_file(const fs::path& p) {
   std::ifstream in(p);
@@ -84,18 +94,21 @@ class Program {
   }
   void start_main() { pid_ = start("main"); }
 
-  // The exit status, or -1 when the process is still running after `limit`.
-  static int wait_exit(pid_t pid, std::chrono::milliseconds limit) {
-    auto until = std::chrono::steady_clock::now() + limit;
-    while (std::chrono::steady_clock::now() < until) {
-      int status = 0;
-      if (::waitpid(pid, &status, WNOHANG) == pid)
-        return WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
-      std::this_thread::sleep_for(20ms);
+  // The exit status, or -1 when the process is still running after `limit`. The process descriptor
+  // turns readable when the child ends.
+  static int wait_exit(pid_t pid, std::chrono::milliseconds limit = kHang) {
+    desk::UniqueFd ended(static_cast<int>(::syscall(SYS_pidfd_open, pid, 0)));
+    if (!ended) return -1;
+    pollfd p{ended.get(), POLLIN, 0};
+    int ready;
+    while ((ready = ::poll(&p, 1, static_cast<int>(limit.count()))) < 0 && errno == EINTR) {
     }
-    return -1;
+    if (ready != 1) return -1;
+    int status = 0;
+    if (::waitpid(pid, &status, 0) != pid) return -1;
+    return WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
   }
-  int wait_main(std::chrono::milliseconds limit) {
+  int wait_main(std::chrono::milliseconds limit = kHang) {
     int code = wait_exit(pid_, limit);
     if (code >= 0) pid_ = -1;
     return code;
@@ -128,34 +141,44 @@ class ProgramTest : public testing::Test {
 
   std::string x(const std::string& command) { return output_of("DISPLAY=" + xvfb_.display() + " " + command); }
 
-  // The id of the visible main window, once it is mapped.
-  std::string wait_for_window() {
-    for (int i = 0; i < 600; ++i) {
-      std::string ids = x("xdotool search --onlyvisible --name '^Vorn$'");
-      if (!ids.empty()) return ids.substr(0, ids.find('\n'));
-      std::this_thread::sleep_for(50ms);
-    }
-    return "";
+  // The visible main window once it is mapped, watched from then on; 0 on a hang.
+  Window wait_for_window() {
+    Window id = windows_.wait_for_named("Vorn", kHang);
+    if (id) windows_.watch(id);
+    return id;
   }
-  bool mapped(const std::string& id) { return x("xwininfo -id " + id).find("IsViewable") != std::string::npos; }
-  // Real key events (XTEST) go to the focused window; without a window manager focus is set by hand.
-  void key(const std::string& id, const std::string& keys) {
-    for (int i = 0; i < 40; ++i) {
-      x("xdotool windowfocus " + id);
-      if (x("xdotool getwindowfocus").rfind(id, 0) == 0) break;
-      std::this_thread::sleep_for(50ms);
+  bool mapped(Window id) { return windows_.viewable(id); }
+  bool wait_mapped(Window id, bool shown, std::chrono::milliseconds limit = kHang) {
+    return windows_.wait_until([&] { return mapped(id) == shown; }, limit);
+  }
+  // Real key events (XTEST) go to the focused window.
+  void key(Window id, const std::string& keys) {
+    if (windows_.focus(id, kHang)) x("xdotool key " + keys);
+  }
+  // Ctrl+W until the window is hidden.
+  bool close_with_key(Window id) {
+    for (auto start = std::chrono::steady_clock::now(); std::chrono::steady_clock::now() - start < kHang;) {
+      if (!mapped(id)) return true;
+      key(id, "ctrl+w");
+      if (wait_mapped(id, false, kPressAgain)) return true;
     }
-    x("xdotool key " + keys);
+    return false;
+  }
+  static std::string hex(Window id) {
+    std::ostringstream text;
+    text << "0x" << std::hex << id;
+    return text.str();
   }
 
   desk_test::Xvfb xvfb_;
+  vorn_test::XWindows windows_{xvfb_.display()};
   fs::path home_;
 };
 
 TEST_F(ProgramTest, WithoutDisplayStartUpFailsWith101) {
   Program vorn(home_, "", std::nullopt);
   vorn.start_main();
-  EXPECT_EQ(vorn.wait_main(30s), 101);
+  EXPECT_EQ(vorn.wait_main(), 101);
   EXPECT_EQ(vorn.err().rfind("error while building vorn: ", 0), 0u) << vorn.err();
   EXPECT_EQ(vorn.out(), "");
 }
@@ -163,57 +186,50 @@ TEST_F(ProgramTest, WithoutDisplayStartUpFailsWith101) {
 TEST_F(ProgramTest, WindowHidesOnCloseAndLaterLaunchesHandOver) {
   Program vorn(home_, xvfb_.display(), std::nullopt);
   vorn.start_main();
-  std::string id = wait_for_window();
-  ASSERT_FALSE(id.empty()) << vorn.err();
-  std::string info = x("xwininfo -id " + id);
+  Window id = wait_for_window();
+  ASSERT_NE(id, 0u) << vorn.err();
+  std::string info = x("xwininfo -id " + hex(id));
   EXPECT_NE(info.find("Width: 1360"), std::string::npos) << info;
   EXPECT_NE(info.find("Height: 860"), std::string::npos) << info;
-  std::string hints = x("xprop -id " + id + " WM_NORMAL_HINTS");
+  std::string hints = x("xprop -id " + hex(id) + " WM_NORMAL_HINTS");
   EXPECT_NE(hints.find("minimum size: 900 by 600"), std::string::npos) << hints;
 
   // A later launch while the window is visible: it ends with 0, the window stays.
-  EXPECT_EQ(Program::wait_exit(vorn.start("second"), 20s), 0) << vorn.err("second");
+  EXPECT_EQ(Program::wait_exit(vorn.start("second")), 0) << vorn.err("second");
   EXPECT_TRUE(mapped(id));
   // One without a display hands over all the same: it ends before it would need one.
   Program headless(home_, "", std::nullopt);
-  EXPECT_EQ(Program::wait_exit(headless.start("headless"), 20s), 0) << headless.err("headless");
+  EXPECT_EQ(Program::wait_exit(headless.start("headless")), 0) << headless.err("headless");
   EXPECT_TRUE(mapped(id));
 
-  // Ctrl+W closes, which only hides; the process keeps running.
-  for (int attempt = 0; attempt < 4 && mapped(id); ++attempt) {
-    key(id, "ctrl+w");
-    for (int i = 0; i < 50 && mapped(id); ++i) std::this_thread::sleep_for(50ms);
-  }
-  EXPECT_FALSE(mapped(id));
+  // Ctrl+W closes, which only hides; the process keeps running (the later launch below reaches it).
+  EXPECT_TRUE(close_with_key(id));
   EXPECT_EQ(Program::wait_exit(vorn.pid(), 300ms), -1);
 
   // A later launch while hidden: still 0, and the window returns, as it does with a tray icon showing.
-  EXPECT_EQ(Program::wait_exit(vorn.start("third"), 20s), 0) << vorn.err("third");
-  for (int i = 0; i < 100 && !mapped(id); ++i) std::this_thread::sleep_for(50ms);
-  EXPECT_TRUE(mapped(id));
+  EXPECT_EQ(Program::wait_exit(vorn.start("third")), 0) << vorn.err("third");
+  EXPECT_TRUE(wait_mapped(id, true));
 
   ::kill(vorn.pid(), SIGTERM);
-  EXPECT_EQ(vorn.wait_main(20s), 0);
+  EXPECT_EQ(vorn.wait_main(), 0);
   EXPECT_FALSE(fs::exists(vorn.socket()));
 }
 
 TEST_F(ProgramTest, LaterLaunchBringsAMinimisedWindowToTheFront) {
   Program vorn(home_, xvfb_.display(), std::nullopt);
   vorn.start_main();
-  std::string id = wait_for_window();
-  ASSERT_FALSE(id.empty()) << vorn.err();
+  Window id = wait_for_window();
+  ASSERT_NE(id, 0u) << vorn.err();
   // Without a window manager, a window that another client unmaps counts as minimised (iconified in
   // X's sense) until it is mapped again.
-  x("xdotool windowunmap " + id);
-  for (int i = 0; i < 100 && mapped(id); ++i) std::this_thread::sleep_for(50ms);
-  ASSERT_FALSE(mapped(id));
+  windows_.unmap(id);
+  ASSERT_TRUE(wait_mapped(id, false));
 
   // No tray host on this display: the later launch is the way back, and the window comes forward.
-  EXPECT_EQ(Program::wait_exit(vorn.start("second"), 20s), 0) << vorn.err("second");
-  auto focused = [&] { return x("xdotool getwindowfocus").rfind(id, 0) == 0; };
-  for (int i = 0; i < 100 && !(mapped(id) && focused()); ++i) std::this_thread::sleep_for(50ms);
+  EXPECT_EQ(Program::wait_exit(vorn.start("second")), 0) << vorn.err("second");
+  windows_.wait_until([&] { return mapped(id) && windows_.focused(id); }, kHang);
   EXPECT_TRUE(mapped(id));
-  EXPECT_TRUE(focused()) << x("xdotool getwindowfocus");
+  EXPECT_TRUE(windows_.focused(id)) << x("xdotool getwindowfocus");
 }
 
 // These tests give the program no session bus, which it says in its log, at the default filter; nothing
@@ -231,14 +247,13 @@ TEST_F(ProgramTest, CtrlQQuitsWithZeroAndLogsOnlyWhatTheFilterLets) {
     fs::remove_all(home_ / ".local");
     Program vorn(home_, xvfb_.display(), std::string(c.log));
     vorn.start_main();
-    std::string id = wait_for_window();
-    ASSERT_FALSE(id.empty()) << vorn.err();
+    Window id = wait_for_window();
+    ASSERT_NE(id, 0u) << vorn.err();
     EXPECT_TRUE(fs::exists(vorn.socket()));
-    // A key sent while the page is still loading may land before the window takes it: press again.
     int code = -1;
-    for (int attempt = 0; attempt < 4 && code < 0; ++attempt) {
+    for (auto start = std::chrono::steady_clock::now(); code < 0 && std::chrono::steady_clock::now() - start < kHang;) {
       key(id, "ctrl+q");
-      code = vorn.wait_main(5s);
+      code = vorn.wait_main(kPressAgain);
     }
     EXPECT_EQ(code, 0);
     EXPECT_FALSE(fs::exists(vorn.socket()));
@@ -269,7 +284,7 @@ TEST(ProgramOptions, VersionAndHelpAnswerWithoutStartingOrReachingAnInstance) {
     SCOPED_TRACE(c.args[0]);
     // No display: a start would fail with 101, a hand-over would need a socket.
     Program vorn(home, "", std::nullopt);
-    EXPECT_EQ(Program::wait_exit(vorn.start("options", c.args), 30s), 0);
+    EXPECT_EQ(Program::wait_exit(vorn.start("options", c.args)), 0);
     EXPECT_EQ(vorn.out("options").rfind(c.out_starts, 0), 0u) << vorn.out("options");
     EXPECT_EQ(vorn.err("options"), "");
     EXPECT_TRUE(fs::is_empty(home / "run")) << "an option reached for the single instance";
@@ -284,21 +299,16 @@ TEST_F(ProgramTest, LaterLaunchEndsItsStartupSequenceAndShowsTheHiddenWindow) {
   ASSERT_TRUE(listener.listening());
   Program vorn(home_, xvfb_.display(), std::nullopt);
   vorn.start_main();
-  std::string id = wait_for_window();
-  ASSERT_FALSE(id.empty()) << vorn.err();
-  for (int attempt = 0; attempt < 4 && mapped(id); ++attempt) {
-    key(id, "ctrl+w");
-    for (int i = 0; i < 50 && mapped(id); ++i) std::this_thread::sleep_for(50ms);
-  }
-  ASSERT_FALSE(mapped(id));
+  Window id = wait_for_window();
+  ASSERT_NE(id, 0u) << vorn.err();
+  ASSERT_TRUE(close_with_key(id));
 
   const std::string startup_id = "vorn-test-launcher-" + std::to_string(::getpid()) + "_TIME0";
-  EXPECT_EQ(Program::wait_exit(vorn.start("second", {}, {"DESKTOP_STARTUP_ID=" + startup_id}), 20s), 0)
+  EXPECT_EQ(Program::wait_exit(vorn.start("second", {}, {"DESKTOP_STARTUP_ID=" + startup_id})), 0)
       << vorn.err("second");
   // GDK quotes the value.
   EXPECT_TRUE(listener.wait_for("remove: ID=\"" + startup_id + "\"")) << "the startup sequence never ended";
-  for (int i = 0; i < 200 && !mapped(id); ++i) std::this_thread::sleep_for(50ms);
-  EXPECT_TRUE(mapped(id));
+  EXPECT_TRUE(wait_mapped(id, true));
   for (const auto& m : listener.messages())
     if (m.find(startup_id) != std::string::npos) {
       EXPECT_EQ(m.rfind("remove:", 0), 0u) << m;
@@ -310,11 +320,11 @@ TEST_F(ProgramTest, LaterLaunchEndsItsStartupSequenceAndShowsTheHiddenWindow) {
 TEST_F(ProgramTest, WithoutASessionBusItRunsAndLeavesNoBusBehind) {
   Program vorn(home_, xvfb_.display(), std::nullopt);
   vorn.start_main();
-  std::string id = wait_for_window();
-  ASSERT_FALSE(id.empty()) << vorn.err();
+  Window id = wait_for_window();
+  ASSERT_NE(id, 0u) << vorn.err();
   EXPECT_NE(vorn.out().find("no session bus"), std::string::npos) << vorn.out();
   ::kill(vorn.pid(), SIGTERM);
-  EXPECT_EQ(vorn.wait_main(30s), 0);
+  EXPECT_EQ(vorn.wait_main(), 0);
   // Any process whose environment names this test's home came from the program.
   std::string marker = "HOME=" + home_.string();
   std::vector<std::string> left;
