@@ -26,7 +26,10 @@ class XWindows {
     XSync(x_.get(), False);
   }
   ~XWindows() {
-    if (x_) XSetErrorHandler(previous_handler_);
+    if (!x_) return;
+    // Closing reads the errors of requests still in flight: they are ours to drop as well.
+    x_.reset();
+    XSetErrorHandler(previous_handler_);
   }
   XWindows(const XWindows&) = delete;
   XWindows& operator=(const XWindows&) = delete;
