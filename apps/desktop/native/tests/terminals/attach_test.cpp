@@ -1,6 +1,7 @@
 // A view taking over a running terminal: the tail it is given and the stream after it, against real
 // programs in real pseudo-terminals.
 #include <gtest/gtest.h>
+#include <sys/ioctl.h>
 
 #include <sstream>
 #include <thread>
@@ -151,8 +152,20 @@ TEST(PtyAttach, AnUnknownOrKilledIdAnswersNull) {
   EXPECT_FALSE(page.attach("k", 2));
 }
 
+// The terminal's size as its program would read it, or 0 x 0 for an unknown id.
+std::pair<int, int> rows_cols(TestApp& app, const std::string& id) {
+  vorn::Ptys& ptys = app.ptys();
+  std::lock_guard lock(ptys.mutex);
+  auto it = ptys.sessions.find(id);
+  winsize size{};
+  if (it == ptys.sessions.end() || ::ioctl(it->second.master.fd(), TIOCGWINSZ, &size) != 0) return {0, 0};
+  return {size.ws_row, size.ws_col};
+}
+
 // Claude and codex draw their screen again only when the size changes: a view of another size sets
-// its own, and one of the same size sets the terminal a row short and then gives the row back.
+// its own, and one of the same size sets the terminal a row short and then gives the row back. The
+// program is checked for the change (the kernel signals only a changed size, and it ends where it
+// began) and its last size: on a busy machine it may read the size only after the row is back.
 TEST(PtyAttach, TheProgramSeesASizeChangeAndEndsAtTheViewsSize) {
   TestApp app;
   Page page{app};
@@ -160,11 +173,18 @@ TEST(PtyAttach, TheProgramSeesASizeChangeAndEndsAtTheViewsSize) {
             "null");
   ASSERT_TRUE(page.wait_output(1, "ready"));
   ASSERT_TRUE(page.attach("w", 2, 80, 24));
-  EXPECT_TRUE(page.wait_output(2, "size 23 80\r\nsize 24 80\r\n"));
+  for (int i = 0; i < 3000 && rows_cols(app, "w") != std::make_pair(24, 80); ++i) std::this_thread::sleep_for(10ms);
+  EXPECT_EQ(rows_cols(app, "w"), std::make_pair(24, 80)) << "the row given back";
+  ASSERT_TRUE(page.wait_output(2, "size 24 80\r\n"));
+  EXPECT_TRUE(page.output(2) == "size 24 80\r\n" || page.output(2) == "size 23 80\r\nsize 24 80\r\n" ||
+              page.output(2) == "size 24 80\r\nsize 24 80\r\n")
+      << page.output(2);
   ASSERT_TRUE(page.attach("w", 3, 100, 30));
+  EXPECT_EQ(rows_cols(app, "w"), std::make_pair(30, 100));
   EXPECT_TRUE(page.wait_output(3, "size 30 100\r\n"));
   std::this_thread::sleep_for(vorn::kRedrawSettle * 2);
-  EXPECT_EQ(page.output(3), "size 30 100\r\n");
+  EXPECT_TRUE(ends_with(page.output(3), "size 30 100\r\n")) << page.output(3);
+  EXPECT_EQ(rows_cols(app, "w"), std::make_pair(30, 100)) << "no row taken from a view of another size";
 }
 
 }  // namespace
