@@ -21,19 +21,15 @@ async function reload(app) {
 }
 
 // Runs `body` (a function of the page, given benchUi and `args`, answering a promise) in the page;
-// started, then its answer fetched, so that no driver call waits long.
+// started, then its answer fetched, so that no driver call waits long. The driver evaluates the
+// script: the page's own content policy allows no evaluation of text.
 async function inPage(app, body, args = {}) {
   await app.execute(
-    function (source, argsJson) {
-      const run = new Function('ui', 'args', `return (${source})(ui, args);`);
-      window.__benchStep = null;
-      Promise.resolve(run(window.benchUi, JSON.parse(argsJson))).then(
-        (value) => (window.__benchStep = { ok: true, value }),
-        (e) => (window.__benchStep = { ok: false, message: String(e) }),
-      );
-    },
-    body.toString(),
-    JSON.stringify(args),
+    `window.__benchStep = null;
+    Promise.resolve((${body.toString()})(window.benchUi, ${JSON.stringify(args)})).then(
+      (value) => (window.__benchStep = { ok: true, value }),
+      (e) => (window.__benchStep = { ok: false, message: String(e) }),
+    );`,
   );
   for (;;) {
     const r = await app.execute(() => window.__benchStep);
