@@ -95,6 +95,27 @@ const clickTreeRow = (app, title, ready) =>
     { title, ready },
   );
 
+// Opens the folder row `title`, to `ready` drawn. A folder already open (a listing that came while a
+// find filter was set opens the top-level folders) is closed first, so the figure is an opening.
+const expandTreeRow = (app, title, ready) =>
+  inPage(
+    app,
+    async (ui, a) => {
+      const row = () => document.querySelector(`button.treerow[title="${a.title}"]`);
+      await ui.when(row);
+      if (row().getAttribute('aria-expanded') === 'true') {
+        row().click();
+        await ui.when(() => row()?.getAttribute('aria-expanded') === 'false');
+      }
+      const closed = await ui.when(() => (row()?.getAttribute('aria-expanded') === 'false' ? row() : null));
+      return ui.time(
+        () => closed.click(),
+        () => document.querySelector(a.ready) !== null,
+      );
+    },
+    { title, ready },
+  );
+
 // One character typed into the field `selector` per round, from the start of its text, where a
 // key costs the most; answers the ms of each.
 const keys = (app, selector, chars) =>
@@ -343,8 +364,8 @@ export async function uiAtScale(sandbox, { data, scale, env, log, row }) {
     await waitIn(app, 'button.treerow[title="many"]');
     const findTiny = median(await keys(app, 'input[placeholder="Find file…"]', ['1', '2', '3', '4', '5']));
     await clearFind(app);
-    const expandFew = await clickTreeRow(app, 'few', 'button.treerow[title="few/a.txt"]');
-    const expandMany = await clickTreeRow(app, 'many', 'button.treerow[title^="many/"]');
+    const expandFew = await expandTreeRow(app, 'few', 'button.treerow[title="few/a.txt"]');
+    const expandMany = await expandTreeRow(app, 'many', 'button.treerow[title^="many/"]');
     row(
       g,
       'expand a folder of 20,000 entries',
