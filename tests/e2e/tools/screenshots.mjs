@@ -103,27 +103,30 @@ const visibleWindows = (app) =>
     .filter(Boolean)
     .map(Number);
 
-async function shootPanel(app, sandbox, dir) {
+// The panel has no driver: it is shown by the tray icon, its theme switched by its own button (its
+// page read the stored theme when it started), and its pixels read from the X server.
+async function shootPanel(app, sandbox, dir, scale) {
+  await app.execute(() => {
+    const prefs = JSON.parse(localStorage.getItem('vorn.prefs.v1') ?? '{}');
+    localStorage.setItem('vorn.prefs.v1', JSON.stringify({ ...prefs, theme: 'dark' }));
+  });
+  const before = visibleWindows(app);
+  activateTrayIcon(sandbox, 1000, 20);
+  const panel = await waitFor(() => visibleWindows(app).find((id) => !before.includes(id)), {
+    timeout: HANG_MS,
+    what: 'the tray panel window',
+  });
   for (const theme of ['dark', 'light']) {
-    await app.execute((t) => {
-      const prefs = JSON.parse(localStorage.getItem('vorn.prefs.v1') ?? '{}');
-      localStorage.setItem('vorn.prefs.v1', JSON.stringify({ ...prefs, theme: t }));
-    }, theme);
-    const before = visibleWindows(app);
-    activateTrayIcon(sandbox, 1000, 20);
-    const panel = await waitFor(() => visibleWindows(app).find((id) => !before.includes(id)), {
-      timeout: HANG_MS,
-      what: 'the tray panel window',
-    });
-    // The panel has no driver: its page is given time to read the sessions and draw.
+    // Time for its page to read the sessions and draw.
     await sleep(3000);
     const image = await windowImage(sandbox.display, panel);
     writeFileSync(
       path.join(dir, `tray-panel-${theme}.png`),
       encodePng(image.width, image.height, (row, col) => image.pixel(col, row)),
     );
-    activateTrayIcon(sandbox, 1000, 20);
-    await waitFor(() => !visibleWindows(app).includes(panel), { timeout: HANG_MS, what: 'the panel hides' });
+    // The footer's theme button, from dark to light.
+    xdotool(sandbox, ['mousemove', '--window', String(panel), String(222 * scale), String(435 * scale)]);
+    xdotool(sandbox, ['click', '1']);
   }
   log(`${path.basename(dir)}/tray-panel`);
 }
@@ -151,16 +154,19 @@ async function pages(scale) {
 
     const folder = makeProject(sandbox.home);
     const info = await app.invoke('inspect_project', { path: folder });
+    const other = path.join(sandbox.home, 'work', `${PROJECT}-second-copy`);
+    mkdirSync(other, { recursive: true });
+    const otherInfo = await app.invoke('inspect_project', { path: other });
     const projects = [
       { ...info, id: 'long', addedAt: Date.now() },
-      { ...info, id: 'second', name: `${PROJECT}-second-copy`, addedAt: Date.now() - 1000 },
+      { ...otherInfo, id: 'second', addedAt: Date.now() - 1000 },
     ];
     const sessions = Array.from({ length: 200 }, (_, i) =>
       storedSession(
         `s${i}`,
         i % 3 ? 'long' : 'second',
         i % 3 ? PROJECT : `${PROJECT}-second-copy`,
-        i ? `goal ${i}` : GOAL,
+        i === 1 ? GOAL : `goal ${i}`,
         {
           createdAt: Date.now() - i * 60000,
           branch: i % 2 ? `session/${'branch-name-that-goes-on-'.repeat(3)}${i}` : 'main',
@@ -215,9 +221,10 @@ async function pages(scale) {
       await shoot(app, dir, `project-${tab.toLowerCase()}`);
     }
 
-    await app.open('/session/s0');
-    await app.waitForSelector('.term-box, .term', HANG_MS);
-    await sleep(3000);
+    await app.open('/session/s1');
+    await app.waitForSelector('header.titlebar', HANG_MS);
+    // The agent starts and draws its first screen.
+    await sleep(5000);
     await shoot(app, dir, 'session');
 
     await app.open('/sessions');
@@ -233,7 +240,7 @@ async function pages(scale) {
     await heading(app, 'Settings');
     await shoot(app, dir, 'settings');
 
-    await shootPanel(app, sandbox, dir);
+    await shootPanel(app, sandbox, dir, scale);
   } finally {
     await sandbox.stop();
   }
