@@ -240,7 +240,8 @@ async function pages(scale) {
     await heading(app, 'Settings');
     await shoot(app, dir, 'settings');
 
-    await shootPanel(app, sandbox, dir, scale);
+    // The panel is shot last; without it the pages' shots still stand.
+    await shootPanel(app, sandbox, dir, scale).catch((e) => log(`the tray panel: ${e.message ?? e}`));
   } finally {
     await sandbox.stop();
   }
