@@ -11,7 +11,8 @@ window.benchUi = {
       const look = () => {
         const found = find();
         if (found) return resolve(found);
-        if (performance.now() - started > timeoutMs) return reject(new Error(`never found in ${timeoutMs} ms: ${find}`));
+        if (performance.now() - started > timeoutMs)
+          return reject(new Error(`never found in ${timeoutMs} ms: ${find}`));
         setTimeout(look, 20);
       };
       look();
@@ -25,7 +26,8 @@ window.benchUi = {
       // has changed, so a frame follows.
       const check = () => {
         if (ready()) return requestAnimationFrame(() => setTimeout(() => resolve(performance.now() - started), 0));
-        if (performance.now() - started > timeoutMs) return reject(new Error(`not ready after ${Math.round(performance.now() - started)} ms: ${ready}`));
+        if (performance.now() - started > timeoutMs)
+          return reject(new Error(`not ready after ${Math.round(performance.now() - started)} ms: ${ready}`));
         setTimeout(check, 2);
       };
       check();
