@@ -149,13 +149,20 @@ const revert = (app) =>
     ),
   );
 
+// Emptied through the editing path the keys took, so the tree's filter is empty too whether or not
+// its clear button is drawn.
 const clearFind = (app) =>
-  inPage(app, (ui) =>
-    ui.time(
-      () => document.querySelector('button[title="Clear"]')?.click(),
-      () => document.querySelector('input[placeholder="Find file…"]')?.value === '',
-    ),
-  );
+  inPage(app, (ui) => {
+    const field = document.querySelector('input[placeholder="Find file…"]');
+    return ui.time(
+      () => {
+        field.focus();
+        field.select();
+        document.execCommand('delete');
+      },
+      () => field.value === '',
+    );
+  });
 
 function git(dir, args, input) {
   return execFileSync('git', args, { cwd: dir, encoding: 'utf8', input, maxBuffer: 1 << 28 });
