@@ -180,7 +180,7 @@ function ListRow({ session, onOpen }: { session: Session; onOpen: () => void }) 
       <span className={state.pulse ? 'dot level pulse' : 'dot level'} style={{ background: state.color }} />
       <span className="grow min-w-0 list-text">
         <span className="ellipsis list-goal">{session.goal}</span>
-        <span className="mono faint list-branch">{session.branch}</span>
+        <span className="mono faint ellipsis list-branch">{session.branch}</span>
       </span>
       <span className="tag" style={{ color: agent.color, background: agent.soft }}>
         {agent.label}
