@@ -13,6 +13,15 @@ import { programCpu, programPss } from '../../tests/e2e/lib/usage.mjs';
 
 // Screens settle (page load, transitions, the first tile poll) before the clock starts.
 const SETTLE_MS = 2500;
+// Waits only guard a hang: composited on a loaded machine a screen may take minutes to come.
+const HANG_MS = 300000;
+
+// A route of the main window, waited for as long as the machine needs.
+async function openRoute(app, route) {
+  const base = await app.execute(() => `${location.protocol}//${location.host}`);
+  await app.browser.navigateTo(`${base}${route}`);
+  await app.ready(HANG_MS);
+}
 
 const terminalText = (app) =>
   app.execute(() => {
@@ -40,7 +49,11 @@ async function focusMain(sandbox, app, focused) {
       if (focused) xdotool(sandbox, ['windowfocus', target]);
       return app.execute(() => document.hasFocus());
     },
-    { accept: (has) => has === focused, what: `the main window ${focused ? 'focused' : 'unfocused'}` },
+    {
+      accept: (has) => has === focused,
+      timeout: HANG_MS,
+      what: `the main window ${focused ? 'focused' : 'unfocused'}`,
+    },
   );
 }
 
@@ -87,7 +100,7 @@ export async function idleCost(sandbox, { seconds = 10, env = {}, log = () => {}
   const results = [];
   // Each run starts from an empty website data folder, so in the welcome flow.
   const data = path.join(sandbox.root, `idle-data-${++runs}`);
-  const app = await sandbox.launch({ env: { ...env, XDG_DATA_HOME: data } });
+  const app = await sandbox.launch({ env: { ...env, XDG_DATA_HOME: data }, readyTimeout: HANG_MS });
   const hold = async (screen, target) => {
     await sleep(SETTLE_MS);
     const cpu = await programCpu(app.pid(), seconds * 1000);
@@ -105,11 +118,11 @@ export async function idleCost(sandbox, { seconds = 10, env = {}, log = () => {}
     await focusMain(sandbox, app, true);
   };
   try {
-    await app.waitForSelector('.onb');
+    await app.waitForSelector('.onb', HANG_MS);
     await holdBoth('onboarding, welcome step (particle field)', 10);
 
     await app.click('.onb-foot button.ghost');
-    await app.waitForSelector('header.titlebar');
+    await app.waitForSelector('header.titlebar', HANG_MS);
     const folder = path.join(sandbox.home, 'work', 'shop');
     mkdirSync(folder, { recursive: true });
     if (!existsSync(path.join(folder, '.git'))) execFileSync('git', ['init', '-q', '-b', 'main', folder]);
@@ -120,11 +133,12 @@ export async function idleCost(sandbox, { seconds = 10, env = {}, log = () => {}
       id: projectId,
       addedAt: Date.now(),
     });
-    await app.reload();
-    await app.waitForSelector('textarea[aria-label="Session goal"]');
+    await app.browser.refresh();
+    await app.ready(HANG_MS);
+    await app.waitForSelector('textarea[aria-label="Session goal"]', HANG_MS);
     await holdBoth('home, one project (goal box focused: focus trace)', 2);
 
-    await app.open(`/project/${projectId}`);
+    await openRoute(app, `/project/${projectId}`);
     await holdBoth('project page', 2);
 
     const ids = ['bench-1', 'bench-2', 'bench-3', 'bench-4'];
@@ -133,24 +147,26 @@ export async function idleCost(sandbox, { seconds = 10, env = {}, log = () => {}
       ids.map((id, i) => storedSession(id, projectId, 'shop', `idle agent ${i + 1}`)),
     );
     for (const id of ids.slice(1)) {
-      await app.open(`/session/${id}`);
+      await openRoute(app, `/session/${id}`);
       await waitFor(() => terminalText(app), {
         accept: (t) => /stand-in claude ready/.test(t),
+        timeout: HANG_MS,
         what: `agent ${id} starts`,
       });
     }
-    await app.open(`/session/${ids[0]}`);
+    await openRoute(app, `/session/${ids[0]}`);
     await waitFor(() => terminalText(app), {
       accept: (t) => /stand-in claude ready/.test(t),
+      timeout: HANG_MS,
       what: 'the agent starts',
     });
     await holdBoth('session page, idle agent (pulsing dots, cursor)', 2);
 
-    await app.open('/sessions');
-    await app.waitForSelector('.dot.pulse');
+    await openRoute(app, '/sessions');
+    await app.waitForSelector('.dot.pulse', HANG_MS);
     await holdBoth('sessions board, four live tiles (particle field, tile polls)', 10);
 
-    await app.open('/settings');
+    await openRoute(app, '/settings');
     await holdBoth('settings, four live sessions (live pod)', 2);
     const update = await updateCost(app, seconds, log);
 

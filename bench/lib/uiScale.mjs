@@ -10,21 +10,26 @@ import { programFootprint } from '../../tests/e2e/lib/usage.mjs';
 import { median } from './figures.mjs';
 
 const here = path.dirname(new URL(import.meta.url).pathname);
+// Waits only guard a hang: a loaded machine may take minutes where an idle one takes a second.
+const HANG_MS = 600000;
+
+// The page loaded again, with the timing helpers put back.
+async function reload(app) {
+  await app.browser.refresh();
+  await app.ready(HANG_MS);
+  await app.execute(readFileSync(path.join(here, 'uiTiming.js'), 'utf8'));
+}
 
 // Runs `body` (a function of the page, given benchUi and `args`, answering a promise) in the page;
-// started, then its answer fetched, so that no driver call waits long.
+// started, then its answer fetched, so that no driver call waits long. The driver evaluates the
+// script: the page's own content policy allows no evaluation of text.
 async function inPage(app, body, args = {}) {
   await app.execute(
-    function (source, argsJson) {
-      const run = new Function('ui', 'args', `return (${source})(ui, args);`);
-      window.__benchStep = null;
-      Promise.resolve(run(window.benchUi, JSON.parse(argsJson))).then(
-        (value) => (window.__benchStep = { ok: true, value }),
-        (e) => (window.__benchStep = { ok: false, message: String(e) }),
-      );
-    },
-    body.toString(),
-    JSON.stringify(args),
+    `window.__benchStep = null;
+    Promise.resolve((${body.toString()})(window.benchUi, ${JSON.stringify(args)})).then(
+      (value) => (window.__benchStep = { ok: true, value }),
+      (e) => (window.__benchStep = { ok: false, message: String(e) }),
+    );`,
   );
   for (;;) {
     const r = await app.execute(() => window.__benchStep);
@@ -36,36 +41,38 @@ async function inPage(app, body, args = {}) {
   }
 }
 
-// Waits in the page until `selector` (optionally with that text) is there.
-const waitIn = (app, selector, text = null, timeoutMs = 120000) =>
+// Waits in the page until `selector` (optionally with that text) is there; only a hang ends it.
+const waitIn = (app, selector, text = null) =>
   inPage(
     app,
     (ui, a) =>
-      new Promise((resolve, reject) => {
-        const started = performance.now();
-        const look = () => {
-          const found = a.text === null ? document.querySelector(a.selector) : ui.byText(a.selector, a.text);
-          if (found) return resolve(true);
-          if (performance.now() - started > a.timeoutMs) return reject(new Error(`no ${a.selector} ${a.text ?? ''}`));
-          setTimeout(look, 20);
-        };
-        look();
-      }),
-    { selector, text, timeoutMs },
+      ui
+        .when(() => (a.text === null ? document.querySelector(a.selector) : ui.byText(a.selector, a.text)))
+        .then(() => true),
+    { selector, text },
   );
 
+// The project's page on `tab`, once that tab shows as chosen.
 async function openProject(app, id, tab) {
   await app.navigate(`/project/${id}`);
-  await waitIn(app, '.pane-head .tab', tab);
-  await inPage(app, (ui, a) => ui.tab(a.tab).click(), { tab });
+  await inPage(
+    app,
+    async (ui, a) => {
+      (await ui.when(() => ui.tab(a.tab))).click();
+      await ui.when(() => ui.tab(a.tab)?.classList.contains('active'));
+    },
+    { tab },
+  );
 }
 
 // Clicks a change row of the git panel by file name; answers ms until its diff card is painted.
 const selectChange = (app, name) =>
   inPage(
     app,
-    (ui, a) => {
-      const row = [...document.querySelectorAll('[role="button"].srow')].find((r) => r.textContent.includes(a.name));
+    async (ui, a) => {
+      const row = await ui.when(() =>
+        [...document.querySelectorAll('[role="button"].srow')].find((r) => r.textContent.includes(a.name)),
+      );
       return ui.time(
         () => row.click(),
         () =>
@@ -78,11 +85,34 @@ const selectChange = (app, name) =>
 const clickTreeRow = (app, title, ready) =>
   inPage(
     app,
-    (ui, a) =>
-      ui.time(
-        () => document.querySelector(`button.treerow[title="${a.title}"]`).click(),
+    async (ui, a) => {
+      const row = await ui.when(() => document.querySelector(`button.treerow[title="${a.title}"]`));
+      return ui.time(
+        () => row.click(),
         () => document.querySelector(a.ready) !== null,
-      ),
+      );
+    },
+    { title, ready },
+  );
+
+// Opens the folder row `title`, to `ready` drawn. A folder already open (a listing that came while a
+// find filter was set opens the top-level folders) is closed first, so the figure is an opening.
+const expandTreeRow = (app, title, ready) =>
+  inPage(
+    app,
+    async (ui, a) => {
+      const row = () => document.querySelector(`button.treerow[title="${a.title}"]`);
+      await ui.when(row);
+      if (row().getAttribute('aria-expanded') === 'true') {
+        row().click();
+        await ui.when(() => row()?.getAttribute('aria-expanded') === 'false');
+      }
+      const closed = await ui.when(() => (row()?.getAttribute('aria-expanded') === 'false' ? row() : null));
+      return ui.time(
+        () => closed.click(),
+        () => document.querySelector(a.ready) !== null,
+      );
+    },
     { title, ready },
   );
 
@@ -93,7 +123,7 @@ const keys = (app, selector, chars) =>
     app,
     async (ui, a) => {
       const out = [];
-      const first = document.querySelector(a.selector);
+      const first = await ui.when(() => document.querySelector(a.selector));
       first.focus();
       first.setSelectionRange(0, 0);
       for (const c of a.chars) {
@@ -119,13 +149,20 @@ const revert = (app) =>
     ),
   );
 
+// Emptied through the editing path the keys took, so the tree's filter is empty too whether or not
+// its clear button is drawn.
 const clearFind = (app) =>
-  inPage(app, (ui) =>
-    ui.time(
-      () => document.querySelector('button[title="Clear"]')?.click(),
-      () => true,
-    ),
-  );
+  inPage(app, (ui) => {
+    const field = document.querySelector('input[placeholder="Find file…"]');
+    return ui.time(
+      () => {
+        field.focus();
+        field.select();
+        document.execCommand('delete');
+      },
+      () => field.value === '',
+    );
+  });
 
 function git(dir, args, input) {
   return execFileSync('git', args, { cwd: dir, encoding: 'utf8', input, maxBuffer: 1 << 28 });
@@ -141,14 +178,14 @@ function unstagedPaths(repo) {
 
 async function stageAll(app, repo) {
   const paths = unstagedPaths(repo);
-  await waitIn(app, 'section.pane .label', 'Changes');
   try {
-    return await inPage(app, (ui) =>
-      ui.time(
-        () => ui.byText('button.btn.sm.ghost', 'Stage all').click(),
+    return await inPage(app, async (ui) => {
+      const button = await ui.when(() => ui.byText('button.btn.sm.ghost', 'Stage all'));
+      return ui.time(
+        () => button.click(),
         () => ui.byText('section.pane .label', 'Changes') === null,
-      ),
-    );
+      );
+    });
   } finally {
     // The inputs are kept between runs: what was staged is unstaged again.
     git(repo, ['reset', '-q', '--pathspec-from-file=-', '--pathspec-file-nul'], paths.join('\0'));
@@ -156,21 +193,21 @@ async function stageAll(app, repo) {
 }
 
 // From the project's Overview: the Git tab to its Changes list, then the first change row to its diff card.
+// Each step waits for what it acts on, however long a loaded machine takes; the pauses between them
+// only let the page's own loads end before the next figure.
 async function gitTabAndRow(app, id) {
   await openProject(app, id, 'Overview');
   await sleep(1000);
-  const tab = await inPage(app, (ui) =>
-    ui.time(
-      () => ui.tab('Git').click(),
-      () => ui.byText('section.pane .label', 'Changes') !== null && document.querySelector('[role="button"].srow'),
-    ),
-  );
-  await sleep(1000);
-  const clicked = await inPage(app, (ui) => {
-    const header = ui.byText('section.pane .label', 'Changes').parentElement;
-    const first = [...document.querySelectorAll('section.pane [role="button"].srow')].find(
-      (r) => header.compareDocumentPosition(r) & Node.DOCUMENT_POSITION_FOLLOWING,
+  const tab = await inPage(app, async (ui) => {
+    const git = await ui.when(() => ui.tab('Git'));
+    return ui.time(
+      () => git.click(),
+      () => ui.firstChange() !== null,
     );
+  });
+  await sleep(1000);
+  const clicked = await inPage(app, async (ui) => {
+    const first = await ui.when(() => ui.firstChange());
     return ui.time(
       () => first.click(),
       () => document.querySelector('.card > button[aria-expanded]') !== null,
@@ -184,29 +221,37 @@ async function railClicks(app, rounds) {
   const times = [];
   for (let i = 0; i < rounds; i++) {
     times.push(
-      await inPage(app, (ui) =>
-        ui.time(
-          () => document.querySelector('aside.rail button.srow').click(),
-          () => ui.tab('Git').classList.contains('active'),
-        ),
-      ),
+      await inPage(app, async (ui) => {
+        const row = await ui.when(() => document.querySelector('aside.rail button.srow'));
+        return ui.time(
+          () => row.click(),
+          () => ui.tab('Git')?.classList.contains('active'),
+        );
+      }),
     );
-    await sleep(1500); // the git panel's own load ends before the next round
-    await inPage(app, (ui) => ui.tab('Overview').click());
+    // The git panel's own load ends (its Changes list or its clean note shows) before the next round.
+    await inPage(app, async (ui) => {
+      await ui.when(() => ui.firstChange() ?? document.querySelector('.git-clean'));
+      ui.tab('Overview').click();
+      await ui.when(() => ui.tab('Overview')?.classList.contains('active'));
+    });
     await sleep(300);
   }
   return median(times);
 }
 
+// Keys typed into the board's filter, each keeping every session shown.
+const BOARD_KEYS = 11;
+
 // The sessions board with `count` stored sessions: navigating to it from the settings page, to its
-// tiles painted, and five keys in its filter that keep every session shown (median).
+// tiles painted, and BOARD_KEYS keys in its filter that keep every session shown (median).
 async function board(app, projectId, count) {
+  const goal = (i) => `${'a'.repeat(BOARD_KEYS)} board session ${i}`;
   const sessions = Array.from({ length: count }, (_, i) =>
-    storedSession(`board-${i}`, projectId, projectId, `aaaaa board session ${i}`, { createdAt: Date.now() - i * 1000 }),
+    storedSession(`board-${i}`, projectId, projectId, goal(i), { createdAt: Date.now() - i * 1000 }),
   );
   await app.execute((list) => localStorage.setItem('vorn.sessions.v1', JSON.stringify(list)), sessions);
-  await app.reload();
-  await app.execute(readFileSync(path.join(here, 'uiTiming.js'), 'utf8'));
+  await reload(app);
   await app.navigate('/settings');
   await waitIn(app, 'h1', 'Settings');
   await sleep(500);
@@ -217,12 +262,12 @@ async function board(app, projectId, count) {
     ),
   );
   await sleep(500);
-  const key = median(await keys(app, 'input[placeholder="Filter…"]', ['a', 'a', 'a', 'a', 'a']));
+  const key = median(await keys(app, 'input[placeholder="Filter…"]', Array(BOARD_KEYS).fill('a')));
   return { open, key };
 }
 
 export async function uiAtScale(sandbox, { data, scale, env, log, row }) {
-  const app = await sandbox.launch({ env });
+  const app = await sandbox.launch({ env, readyTimeout: HANG_MS });
   try {
     await app.browser.setTimeout({ script: 300000 });
     await app.passOnboarding();
@@ -238,19 +283,20 @@ export async function uiAtScale(sandbox, { data, scale, env, log, row }) {
       projects.push({ ...(await app.invoke('inspect_project', { path: folder })), id, addedAt: Date.now() });
     }
     await app.execute((list) => localStorage.setItem('vorn.projects.v1', JSON.stringify(list)), projects);
-    await app.reload();
-    await app.execute(readFileSync(path.join(here, 'uiTiming.js'), 'utf8'));
+    await reload(app);
     const pid = app.pid();
     const g = '9 ui at scale';
 
     log('ui at scale: the sessions board');
     const fewTiles = await board(app, 'tiny', 2);
+    const screenTiles = await board(app, 'tiny', 20);
     const manyTiles = await board(app, 'tiny', 200);
-    log(`board: 200 sessions ${JSON.stringify(manyTiles)}, 2 sessions ${JSON.stringify(fewTiles)}`);
+    log(
+      `board: 200 sessions ${JSON.stringify(manyTiles)}, 20 ${JSON.stringify(screenTiles)}, 2 ${JSON.stringify(fewTiles)}`,
+    );
     // The other steps' pages list no sessions.
     await app.execute(() => localStorage.setItem('vorn.sessions.v1', '[]'));
-    await app.reload();
-    await app.execute(readFileSync(path.join(here, 'uiTiming.js'), 'utf8'));
+    await reload(app);
     row(
       g,
       'the sessions board with 200 sessions: opened, to its tiles painted',
@@ -263,13 +309,24 @@ export async function uiAtScale(sandbox, { data, scale, env, log, row }) {
     );
     row(
       g,
-      "a key in the board's filter with 200 sessions shown (median of 5)",
+      `a key in the board's filter with 200 sessions shown (median of ${BOARD_KEYS})`,
       `${manyTiles.key.toFixed(1)} ms`,
       'the same with 2 sessions',
       `${fewTiles.key.toFixed(1)} ms`,
       manyTiles.key / fewTiles.key,
       '≤ 33 ms',
       manyTiles.key <= 33,
+    );
+    // 20 sessions already fill the window: what 200 add beyond a screenful of tiles.
+    row(
+      g,
+      `a key in the board's filter with 200 sessions shown (median of ${BOARD_KEYS})`,
+      `${manyTiles.key.toFixed(1)} ms`,
+      'the same with 20 sessions',
+      `${screenTiles.key.toFixed(1)} ms`,
+      manyTiles.key / screenTiles.key,
+      '≤ 1.25×',
+      manyTiles.key <= 1.25 * screenTiles.key,
     );
 
     log('ui at scale: the 4.3 MB diff');
@@ -314,8 +371,8 @@ export async function uiAtScale(sandbox, { data, scale, env, log, row }) {
     await waitIn(app, 'button.treerow[title="many"]');
     const findTiny = median(await keys(app, 'input[placeholder="Find file…"]', ['1', '2', '3', '4', '5']));
     await clearFind(app);
-    const expandFew = await clickTreeRow(app, 'few', 'button.treerow[title="few/a.txt"]');
-    const expandMany = await clickTreeRow(app, 'many', 'button.treerow[title^="many/"]');
+    const expandFew = await expandTreeRow(app, 'few', 'button.treerow[title="few/a.txt"]');
+    const expandMany = await expandTreeRow(app, 'many', 'button.treerow[title^="many/"]');
     row(
       g,
       'expand a folder of 20,000 entries',

@@ -106,13 +106,14 @@ export class Sandbox {
   }
 
   // Starts WebKitWebDriver and a session whose browser is the program; resolves with an App.
-  async launch({ env = {} } = {}) {
+  // `readyTimeout` lets the benchmarks wait longer for the first page on a loaded machine.
+  async launch({ env = {}, readyTimeout } = {}) {
     const index = this.launches++;
     const driver = await startDriver(this.processes, this.env({ ...env, VORN_AUTOMATION: '1' }));
     const browser = await openSession(driver, path.join(this.bin, 'vorn-under-test'));
     const app = new App({ sandbox: this, browser, driver, index });
     this.apps.push(app);
-    await app.ready();
+    await app.ready(readyTimeout);
     return app;
   }
 

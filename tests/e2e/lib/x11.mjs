@@ -255,7 +255,7 @@ function chunk(type, data) {
 }
 
 // pixel(row, col) gives 0xRRGGBB.
-function encodePng(width, height, pixel) {
+export function encodePng(width, height, pixel) {
   const raw = Buffer.alloc((width * 3 + 1) * height);
   let at = 0;
   for (let row = 0; row < height; row++) {

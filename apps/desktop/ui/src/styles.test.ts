@@ -90,3 +90,42 @@ it.each([
   check('--term-fg', '--term-bg', get('--term-bg'));
   expect(failing).toEqual([]);
 });
+
+// The light palette's rules for elements inside the page, by each selector they list.
+function lightScopes(): Map<string, Map<string, string>> {
+  const scopes = new Map<string, Map<string, string>>();
+  for (const m of css.matchAll(/\n:root\[data-theme="light"\] (?::is\(([^)]*)\)|([.\w-]+)) \{/g)) {
+    const vars = block(m[0].slice(1, -2));
+    for (const selector of (m[1] ?? m[2]!).split(',')) {
+      const name = selector.trim();
+      scopes.set(name, new Map([...(scopes.get(name) ?? []), ...vars]));
+    }
+  }
+  return scopes;
+}
+
+// Boxes painted --term-bg in both palettes, and the colours of the text drawn inside them: a
+// tile's preview (its lines, the faint placeholder and the agent's name), the panels over a
+// terminal, a terminal's error, and the terminal's own colours, read at its host.
+const onTerminal: [string, string[]][] = [
+  ['.tile-preview', ['--term-fg', '--fg-3', '--claude', '--codex']],
+  ['.term', ['--term-fg', '--err']],
+  ['.term-error', ['--err']],
+  ['.term-host', ['--term-fg', '--err', '--live', '--wait', '--codex', '--tree', '--git']],
+];
+
+it.each([
+  ['dark', block(':root'), new Map<string, Map<string, string>>()],
+  ['light', new Map([...block(':root'), ...block(':root[data-theme="light"]')]), lightScopes()],
+])('every text colour inside a terminal box of the %s palette reads at 4.5:1 or more', (_, palette, scopes) => {
+  const failing: string[] = [];
+  for (const [box, colours] of onTerminal) {
+    const inside = new Map([...palette, ...(scopes.get(box) ?? [])]);
+    const get = (name: string) => colour(inside.get(name));
+    for (const text of colours) {
+      const ratio = contrast(get(text), get('--term-bg'));
+      if (ratio < 4.5) failing.push(`${text} in ${box}: ${ratio.toFixed(2)}`);
+    }
+  }
+  expect(failing).toEqual([]);
+});

@@ -8,12 +8,14 @@
 #include <exception>
 #include <memory>
 
+#include "app/appearance.h"
 #include "app/config.h"
 #include "app/main_window.h"
 #include "calls/command_worker.h"
 #include "calls/router.h"
 #include "config/identity.h"
 #include "desk/log.h"
+#include "desk/storage.h"
 #include "terminals/table.h"
 #include "tray/tray.h"
 
@@ -82,6 +84,12 @@ void run() {
   builder.plugin_single_instance(&on_second_instance);
   builder.invoke_handler(&dispatch_command);
   desk::Context context = build_context_on_startup_thread();
+  // The first frame in the theme last chosen, before the page says it again.
+  auto shown = std::make_shared<WindowAppearance>();
+  shown->value = read_appearance(appearance_file(desk::website_data_dir(context.config.identifier)));
+  for (auto& window : context.config.windows)
+    if (window.background) window.background->appearance = shown->value;
+  builder.manage(std::move(shown));
   auto app = builder.build(std::move(context));
   if (!app) {
     std::fprintf(stderr, "error while building vorn: %s\n", app.error().c_str());

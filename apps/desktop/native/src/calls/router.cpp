@@ -2,6 +2,7 @@
 
 #include <string_view>
 
+#include "calls/appearance.h"
 #include "calls/clipboard.h"
 #include "calls/command_worker.h"
 #include "calls/detect.h"
@@ -70,6 +71,7 @@ constexpr Route kRoutes[] = {
     {"detect_agents", detect_agents_call, Runs::OnWorker},
     {"app_quit", app_quit_call},
     {"storage_check", storage_check_call, Runs::OnWorker},
+    {"window_theme", window_theme_call},
 };
 
 // A call on a folder waits behind the earlier calls on that folder's repository only.

@@ -3,6 +3,8 @@
 #include <algorithm>
 #include <cmath>
 
+#include "app/appearance.h"
+
 namespace vorn {
 
 namespace {
@@ -63,7 +65,10 @@ void on_tray_click(desk::Tray& tray, const desk::TrayIconEvent& event) {
   desk::AppHandle& app = tray.app();
   auto panel = app.window(kPanelLabel);
   if (!panel) {
-    panel = app.create_window(panel_window_options());
+    desk::WindowOptions options = panel_window_options();
+    const auto* shown = app.try_state<WindowAppearance>();
+    if (shown && options.background) options.background->appearance = shown->value;
+    panel = app.create_window(options);
     if (!panel) return;  // the next click tries again
     panel->on_event([&app](desk::WindowEvent& e) { hide_panel_on_blur(app, e); });
   }

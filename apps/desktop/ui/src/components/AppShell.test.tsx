@@ -139,6 +139,17 @@ describe('title bar', () => {
     expect(document.documentElement.getAttribute('data-theme')).toBe('dark');
   });
 
+  it('tells the windows each theme it applies, so their own background and the next start follow', async () => {
+    await mountFrame();
+    const told = () => fakeDesk.callsOf('window_theme').map((c) => (c.args as { theme: string }).theme);
+    await waitFor(() => expect(told().at(-1)).toBe('system'));
+    const user = userEvent.setup();
+    await user.click(screen.getByTitle('Light theme'));
+    expect(told().at(-1)).toBe('light');
+    await user.click(screen.getByTitle('Dark theme'));
+    expect(told().at(-1)).toBe('dark');
+  });
+
   it('links and buttons navigate', async () => {
     await mountFrame('/settings');
     const user = userEvent.setup();

@@ -288,7 +288,7 @@ export function CodeEditor({
         </span>
         {dirty && <span title="Unsaved changes" className="unsaved-dot" />}
         {!previewing && (
-          <span className="meta faint nowrap">
+          <span className="meta faint nowrap editor-lines">
             {lineCount.toLocaleString()}
             {lineCount === 1 ? ' line' : ' lines'}
           </span>

@@ -29,8 +29,8 @@ const BoardTile = memo(function BoardTile({
 });
 
 // The tiles in rows of as many columns as the width holds; only the rows in view are drawn, so a
-// board of hundreds of sessions costs what a screenful does.
-export function SessionBoard({ sessions, onOpen, onRemove }: SessionBoardProps) {
+// board of hundreds of sessions costs what a screenful does. The same list draws nothing again.
+export const SessionBoard = memo(function SessionBoard({ sessions, onOpen, onRemove }: SessionBoardProps) {
   const boxRef = useRef<HTMLDivElement>(null);
   const [columns, setColumns] = useState(1);
 
@@ -63,4 +63,4 @@ export function SessionBoard({ sessions, onOpen, onRemove }: SessionBoardProps) 
       />
     </div>
   );
-}
+});

@@ -98,6 +98,62 @@ describe('sessions page', () => {
     expect(screen.getByText('Nothing matches.')).toBeInTheDocument();
   });
 
+  it('the filter keeps goals or project names holding its text, case aside, in state order and newest first', async () => {
+    const projects = [project('p1', 'app'), project('p2', 'Billing')];
+    const { user } = await openSessions(
+      [
+        session('old-queued', { createdAt: 1_000, goal: 'Fix the Login form' }),
+        session('new-queued', { createdAt: 3_000, goal: 'login retry' }),
+        session('failed', { state: 'failed', createdAt: 2_000, goal: 'docs' }),
+        session('elsewhere', { projectId: 'p2', projectName: 'Billing', goal: 'invoices', createdAt: 2_500 }),
+        session('waiting', { state: 'waiting', createdAt: 500, goal: 'LOGIN page' }),
+      ],
+      projects,
+    );
+    const shown = () => [...document.querySelectorAll('.tile')].map((t) => t.getAttribute('aria-label'));
+    expect(shown()).toEqual(['LOGIN page', 'docs', 'login retry', 'invoices', 'Fix the Login form']);
+    const field = screen.getByPlaceholderText('Filter…');
+    for (const [typed, expected] of [
+      ['LoGiN', ['LOGIN page', 'login retry', 'Fix the Login form']],
+      ['bill', ['invoices']],
+      ['nothing', []],
+    ] as const) {
+      await user.clear(field);
+      await user.type(field, typed);
+      expect(shown(), typed).toEqual(expected);
+    }
+  });
+
+  it('a key that keeps every session shown draws no tile again', async () => {
+    let drawn = 0;
+    vi.doMock('../components/SessionTile', async (load) => {
+      const real = await load<typeof import('../components/SessionTile')>();
+      return {
+        ...real,
+        SessionTile: (props: Parameters<typeof real.SessionTile>[0]) => {
+          drawn++;
+          return real.SessionTile(props);
+        },
+      };
+    });
+    try {
+      const many = Array.from({ length: 200 }, (_, i) => session(`s${i}`, { goal: `goal s${i}` }));
+      const { user } = await openSessions(many);
+      const field = screen.getByPlaceholderText('Filter…');
+      await user.type(field, 'g');
+      await waitFor(() => expect(field).toHaveValue('g'));
+      const before = drawn;
+      await user.type(field, 'oal');
+      expect(tiles().length).toBeGreaterThan(0);
+      expect(drawn).toBe(before);
+      await user.type(field, ' s1');
+      expect(drawn).toBeGreaterThan(before);
+      expect(tiles()[0]).toHaveAccessibleName('goal s1');
+    } finally {
+      vi.doUnmock('../components/SessionTile');
+    }
+  });
+
   it('the list layout is remembered and rows open their session', async () => {
     const { user, getPrefs, router } = await openSessions([session('a', { state: 'completed' })]);
     await user.click(screen.getByTitle('List'));

@@ -5,10 +5,11 @@ import { Age } from '../components/Age';
 import { ParticleField } from '../components/ParticleField';
 import { SessionBoard } from '../components/SessionBoard';
 import { agentKinds, stateOf } from '../lib/agents/agents';
-import { visibleSessions } from '../lib/sessions/sessionOrder';
+import { matchSessions, orderSessions } from '../lib/sessions/sessionOrder';
 import { setPref, usePrefs } from '../lib/stores/prefs';
 import { useProjects } from '../lib/stores/projects';
 import { deleteSession, useSessions, type Session } from '../lib/stores/sessions';
+import { useSameList } from '../lib/view/sameList';
 
 export function SessionsPage() {
   const navigate = useNavigate();
@@ -19,10 +20,12 @@ export function SessionsPage() {
   // The clear button goes away with the text: the focus stays in the field.
   const filterRef = useRef<HTMLInputElement>(null);
 
-  const visible = useMemo(
-    () => visibleSessions(sessions, sessionsProject, filter),
-    [sessions, sessionsProject, filter],
-  );
+  // A key in the filter only matches: the order and the counts follow the sessions alone, and a key
+  // that keeps every tile shown hands the board the same list, so it draws nothing again.
+  const ordered = useMemo(() => orderSessions(sessions, sessionsProject), [sessions, sessionsProject]);
+  const matched = useMemo(() => matchSessions(ordered, filter), [ordered, filter]);
+  const visible = useSameList(matched);
+  const { running, waiting, counts } = useMemo(() => sessionCounts(sessions), [sessions]);
 
   const open = useCallback((s: Session) => void navigate(`/session/${s.id}`), [navigate]);
   const remove = useCallback((s: Session) => deleteSession(s.id), []);
@@ -42,10 +45,6 @@ export function SessionsPage() {
     );
   }
 
-  const running = sessions.filter((s) => s.state === 'running').length;
-  const waiting = sessions.filter((s) => s.state === 'waiting').length;
-  const counts = new Map<string, number>();
-  for (const s of sessions) counts.set(s.projectId, (counts.get(s.projectId) ?? 0) + 1);
   const board = sessionsLayout === 'board';
 
   return (
@@ -161,6 +160,18 @@ export function SessionsPage() {
   );
 }
 
+function sessionCounts(sessions: readonly Session[]) {
+  let running = 0;
+  let waiting = 0;
+  const counts = new Map<string, number>();
+  for (const s of sessions) {
+    if (s.state === 'running') running++;
+    if (s.state === 'waiting') waiting++;
+    counts.set(s.projectId, (counts.get(s.projectId) ?? 0) + 1);
+  }
+  return { running, waiting, counts };
+}
+
 function ListRow({ session, onOpen }: { session: Session; onOpen: () => void }) {
   const agent = agentKinds[session.agent] ?? agentKinds.claude;
   const state = stateOf(session);
@@ -169,7 +180,7 @@ function ListRow({ session, onOpen }: { session: Session; onOpen: () => void }) 
       <span className={state.pulse ? 'dot level pulse' : 'dot level'} style={{ background: state.color }} />
       <span className="grow min-w-0 list-text">
         <span className="ellipsis list-goal">{session.goal}</span>
-        <span className="mono faint list-branch">{session.branch}</span>
+        <span className="mono faint ellipsis list-branch">{session.branch}</span>
       </span>
       <span className="tag" style={{ color: agent.color, background: agent.soft }}>
         {agent.label}

@@ -16,11 +16,16 @@ struct Position {
   double y = 0;
 };
 
-// What a window shows before its page's first frame (CSS colour texts such as "#0b0c0f"): `dark` on a
-// desktop whose theme is dark, else `light`.
+// Which of a window's two backgrounds shows: the one of the desktop's dark or light setting, or one
+// chosen by the application.
+enum class Appearance { Desktop, Light, Dark };
+
+// What a window shows before its page's first frame (CSS colour texts such as "#0b0c0f"): `dark` for
+// the dark appearance, else `light`.
 struct WindowBackground {
   std::string light;
   std::string dark;
+  Appearance appearance = Appearance::Desktop;
 };
 
 struct WindowOptions {
@@ -76,6 +81,8 @@ class Window {
   virtual void set_size(Size logical) = 0;
   virtual void set_position(Position logical) = 0;
   virtual void eval(std::string script) = 0;
+  // Paints the background configured for that appearance under the page (none configured: nothing).
+  virtual void set_appearance(Appearance appearance) = 0;
   // Asks to close, as the close button does: the window-event hooks may prevent it.
   virtual void close() = 0;
   // Called on the main thread for every event of this window, before the application's hook.

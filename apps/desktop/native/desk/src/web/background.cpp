@@ -16,7 +16,7 @@ bool theme_is_dark(std::string_view theme_name, bool prefer_dark) {
   return prefer_dark || name.ends_with(kDark) || name.find(":dark") != std::string::npos;
 }
 
-void paint_background(GtkWidget* window, WebKitWebView* view, const std::string& colour) {
+void paint_background(GtkWidget* window, WebKitWebView* view, const std::string& colour, GPtr<GtkCssProvider>& style) {
   GdkRGBA rgba{};
   if (colour.empty() || !gdk_rgba_parse(&rgba, colour.c_str())) return;
   webkit_web_view_set_background_color(view, &rgba);
@@ -25,8 +25,15 @@ void paint_background(GtkWidget* window, WebKitWebView* view, const std::string&
   std::string rule = std::string("window { background-color: ") + text.get() + "; }";
   auto provider = adopt(gtk_css_provider_new());
   if (!gtk_css_provider_load_from_data(provider.get(), rule.c_str(), -1, nullptr)) return;
-  gtk_style_context_add_provider(gtk_widget_get_style_context(window), GTK_STYLE_PROVIDER(provider.get()),
-                                 GTK_STYLE_PROVIDER_PRIORITY_APPLICATION);
+  GtkStyleContext* context = gtk_widget_get_style_context(window);
+  if (style) gtk_style_context_remove_provider(context, GTK_STYLE_PROVIDER(style.get()));
+  gtk_style_context_add_provider(context, GTK_STYLE_PROVIDER(provider.get()), GTK_STYLE_PROVIDER_PRIORITY_APPLICATION);
+  style = std::move(provider);
+}
+
+const std::string& background_colour(const WindowBackground& background, Appearance appearance) {
+  bool dark = appearance == Appearance::Dark || (appearance == Appearance::Desktop && desktop_is_dark());
+  return dark ? background.dark : background.light;
 }
 
 bool desktop_is_dark() {

@@ -7,6 +7,7 @@
 #include <string>
 #include <string_view>
 
+#include "desk/glib_ptr.h"
 #include "desk/window.h"
 
 namespace desk::detail {
@@ -15,11 +16,14 @@ namespace desk::detail {
 // toolkit's dark preference, or a theme whose name ends in "-dark" or carries a ":dark" variant.
 bool theme_is_dark(std::string_view theme_name, bool prefer_dark);
 
-// Paints `colour` (a CSS colour text) under the window and its web view; an unreadable text leaves
-// both as they were.
-void paint_background(GtkWidget* window, WebKitWebView* view, const std::string& colour);
+// Paints `colour` (a CSS colour text) under the window and its web view, in place of what `style`
+// painted before (it then holds the new rule); an unreadable text leaves both as they were.
+void paint_background(GtkWidget* window, WebKitWebView* view, const std::string& colour, GPtr<GtkCssProvider>& style);
 
 // Main thread, GTK initialised: the toolkit's settings, or the theme GTK_THEME forces.
 bool desktop_is_dark();
+
+// The colour of `background` for `appearance`, the desktop's setting read for Appearance::Desktop.
+const std::string& background_colour(const WindowBackground& background, Appearance appearance);
 
 }  // namespace desk::detail

@@ -72,7 +72,8 @@ void WebWindow::open(const WindowOptions& options, const std::vector<Icon>& icon
     GdkRGBA clear{0, 0, 0, 0};
     webkit_web_view_set_background_color(view_, &clear);
   } else if (options.background) {
-    paint_background(window_.get(), view_, desktop_is_dark() ? options.background->dark : options.background->light);
+    background_ = options.background;
+    paint_background(window_.get(), view_, background_colour(*background_, background_->appearance), background_style_);
   }
   std::vector<GPtr<GdkPixbuf>> pixbufs;
   GList* list = nullptr;
@@ -127,6 +128,14 @@ void WebWindow::post(std::function<void(WebWindow&)> op) {
 
 void WebWindow::show() {
   post([](WebWindow& w) { gtk_widget_show(w.window_.get()); });
+}
+
+void WebWindow::set_appearance(Appearance appearance) {
+  post([appearance](WebWindow& w) {
+    if (!w.background_) return;
+    w.background_->appearance = appearance;
+    paint_background(w.window_.get(), w.view_, background_colour(*w.background_, appearance), w.background_style_);
+  });
 }
 
 void WebWindow::hide() {

@@ -5,6 +5,7 @@
 
 #include <functional>
 #include <memory>
+#include <optional>
 #include <vector>
 
 #include "desk/app.h"
@@ -37,6 +38,7 @@ class WebWindow final : public Window, public std::enable_shared_from_this<WebWi
   void set_size(Size logical) override;
   void set_position(Position logical) override;
   void eval(std::string script) override;
+  void set_appearance(Appearance appearance) override;
   void close() override;
   void on_event(std::function<void(WindowEvent&)> handler) override;
 
@@ -78,6 +80,8 @@ class WebWindow final : public Window, public std::enable_shared_from_this<WebWi
   GPtr<WebKitUserContentManager> content_;
   std::shared_ptr<ChannelQueue> channels_;
   std::vector<std::function<void(WindowEvent&)>> handlers_;
+  std::optional<WindowBackground> background_;  // none for a transparent window or none configured
+  GPtr<GtkCssProvider> background_style_;
   bool destroyed_ = false;
   bool minimized_ = false;
   bool covered_ = false;

@@ -1,5 +1,6 @@
 // Typed wrappers: each fixes a command's name and argument keys. An argument left undefined is
 // not sent, and the native side reads it as absent.
+import type { Theme } from '../stores/prefs';
 import { invokeCommand } from './native';
 import type {
   AgentInfo,
@@ -31,6 +32,8 @@ export const ptyRunning = () => invokeCommand<string[]>('pty_running', {});
 export const trayRefresh = (sessions: TraySession[]) => invokeCommand<null>('tray_refresh', { sessions });
 export const trayOpen = (route?: string) => invokeCommand<null>('tray_open', { route });
 export const appQuit = () => invokeCommand<null>('app_quit', {});
+// The theme applied, so that the windows paint its background under the page, at the next start too.
+export const windowTheme = (theme: Theme) => invokeCommand<null>('window_theme', { theme });
 
 // With a limit in bytes a larger diff comes back as its headers and counts only.
 function gitDiff(path: string, file?: string, staged?: boolean): Promise<string>;

@@ -27,12 +27,18 @@ const fixed: ITheme = {
   brightWhite: '#f2f2f4',
 };
 
-// Read once per terminal from the document's variables; a later theme change reaches new terminals only.
+// Read once per terminal from the variables as a terminal's host sees them (the light page gives its
+// dark box tones of its own); a later theme change reaches new terminals only.
 export function terminalTheme(): ITheme {
-  const style = getComputedStyle(document.documentElement);
+  const probe = document.createElement('div');
+  probe.className = 'term-host';
+  probe.hidden = true;
+  document.body.append(probe);
+  const style = getComputedStyle(probe);
   const theme: Record<string, string> = { ...(fixed as Record<string, string>) };
   for (const [entry, variable, fallback] of themed) {
     theme[entry] = style.getPropertyValue(variable).trim() || fallback;
   }
+  probe.remove();
   return theme as ITheme;
 }

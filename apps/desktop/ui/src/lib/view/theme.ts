@@ -1,4 +1,6 @@
 import { useSyncExternalStore } from 'react';
+import { windowTheme } from '../bridge/commands';
+import { isDesktop } from '../bridge/native';
 import { getPrefs, type Theme } from '../stores/prefs';
 
 const LIGHT_DESKTOP = '(prefers-color-scheme: light)';
@@ -6,11 +8,13 @@ const LIGHT_DESKTOP = '(prefers-color-scheme: light)';
 const desktopIsLight = () => window.matchMedia?.(LIGHT_DESKTOP).matches ?? false;
 
 // The palette shown: "system" takes the desktop's, and the dark one (no attribute) is the default.
+// The windows' own background follows, so that the next start's first frame is in it too.
 export function applyTheme(theme: Theme = getPrefs().theme): void {
   const root = document.documentElement;
   const shown = theme === 'system' ? (desktopIsLight() ? 'light' : null) : theme;
   if (shown === null) root.removeAttribute('data-theme');
   else root.setAttribute('data-theme', shown);
+  if (isDesktop) windowTheme(theme).catch(() => {});
 }
 
 // While the stored choice is "system", a change of the desktop's appearance changes the page's.
