@@ -46,8 +46,9 @@ build: ui
 
 # The native tests in $(SANITIZE_DIR), on the libraries built again with AddressSanitizer and UBSan, and
 # the framework's and the terminals' tests in $(THREAD_DIR) under ThreadSanitizer; they start the
-# program of $(BUILD_DIR).
+# program of $(BUILD_DIR) and the plain helpers the framework's tests start, built there beside it.
 test-build: build test-deps
+	@cmake --build $(BUILD_DIR) -j $(JOBS) --target desk_later_launch desk_instance_contender
 	@cmake --preset sanitize -B $(SANITIZE_DIR) -DVORN_WERROR=$(WERROR) \
 	  -DVORN_PROGRAM_DIR=$(abspath $(BUILD_DIR))/bin >/dev/null
 	@cmake --build $(SANITIZE_DIR) -j $(JOBS)

@@ -1,6 +1,7 @@
 // A minimal X11 client over the display's Unix socket, for what the command-line tools here cannot do:
-// send a window the close request a window manager would (WM_DELETE_WINDOW), grab the whole screen as a
-// PNG when the WebDriver session is gone, and read the pixels of a window no driver controls.
+// send a window the close request a window manager would (WM_DELETE_WINDOW), hear the startup
+// notifications a launcher sees, read the stacking order, grab the whole screen as a PNG when the
+// WebDriver session is gone, and read the pixels of a window no driver controls.
 import net from 'node:net';
 import zlib from 'node:zlib';
 import { writeFileSync } from 'node:fs';
@@ -103,6 +104,77 @@ class XConnection {
 
   close() {
     this.socket.destroy();
+  }
+}
+
+// Listens, as a desktop's launcher does, for the startup-notification messages sent to the root
+// window: the "new:" a launcher sends when it starts a program and the "remove:" that ends its busy
+// cursor, each carried 20 bytes at a time in client messages of type _NET_STARTUP_INFO_BEGIN (the first
+// piece) and _NET_STARTUP_INFO (the rest) until a NUL.
+export class StartupListener {
+  static async open(display) {
+    const x = await XConnection.open(display);
+    const begin = await x.internAtom('_NET_STARTUP_INFO_BEGIN');
+    const more = await x.internAtom('_NET_STARTUP_INFO');
+    const select = Buffer.alloc(16);
+    select[0] = 2; // ChangeWindowAttributes
+    select.writeUInt16LE(4, 2);
+    select.writeUInt32LE(x.root, 4);
+    select.writeUInt32LE(0x800, 8); // event-mask
+    select.writeUInt32LE(0x400000, 12); // PropertyChange: where launchers send these messages
+    x.socket.write(select);
+    await x.sync();
+    return new StartupListener(x, begin, more);
+  }
+
+  constructor(x, begin, more) {
+    this.x = x;
+    this.messages = [];
+    let partial = null;
+    const take = (event) => {
+      // ClientMessage (with or without the sent-by-SendEvent bit), 8-bit format
+      if ((event[0] & 0x7f) !== 33 || event[1] !== 8) return;
+      const type = event.readUInt32LE(8);
+      if (type === begin) partial = '';
+      else if (type !== more || partial === null) return;
+      const data = event.subarray(12, 32);
+      const end = data.indexOf(0);
+      partial += data.subarray(0, end < 0 ? 20 : end).toString('utf8');
+      if (end >= 0) {
+        this.messages.push(partial);
+        partial = null;
+      }
+    };
+    // After the sync nothing but events arrives on this connection.
+    const pump = () => {
+      while (x.buffer.length >= 32) {
+        take(x.buffer.subarray(0, 32));
+        x.buffer = x.buffer.subarray(32);
+      }
+    };
+    x.socket.on('data', pump);
+    pump();
+  }
+
+  close() {
+    this.x.close();
+  }
+}
+
+// The root window's children from the bottom of the stack to the top.
+export async function stackingOrder(display) {
+  const x = await XConnection.open(display);
+  try {
+    const req = Buffer.alloc(8);
+    req[0] = 15; // QueryTree
+    req.writeUInt16LE(2, 2);
+    req.writeUInt32LE(x.root, 4);
+    x.socket.write(req);
+    const reply = await x.reply();
+    const count = reply.readUInt16LE(16);
+    return Array.from({ length: count }, (_, i) => reply.readUInt32LE(32 + i * 4));
+  } finally {
+    x.close();
   }
 }
 

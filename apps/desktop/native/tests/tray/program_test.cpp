@@ -1,13 +1,18 @@
 // The real program under Xvfb with a private session bus: the tray as a panel drives it.
 #include <gtest/gtest.h>
+#include <sys/socket.h>
+#include <sys/un.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
 #include <algorithm>
 #include <cstdlib>
+#include <cstring>
 #include <filesystem>
+#include <fstream>
 #include <memory>
 #include <optional>
+#include <sstream>
 #include <string>
 #include <vector>
 
@@ -360,6 +365,90 @@ TEST(TrayProgramBus, AKilledBusKeepsTheProgramAndTheIconComesBackWithABus) {
   EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << status;
   std::error_code ec;
   fs::remove_all(home, ec);
+}
+
+// A socket file with nobody listening, as a bus that ended without removing it leaves behind.
+void leave_dead_socket(const fs::path& path) {
+  sockaddr_un addr{};
+  addr.sun_family = AF_UNIX;
+  std::strncpy(addr.sun_path, path.c_str(), sizeof addr.sun_path - 1);
+  int fd = socket(AF_UNIX, SOCK_STREAM, 0);
+  ASSERT_GE(fd, 0);
+  EXPECT_EQ(bind(fd, reinterpret_cast<sockaddr*>(&addr), sizeof addr), 0) << path;
+  close(fd);
+}
+
+std::string file_text(const fs::path& path) {
+  std::ifstream in(path);
+  std::stringstream text;
+  text << in.rdbuf();
+  return text.str();
+}
+
+// No bus answers at start, at the address the program was given or at the user's bus socket: the
+// program runs without the icon, starts no bus of its own, and shows the icon once a bus answers there.
+TEST(TrayProgramBus, ABusThatAnswersOnlyAfterTheStartBringsTheIcon) {
+  VirtualDisplay display;
+  if (display.name().empty()) GTEST_SKIP() << "Xvfb did not start";
+  struct Case {
+    const char* what;
+    bool named;  // in DBUS_SESSION_BUS_ADDRESS, else found as $XDG_RUNTIME_DIR/bus
+  } cases[] = {{"named in the environment", true}, {"the user's bus socket", false}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    fs::path home = fs::temp_directory_path() / ("vorn-late-bus-" + std::to_string(getpid()) + (c.named ? "-n" : "-r"));
+    fs::remove_all(home);
+    fs::create_directories(home / "run");
+    fs::permissions(home / "run", fs::perms::owner_all);
+    fs::path socket = c.named ? home / "bus" : home / "run" / "bus";
+    std::vector<std::string> env = {
+        "DISPLAY=" + display.name(), "HOME=" + home.string(), "XDG_RUNTIME_DIR=" + (home / "run").string(),
+        "PATH=/usr/bin:/bin",        "NO_AT_BRIDGE=1",        "GDK_BACKEND=x11"};
+    if (c.named)
+      env.push_back("DBUS_SESSION_BUS_ADDRESS=unix:path=" + socket.string());
+    else
+      leave_dead_socket(socket);  // the user's socket counts only while it exists
+
+    std::string bin = std::string(VORN_BIN_DIR) + "/vorn";
+    std::vector<char*> argv = {bin.data(), nullptr};
+    std::vector<char*> envp;
+    for (auto& e : env) envp.push_back(e.data());
+    envp.push_back(nullptr);
+    GPid pid = 0;
+    ASSERT_TRUE(g_spawn_async(nullptr, argv.data(), envp.data(), G_SPAWN_DO_NOT_REAP_CHILD, PrivateBus::die_with_parent,
+                              nullptr, &pid, nullptr));
+    ASSERT_TRUE(spin_until(
+        [&] {
+          return !run_out({"xdotool", "search", "--onlyvisible", "--name", "^Vorn$"}, env).empty();
+        },
+        std::chrono::seconds(60)))
+        << "the window never showed";
+    fs::path log = home / ".local" / "state" / "dev.vornlabs.app.vorn" / "vorn.log";
+    EXPECT_NE(file_text(log).find("no session bus"), std::string::npos) << file_text(log);
+
+    {
+      RestartableBus bus(socket);
+      TestWatcher watcher(bus.client());
+      EXPECT_TRUE(spin_until([&] { return !watcher.registered.empty(); }, std::chrono::seconds(60)))
+          << "the icon never came: " << file_text(log);
+      kill(pid, SIGTERM);
+      int status = 0;
+      EXPECT_TRUE(spin_until([&] { return waitpid(pid, &status, WNOHANG) == pid; }, std::chrono::seconds(30)));
+      EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << status;
+    }
+    // A bus the program had launched would outlive it, carrying its environment.
+    std::vector<std::string> left;
+    for (const auto& entry : fs::directory_iterator("/proc")) {
+      std::string name = entry.path().filename();
+      if (name.find_first_not_of("0123456789") != std::string::npos) continue;
+      std::istringstream environ(file_text(entry.path() / "environ"));
+      for (std::string variable; std::getline(environ, variable, '\0');)
+        if (variable == "HOME=" + home.string()) left.push_back(name + " " + file_text(entry.path() / "comm"));
+    }
+    EXPECT_TRUE(left.empty()) << "left running: " << testing::PrintToString(left);
+    std::error_code ec;
+    fs::remove_all(home, ec);
+  }
 }
 
 }  // namespace

@@ -14,8 +14,20 @@ namespace {
 
 // An address no D-Bus library connects to, so none falls back on launching a bus.
 constexpr const char* kNoBus = "disabled:";
-// How often a bus that went away is looked for again.
+// How often a bus that does not answer is tried again.
 constexpr guint kRetrySeconds = 2;
+
+// Whether connecting to `address` (";"-separated addresses) may start a bus: looking again and again
+// for one of those would start one each time.
+bool may_launch(std::string_view address) {
+  while (!address.empty()) {
+    size_t end = address.find(';');
+    if (address.substr(0, end).starts_with("autolaunch:")) return true;
+    if (end == std::string_view::npos) break;
+    address.remove_prefix(end + 1);
+  }
+  return false;
+}
 
 }  // namespace
 
@@ -32,15 +44,21 @@ std::string session_bus_address() {
 
 std::shared_ptr<SessionBus> SessionBus::prepare() {
   auto bus = std::make_shared<SessionBus>();
-  if (session_bus_address().empty()) {
+  std::string address = session_bus_address();
+  if (address.empty()) {
     ::setenv("DBUS_SESSION_BUS_ADDRESS", kNoBus, 1);
     bus->why_none_ = "no DBUS_SESSION_BUS_ADDRESS and no $XDG_RUNTIME_DIR/bus";
   } else {
+    // Named from here on, the user's bus socket too: GLib, the menu server and every child then go to
+    // this address alone, and never on to launching a bus while it does not answer.
+    ::setenv("DBUS_SESSION_BUS_ADDRESS", address.c_str(), 1);
     GError* raw = nullptr;
     GPtr<GDBusConnection> shared(g_bus_get_sync(G_BUS_TYPE_SESSION, nullptr, &raw));
     GErrorPtr error(raw);
     if (bus->take(std::move(shared))) return bus;
     bus->why_none_ = error ? error->message : "the session bus is closed";
+    // A bus started after us at that address brings the icon, as one that comes back does.
+    bus->look_again();
   }
   // The accessibility bridge would otherwise ask a bus that is not there, or launch one.
   ::setenv("NO_AT_BRIDGE", "1", 1);
@@ -76,7 +94,12 @@ void SessionBus::lost() {
   for (auto& [id, listener] : listeners_) told.push_back(listener);
   for (auto& listener : told) listener(nullptr);
   closed.reset();
-  if (!retry_source_) retry_source_ = g_timeout_add_seconds(kRetrySeconds, &SessionBus::retry, this);
+  look_again();
+}
+
+void SessionBus::look_again() {
+  if (retry_source_ || may_launch(session_bus_address())) return;
+  retry_source_ = g_timeout_add_seconds(kRetrySeconds, &SessionBus::retry, this);
 }
 
 gboolean SessionBus::retry(gpointer data) {
@@ -85,7 +108,7 @@ gboolean SessionBus::retry(gpointer data) {
   GPtr<GDBusConnection> shared(g_bus_get_sync(G_BUS_TYPE_SESSION, nullptr, nullptr));
   if (!self->take(std::move(shared))) return G_SOURCE_CONTINUE;
   self->retry_source_ = 0;
-  logger("desk::bus")->info("the session bus is back");
+  logger("desk::bus")->info("the session bus answers");
   std::vector<Listener> told;
   for (auto& [id, listener] : self->listeners_) told.push_back(listener);
   for (auto& listener : told) listener(self->connection_.get());

@@ -1,6 +1,6 @@
 #pragma once
 // The D-Bus session bus, which only the tray needs: found without ever starting one, never allowed to
-// end the process when it goes away, and taken up again when it comes back.
+// end the process when it goes away, and taken up when it answers later at the address it had at start.
 #include <gio/gio.h>
 
 #include <functional>
@@ -43,6 +43,8 @@ class SessionBus {
  private:
   bool take(GPtr<GDBusConnection> bus);
   void lost();
+  // Tries the address again every few seconds until it answers.
+  void look_again();
   static void on_closed(GDBusConnection*, gboolean, GError*, gpointer self);
   static gboolean retry(gpointer self);
 

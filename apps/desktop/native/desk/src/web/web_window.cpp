@@ -1,6 +1,9 @@
 #include "web/web_window.h"
 
 #include <gdk/gdkkeysyms.h>
+#ifdef GDK_WINDOWING_X11
+#include <gdk/gdkx.h>
+#endif
 
 #include "runtime/app_impl.h"
 #include "runtime/main_thread.h"
@@ -11,6 +14,24 @@
 #include "web/web_host.h"
 
 namespace desk::detail {
+
+namespace {
+
+// The event time a later launch presents the window with.
+std::uint32_t launch_time(GtkWidget* window, const std::string& id) {
+  std::uint32_t time = startup_id_time(id);
+  if (time != GDK_CURRENT_TIME) return time;
+#ifdef GDK_WINDOWING_X11
+  // A launch without its event time (from a terminal, or gtk-launch's "_TIME0") is the user's doing now.
+  // GTK would put our own last event's time in its place, older than whatever took the focus since,
+  // and X (or the window manager's focus-stealing check) would keep the focus where it is.
+  GdkWindow* gdk = gtk_widget_get_window(window);
+  if (gdk && GDK_IS_X11_WINDOW(gdk)) return gdk_x11_get_server_time(gdk);
+#endif
+  return time;
+}
+
+}  // namespace
 
 void MainThreadDelete::operator()(WebWindow* w) const {
   std::unique_ptr<WebWindow> owned(w);
@@ -175,7 +196,7 @@ void WebWindow::present_for_launch(std::string startup_id, std::string activatio
     if (!id.empty()) gtk_window_set_startup_id(window, id.c_str());
     gtk_widget_show(w.window_.get());
     gtk_window_deiconify(window);
-    gtk_window_present_with_time(window, startup_id_time(id));
+    gtk_window_present_with_time(window, launch_time(w.window_.get(), id));
     gtk_widget_grab_focus(GTK_WIDGET(w.view_));
   });
 }
