@@ -173,10 +173,11 @@ export const tests = [
 
       await app.navigate(route);
       const replayed = await waitForTerminal(app, /\n\d{4,}/, 'the reopened page replays the tail', 15000);
+      // The paced reader may not have read again since the last tail: that tail is the latest output.
       expectTrue(
-        lastNumber(replayed) > second,
+        lastNumber(replayed) >= second,
         'the replayed tail is the latest output',
-        `a number above ${second}`,
+        `${second} or a number above`,
         lastNumber(replayed),
       );
       await waitFor(async () => lastNumber(await terminalText(app)), {

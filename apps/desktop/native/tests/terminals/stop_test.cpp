@@ -98,10 +98,11 @@ TEST(PtyStop, StopAllEndsBusyTerminalsLeavingNothingBehind) {
       EXPECT_EQ(std::count(messages.begin(), messages.end(), R"({"type":"Exit","code":null})"), 1);
     }
   }
-  // Reader threads end on their own once their terminal hangs up.
-  EXPECT_TRUE(eventually([&] { return unnamed_threads() == threads_before; }))
+  // Reader threads end on their own once their terminal hangs up. A thread or descriptor a test before
+  // this one left may end meanwhile too, so nothing more than before is the check.
+  EXPECT_TRUE(eventually([&] { return unnamed_threads() <= threads_before; }))
       << unnamed_threads() << " threads, " << threads_before << " before";
-  EXPECT_EQ(entries("/proc/self/fd"), fds_before);
+  EXPECT_LE(entries("/proc/self/fd"), fds_before);
 }
 
 }  // namespace
