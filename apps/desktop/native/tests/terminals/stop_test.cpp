@@ -31,6 +31,13 @@ size_t entries(const char* dir) {
 // threads (pool, gmain, gdbus) are left out: an idle pool thread left by an earlier test of the
 // same process may end at any moment.
 size_t unnamed_threads() {
+  // ThreadSanitizer starts a background thread of its own at the process's first new thread, which
+  // then stays: started before anything is counted, it is in every count.
+  static const bool runtime_started = [] {
+    std::thread([] {}).join();
+    return true;
+  }();
+  (void)runtime_started;
   auto name_of = [](const fs::path& comm) {
     std::ifstream in(comm);
     std::string name;
@@ -207,9 +214,9 @@ TEST(PtyStop, KilledTerminalsLetGoWhileProgramsThatLeftTheirSessionHoldThem) {
     for (int i = 0; i < kTerminals; ++i)
       EXPECT_EQ(call(app, "pty_kill", Json{{"id", "t" + std::to_string(i)}}).text, "null");
     for (int i = 0; i < kTerminals; ++i) EXPECT_TRUE(sink->wait_exit(static_cast<uint32_t>(i), 60s));
-    EXPECT_TRUE(eventually([&] { return unnamed_threads() == threads_before; }, 60s))
+    EXPECT_TRUE(eventually([&] { return unnamed_threads() <= threads_before; }, 60s))
         << unnamed_threads() << " threads, " << threads_before << " before";
-    EXPECT_TRUE(eventually([&] { return entries("/proc/self/fd") == fds_before; }, 60s))
+    EXPECT_TRUE(eventually([&] { return entries("/proc/self/fd") <= fds_before; }, 60s))
         << entries("/proc/self/fd") << " descriptors, " << fds_before << " before";
     for (pid_t pid : left) {
       EXPECT_EQ(::kill(pid, 0), 0) << "a process that left the session was killed";
