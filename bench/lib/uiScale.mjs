@@ -8,6 +8,7 @@ import { sleep } from '../../tests/e2e/lib/processes.mjs';
 import { storedSession } from '../../tests/e2e/lib/records.mjs';
 import { programFootprint } from '../../tests/e2e/lib/usage.mjs';
 import { median } from './figures.mjs';
+import { inPage } from './inPage.mjs';
 
 const here = path.dirname(new URL(import.meta.url).pathname);
 // Waits only guard a hang: a loaded machine may take minutes where an idle one takes a second.
@@ -18,27 +19,6 @@ async function reload(app) {
   await app.browser.refresh();
   await app.ready(HANG_MS);
   await app.execute(readFileSync(path.join(here, 'uiTiming.js'), 'utf8'));
-}
-
-// Runs `body` (a function of the page, given benchUi and `args`, answering a promise) in the page;
-// started, then its answer fetched, so that no driver call waits long. The driver evaluates the
-// script: the page's own content policy allows no evaluation of text.
-async function inPage(app, body, args = {}) {
-  await app.execute(
-    `window.__benchStep = null;
-    Promise.resolve((${body.toString()})(window.benchUi, ${JSON.stringify(args)})).then(
-      (value) => (window.__benchStep = { ok: true, value }),
-      (e) => (window.__benchStep = { ok: false, message: String(e) }),
-    );`,
-  );
-  for (;;) {
-    const r = await app.execute(() => window.__benchStep);
-    if (r) {
-      if (!r.ok) throw new Error(`in the page: ${r.message}`);
-      return r.value;
-    }
-    await sleep(100);
-  }
 }
 
 // Waits in the page until `selector` (optionally with that text) is there; only a hang ends it.
