@@ -23,3 +23,14 @@ export async function inPage(app, body, args = {}, { pollMs = 100 } = {}) {
     await sleep(pollMs);
   }
 }
+
+// A UMD bundle's text run at the page's top level with no module system in sight, its exports put
+// on window[name].
+export const umdScript = (name, text) =>
+  `window[${JSON.stringify(name)}] = (() => {
+    const module = { exports: {} };
+    (function (exports, module, define) {
+${text}
+    }).call(window, module.exports, module, undefined);
+    return module.exports;
+  })();`;
