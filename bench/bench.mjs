@@ -13,6 +13,7 @@ import { loadXterm, stream, startFeed, stopFeed } from './lib/page.mjs';
 import { activateTrayIcon } from '../tests/e2e/lib/tray.mjs';
 import { programFootprint, programPss } from '../tests/e2e/lib/usage.mjs';
 import { idleCost } from './lib/idle.mjs';
+import { inPage } from './lib/inPage.mjs';
 import { scaleData } from './lib/scaleData.mjs';
 import { uiAtScale } from './lib/uiScale.mjs';
 import { hiddenTerminals, keptEmulators, showHistory } from './lib/terminals.mjs';
@@ -213,7 +214,7 @@ function p99Bound(r) {
   return k < 0 ? '> 1 ms' : `≤ ${r.thresholds[k]} ms`;
 }
 
-async function inPage(sandbox, data, floors, floorTrip) {
+async function pageFigures(sandbox, data, floors, floorTrip) {
   const app = await sandbox.launch({ env: launchEnv });
   try {
     await app.browser.setTimeout({ script: 120000 });
@@ -303,25 +304,12 @@ async function streams(app, data, floors) {
 }
 
 // The round trip runs long; it is started, then its result fetched, so no single driver call waits.
+// The script goes to the driver as text; polled no more often than before, as each poll runs in the
+// page among the calls.
 async function roundTripPolled(app) {
-  const text = readFileSync(path.join(here, 'lib/roundtrip.js'), 'utf8');
-  await app.execute(function (source) {
-    new Function(source)();
-    window
-      .benchRoundTrip(() => window.__DESK__.invoke('pty_running', {}), 10000)
-      .then(
-        (r) => (window.__benchTrip = r),
-        (e) => (window.__benchTrip = { error: String(e) }),
-      );
-  }, text);
-  for (;;) {
-    const r = await app.execute(() => window.__benchTrip ?? null);
-    if (r) {
-      if (r.error) throw new Error(r.error);
-      return r;
-    }
-    await sleep(250);
-  }
+  await app.execute(readFileSync(path.join(here, 'lib/roundtrip.js'), 'utf8'));
+  const trip = () => window.benchRoundTrip(() => window.__DESK__.invoke('pty_running', {}), 10000);
+  return inPage(app, trip, {}, { pollMs: 250 });
 }
 
 // The median of three readings a second apart: PSS with its parts, and the footprint as if alone.
@@ -542,7 +530,7 @@ async function main() {
   await sandbox.start();
   try {
     const floorTrip = wanted(2) ? replyFloor(sandbox) : null;
-    if (wanted(1) || wanted(2)) await inPage(sandbox, data, floors, floorTrip);
+    if (wanted(1) || wanted(2)) await pageFigures(sandbox, data, floors, floorTrip);
     if (wanted(4)) await memory(sandbox);
     if (wanted(3)) startUp(sandbox);
     if (wanted(7)) await idle(sandbox);

@@ -4,35 +4,29 @@
 import { readFileSync } from 'node:fs';
 import path from 'node:path';
 import { sleep } from '../../tests/e2e/lib/processes.mjs';
+import { umdScript } from './inPage.mjs';
 
 const UI = path.resolve(path.dirname(new URL(import.meta.url).pathname), '../../apps/desktop/ui');
 
 // Loads xterm.js (and its WebGL addon when the page can use it) from the web application's own
-// dependencies into the page, as globals the stream measurement uses.
+// dependencies into the page, as globals the stream measurement uses. The bundles go to the driver as
+// script text.
 export async function loadXterm(app) {
   const xterm = readFileSync(path.join(UI, 'node_modules/@xterm/xterm/lib/xterm.js'), 'utf8');
   const webgl = readFileSync(path.join(UI, 'node_modules/@xterm/addon-webgl/lib/addon-webgl.js'), 'utf8');
   const css = readFileSync(path.join(UI, 'node_modules/@xterm/xterm/css/xterm.css'), 'utf8');
-  return app.execute(
-    function (xtermText, webglText, cssText) {
-      const style = document.createElement('style');
-      style.textContent = cssText;
-      document.head.append(style);
-      // UMD bundles: with no module system in sight they put their exports on the global object.
-      const load = (text) => {
-        const module = { exports: {} };
-        new Function('exports', 'module', 'define', text).call(window, module.exports, module, undefined);
-        return module.exports;
-      };
-      const x = load(xtermText);
-      const w = load(webglText);
-      window.__bench = { Terminal: x.Terminal, WebglAddon: w.WebglAddon };
-      return typeof x.Terminal === 'function';
-    },
-    xterm,
-    webgl,
-    css,
-  );
+  await app.execute(umdScript('__benchXterm', xterm));
+  await app.execute(umdScript('__benchWebgl', webgl));
+  const loaded = await app.execute((cssText) => {
+    const style = document.createElement('style');
+    style.textContent = cssText;
+    document.head.append(style);
+    const x = window.__benchXterm;
+    window.__bench = { Terminal: x?.Terminal, WebglAddon: window.__benchWebgl?.WebglAddon };
+    return typeof x?.Terminal === 'function' && typeof window.__bench.WebglAddon === 'function';
+  }, css);
+  if (!loaded) throw new Error('xterm.js did not load into the page');
+  return loaded;
 }
 
 // Spawns `cat file` through pty_spawn and times its bytes into the channel handler, decoded as the

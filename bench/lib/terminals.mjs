@@ -4,6 +4,7 @@
 import { mkdirSync } from 'node:fs';
 import path from 'node:path';
 import { sleep } from '../../tests/e2e/lib/processes.mjs';
+import { inPage } from './inPage.mjs';
 import { meanCall } from './page.mjs';
 import { openScriptedSession } from '../../tests/e2e/lib/flood.mjs';
 import { storedSession } from '../../tests/e2e/lib/records.mjs';
@@ -83,8 +84,12 @@ while [ $i -le 10000 ]; do echo "line $i of the history"; i=$((i+1)); done
 exec sleep 600
 `;
 
-// Milliseconds from the route change to the first frame after `ready` holds in the page, median of five.
-// With `reload` the page is loaded anew before each, so nothing of the terminal is kept in it.
+// Waits only guard a hang: a loaded machine may take minutes where an idle one takes a second.
+const HANG_MS = 600000;
+
+// Milliseconds from the route change to the first frame after `ready(host)` holds in the page, median
+// of five. With `reload` the page is loaded anew before each, so nothing of the terminal is kept in it.
+// `ready` goes into the script text handed to the driver.
 async function timeShow(app, route, ready, { reload = false } = {}) {
   const times = [];
   for (let i = 0; i < 5; i++) {
@@ -92,20 +97,21 @@ async function timeShow(app, route, ready, { reload = false } = {}) {
     await app.waitForPath('/');
     if (reload) await app.reload();
     await sleep(500);
-    const ms = await app.executeAsync(
-      function (r, host, readySource, done) {
-        const isReady = new Function('host', readySource);
-        const start = performance.now();
-        window.dispatchEvent(new CustomEvent('vorn:navigate', { detail: r }));
-        const check = () => {
-          if (isReady(host)) requestAnimationFrame(() => done(performance.now() - start));
-          else requestAnimationFrame(check);
-        };
-        check();
-      },
-      route,
-      HOST,
-      ready,
+    const ms = await inPage(
+      app,
+      `(ui, a) =>
+        new Promise((resolve, reject) => {
+          const isReady = ${ready};
+          const start = performance.now();
+          window.dispatchEvent(new CustomEvent('vorn:navigate', { detail: a.route }));
+          const check = () => {
+            if (isReady(a.host)) requestAnimationFrame(() => resolve(performance.now() - start));
+            else if (performance.now() - start > a.hangMs) reject(new Error('not shown: ' + isReady));
+            else requestAnimationFrame(check);
+          };
+          check();
+        })`,
+      { route, host: HOST, hangMs: HANG_MS },
     );
     times.push(ms);
   }
@@ -113,13 +119,13 @@ async function timeShow(app, route, ready, { reload = false } = {}) {
 }
 
 // The terminal shows the last line of its history.
-const LAST_LINE = `
+const LAST_LINE = (host) => {
   const b = document.querySelector(host)?.terminal?.buffer.active;
   if (!b) return false;
   for (let y = b.length - 1; y >= Math.max(0, b.length - 60); y--)
     if ((b.getLine(y)?.translateToString(true) ?? '').startsWith('line 10000 ')) return true;
   return false;
-`;
+};
 
 export async function showHistory(sandbox, { env, log, row, fmt }) {
   log('terminals: showing a session with 10,000 lines of history');
@@ -128,7 +134,7 @@ export async function showHistory(sandbox, { env, log, row, fmt }) {
     await waitForTerminal(app, /line 10000 of the history/, 'the history is printed', 60000);
     const kept = await timeShow(app, route, LAST_LINE);
     const reloaded = await timeShow(app, route, LAST_LINE, { reload: true });
-    const floor = await timeShow(app, '/sessions', 'return location.pathname === "/sessions";');
+    const floor = await timeShow(app, '/sessions', () => location.pathname === '/sessions');
     row(
       '10 terminals',
       'show a session whose terminal holds 10,000 lines, its emulator kept in the page',

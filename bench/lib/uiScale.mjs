@@ -8,6 +8,7 @@ import { sleep } from '../../tests/e2e/lib/processes.mjs';
 import { storedSession } from '../../tests/e2e/lib/records.mjs';
 import { programFootprint } from '../../tests/e2e/lib/usage.mjs';
 import { median } from './figures.mjs';
+import { inPage } from './inPage.mjs';
 
 const here = path.dirname(new URL(import.meta.url).pathname);
 // Waits only guard a hang: a loaded machine may take minutes where an idle one takes a second.
@@ -18,27 +19,6 @@ async function reload(app) {
   await app.browser.refresh();
   await app.ready(HANG_MS);
   await app.execute(readFileSync(path.join(here, 'uiTiming.js'), 'utf8'));
-}
-
-// Runs `body` (a function of the page, given benchUi and `args`, answering a promise) in the page;
-// started, then its answer fetched, so that no driver call waits long. The driver evaluates the
-// script: the page's own content policy allows no evaluation of text.
-async function inPage(app, body, args = {}) {
-  await app.execute(
-    `window.__benchStep = null;
-    Promise.resolve((${body.toString()})(window.benchUi, ${JSON.stringify(args)})).then(
-      (value) => (window.__benchStep = { ok: true, value }),
-      (e) => (window.__benchStep = { ok: false, message: String(e) }),
-    );`,
-  );
-  for (;;) {
-    const r = await app.execute(() => window.__benchStep);
-    if (r) {
-      if (!r.ok) throw new Error(`in the page: ${r.message}`);
-      return r.value;
-    }
-    await sleep(100);
-  }
 }
 
 // Waits in the page until `selector` (optionally with that text) is there; only a hang ends it.
@@ -82,18 +62,25 @@ const selectChange = (app, name) =>
     { name },
   );
 
+// A wait that gives up names its step: every tree step's readiness reads the same in the page.
 const clickTreeRow = (app, title, ready) =>
   inPage(
     app,
     async (ui, a) => {
       const row = await ui.when(() => document.querySelector(`button.treerow[title="${a.title}"]`));
-      return ui.time(
-        () => row.click(),
-        () => document.querySelector(a.ready) !== null,
-      );
+      return ui
+        .time(
+          () => row.click(),
+          () => document.querySelector(a.ready) !== null,
+        )
+        .catch((e) => Promise.reject(new Error(`${a.title} clicked, ${a.ready} never drawn: ${e.message}`)));
     },
     { title, ready },
   );
+
+// The editor's text, whichever element draws it: a text area while it can be edited (windowed or
+// not), a windowed text box when it is read-only and too long to colour.
+const editorOf = (name) => `:is(textarea, [role="textbox"])[aria-label="${name}"]`;
 
 // Opens the folder row `title`, to `ready` drawn. A folder already open (a listing that came while a
 // find filter was set opens the top-level folders) is closed first, so the figure is an opening.
@@ -108,10 +95,12 @@ const expandTreeRow = (app, title, ready) =>
         await ui.when(() => row()?.getAttribute('aria-expanded') === 'false');
       }
       const closed = await ui.when(() => (row()?.getAttribute('aria-expanded') === 'false' ? row() : null));
-      return ui.time(
-        () => closed.click(),
-        () => document.querySelector(a.ready) !== null,
-      );
+      return ui
+        .time(
+          () => closed.click(),
+          () => document.querySelector(a.ready) !== null,
+        )
+        .catch((e) => Promise.reject(new Error(`${a.title} opened, ${a.ready} never drawn: ${e.message}`)));
     },
     { title, ready },
   );
@@ -434,7 +423,7 @@ export async function uiAtScale(sandbox, { data, scale, env, log, row }) {
       '≤ 16 ms',
       longKeys <= 16,
     );
-    const openHuge = await clickTreeRow(app, 'huge.log', '[role="textbox"][aria-label="huge.log"]');
+    const openHuge = await clickTreeRow(app, 'huge.log', editorOf('huge.log'));
     row(
       g,
       'open huge.log (5.8 MB, shown cut at 2 MiB)',
@@ -446,8 +435,8 @@ export async function uiAtScale(sandbox, { data, scale, env, log, row }) {
       openHuge <= 1000,
     );
     // A line is laid out and coloured whole: one of 2 MB is cut, so it opens like short lines.
-    const openShort = await clickTreeRow(app, 'shortlines.js', '[role="textbox"][aria-label="shortlines.js"]');
-    const openOneLine = await clickTreeRow(app, 'oneline.min.js', '[role="textbox"][aria-label="oneline.min.js"]');
+    const openShort = await clickTreeRow(app, 'shortlines.js', editorOf('shortlines.js'));
+    const openOneLine = await clickTreeRow(app, 'oneline.min.js', editorOf('oneline.min.js'));
     row(
       g,
       'open oneline.min.js (2 MB in one line, shown cut)',
