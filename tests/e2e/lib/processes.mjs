@@ -120,6 +120,9 @@ export class ProcessSet {
     for (const record of this.children) {
       if (record.child.pid) signalGroup(record.child.pid, 'SIGKILL');
     }
+    // What they started ends on its own once they are gone (a service the bus activated, say), late on
+    // a busy machine: only what is still there after the hang guard is left behind.
+    await waitUntil(() => markedPids(this.tag).length === 0, 30000, 100);
     const stragglers = [];
     for (let round = 0; round < 20; round++) {
       const left = markedPids(this.tag);

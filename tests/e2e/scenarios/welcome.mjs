@@ -30,6 +30,16 @@ async function clickButton(app, text) {
   await app.execute(() => document.querySelector('[data-e2e-target]')?.removeAttribute('data-e2e-target'));
 }
 
+// The detected agents and tools add rows as they arrive, moving the buttons below them: a click
+// waits for them, or it lands where a button was.
+function waitForSettingsRows(app) {
+  return waitFor(() => app.execute(() => document.querySelectorAll('[role="group"]').length), {
+    accept: (n) => n >= 15,
+    what: 'settings rows with the detected agents and tools',
+    expected: 'at least 15 rows',
+  });
+}
+
 // The flow's box scrolled to its top and to its end: where its inner column begins and ends then.
 function flowExtent(app) {
   return app.execute(() => {
@@ -201,11 +211,7 @@ export const tests = [
         'light',
         'theme before Reset',
       );
-      await waitFor(() => app.execute(() => document.querySelectorAll('[role="group"]').length), {
-        accept: (n) => n >= 15,
-        what: 'settings rows with the detected agents and tools',
-        expected: 'at least 15 rows',
-      });
+      await waitForSettingsRows(app);
       await app.capture('settings');
 
       await clickButton(app, 'Reset');
@@ -222,6 +228,7 @@ export const tests = [
       );
       await app.reload();
       await waitForFrame(app);
+      await waitForSettingsRows(app);
 
       await clickButton(app, 'Replay');
       await app.ready();
