@@ -360,6 +360,16 @@ export async function pressKeysIn(sandbox, windowId, keys) {
   xdotool(sandbox, ['key', keys]);
 }
 
+// Ctrl+W through X input, and the main window waited for until it is unmapped.
+export async function hideWithCtrlW(sandbox, windowId) {
+  await pressKeysIn(sandbox, windowId, 'ctrl+w');
+  await waitFor(() => xwininfo(sandbox, windowId), {
+    accept: (s) => !s.mapped,
+    what: 'the main window after Ctrl+W',
+    expected: 'unmapped (hidden)',
+  });
+}
+
 export function xwininfo(sandbox, windowId) {
   const out = execFileSync('xwininfo', ['-id', String(windowId)], { env: sandbox.env(), encoding: 'utf8' });
   const field = (label) => Number(new RegExp(`${label}:\\s+(-?\\d+)`).exec(out)?.[1]);

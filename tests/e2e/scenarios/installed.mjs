@@ -4,7 +4,7 @@ import { execFileSync } from 'node:child_process';
 import { readFileSync, readlinkSync } from 'node:fs';
 import path from 'node:path';
 import { expectEqual, expectMatch, waitFor } from '../lib/expect.mjs';
-import { pressKeysIn, xdotool, xwininfo } from '../lib/app.mjs';
+import { hideWithCtrlW, xdotool, xwininfo } from '../lib/app.mjs';
 import { markedProcessesNamed } from '../lib/processes.mjs';
 import { StartupListener, coverScreen, stackingOrder, takeFocus } from '../lib/x11.mjs';
 
@@ -69,12 +69,7 @@ export const tests = [
       const app = await sandbox.launch();
       const first = app.pid();
       const window = await app.windowId();
-      await pressKeysIn(sandbox, window, 'ctrl+w');
-      await waitFor(() => xwininfo(sandbox, window), {
-        accept: (s) => !s.mapped,
-        what: 'the main window after Ctrl+W',
-        expected: 'unmapped (hidden)',
-      });
+      await hideWithCtrlW(sandbox, window);
       // Another program's window over the whole screen, and another holding the keyboard focus.
       const uncover = await coverScreen(sandbox.display);
       const giveFocusBack = await takeFocus(sandbox.display);

@@ -7,7 +7,7 @@ import { randomUUID } from 'node:crypto';
 import { expectEqual, expectMatch, expectTrue, waitFor } from '../lib/expect.mjs';
 import { TrayHost, findEntry, menuRows } from '../lib/tray.mjs';
 import { storedSession } from '../lib/records.mjs';
-import { pressKeysIn, xdotool, xwininfo } from '../lib/app.mjs';
+import { hideWithCtrlW, xdotool, xwininfo } from '../lib/app.mjs';
 import { isAlive, markedPids, parentOf, commandLine, sleep, waitUntil } from '../lib/processes.mjs';
 
 // A long goal with an underscore (a mnemonic marker to dbusmenu) and a line break (one menu line).
@@ -313,12 +313,7 @@ export const tests = [
         const { pid, terminals } = await startTwoSessions(sandbox, app, host, item, 'Ctrl+W');
         const window = await app.windowId();
 
-        await pressKeysIn(sandbox, window, 'ctrl+w');
-        await waitFor(() => xwininfo(sandbox, window), {
-          accept: (s) => !s.mapped,
-          what: 'the main window after Ctrl+W',
-          expected: 'unmapped (hidden)',
-        });
+        await hideWithCtrlW(sandbox, window);
         if (keep) {
           // Nothing to wait for when nothing should happen: give a stop the time it would take.
           await sleep(1500);
