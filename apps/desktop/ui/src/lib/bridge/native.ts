@@ -42,10 +42,11 @@ export interface SpawnArgs {
   rows: number;
 }
 
-type PtyEventHandler = (event: PtyEvent) => void | Promise<unknown>;
+// What hears a terminal's events. It may return a promise that settles once the event has been consumed:
+// the terminal's output then flows no faster than that.
+export type PtyEventHandler = (event: PtyEvent) => void | Promise<unknown>;
 
-// `onEvent` may return a promise that settles once the event has been consumed: the terminal's output
-// then flows no faster than that. Aborting `signal` closes the channel, whose later events are dropped.
+// Aborting `signal` closes the channel, whose later events are dropped.
 async function invokeWithEvents<T>(
   cmd: string,
   args: Record<string, unknown>,

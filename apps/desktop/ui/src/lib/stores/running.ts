@@ -3,10 +3,14 @@
 // while a terminal runs that no view of this page listens to (its Exit reaches no channel here).
 import { useSyncExternalStore } from 'react';
 import { ptyKill, ptyRunning } from '../bridge/commands';
-import { attachPty, isDesktop, spawnPty, type AttachArgs, type SpawnArgs } from '../bridge/native';
-import type { PtyEvent } from '../bridge/types';
-
-type PtyEventHandler = (event: PtyEvent) => void | Promise<unknown>;
+import {
+  attachPty,
+  isDesktop,
+  spawnPty,
+  type AttachArgs,
+  type PtyEventHandler,
+  type SpawnArgs,
+} from '../bridge/native';
 
 let running: ReadonlySet<string> = new Set();
 // Whether an answer of `pty_running` has come; until then the set says nothing of other terminals.
