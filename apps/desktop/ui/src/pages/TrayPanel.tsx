@@ -1,7 +1,7 @@
 import { ExternalLink, Moon, Plus, Power, Settings, Square, Sun, Terminal } from 'lucide-react';
 import { useCallback, useEffect, useMemo, useRef, useState } from 'react';
 import { agentKinds } from '../lib/agents/agents';
-import { appQuit, ptyKill, trayOpen } from '../lib/bridge/commands';
+import { api } from '../lib/bridge/commands';
 import { setPref, usePrefs } from '../lib/stores/prefs';
 import { refreshRunning, useRunning } from '../lib/stores/running';
 import { loadSessions, type Session } from '../lib/stores/sessions';
@@ -15,7 +15,7 @@ export const TRAY_REFRESH_MS = 2_500;
 export const AFTER_STOP_MS = 300;
 const RECENT = 6;
 
-const open = (route?: string) => void trayOpen(route).catch(() => {});
+const open = (route?: string) => void api.trayOpen(route).catch(() => {});
 
 // The whole page of the tray panel window: sessions with their live state and a footer of actions.
 export function TrayPanel() {
@@ -64,7 +64,7 @@ export function TrayPanel() {
   }, [refresh, release]);
 
   const stop = (session: Session) => {
-    for (const id of sessionTerminalIds(session.id)) ptyKill(id).catch(() => {});
+    for (const id of sessionTerminalIds(session.id)) api.ptyKill(id).catch(() => {});
     const timer = setTimeout(() => {
       stopTimers.current.delete(timer);
       refresh();
@@ -146,7 +146,7 @@ export function TrayPanel() {
           type="button"
           className="tray-act danger"
           title="Quit Vorn — stops every agent"
-          onClick={() => void appQuit().catch(() => {})}
+          onClick={() => void api.appQuit().catch(() => {})}
         >
           <Power size={13} />
         </button>

@@ -58,10 +58,7 @@ function reads(fn: string, given?: string, seen = new Set<string>()): Reads {
 }
 
 // Every wrapper of the web application, each argument given (so optional keys are sent too).
-const wrappers: [string, (...args: unknown[]) => Promise<unknown>][] = [
-  ...Object.entries(c).filter(([name, f]) => name !== 'api' && typeof f === 'function'),
-  ...Object.entries(api),
-] as [string, (...args: unknown[]) => Promise<unknown>][];
+const wrappers = Object.entries(api) as [string, (...args: unknown[]) => Promise<unknown>][];
 
 describe('each wrapper sends a command the native side routes, with the keys its handler reads', () => {
   it('finds the handlers and what they read', () => {
@@ -69,6 +66,10 @@ describe('each wrapper sends a command the native side routes, with the keys its
     expect(reads('pty_write_call')).toEqual({ required: new Set(['id', 'data']), optional: new Set() });
     expect(reads('git_show_call')).toEqual({ required: new Set(['path', 'sha']), optional: new Set() });
     expect(reads('git_log_call')).toEqual({ required: new Set(['path']), optional: new Set(['limit']) });
+  });
+
+  it('keeps every wrapper in api, so that a test replaces any of them in one place', () => {
+    expect(Object.keys(c)).toEqual(['api']);
   });
 
   it.each(wrappers)('%s', async (_, wrapper) => {
@@ -88,7 +89,7 @@ describe('each wrapper sends a command the native side routes, with the keys its
 
   it('leaves out a key whose argument is undefined, as the native side reads it as absent', async () => {
     await api.gitDiff('/p', 'a.ts', undefined);
-    await c.trayOpen();
+    await api.trayOpen();
     expect(fakeDesk.calls.map((x) => x.args)).toEqual([{ path: '/p', file: 'a.ts' }, {}]);
   });
 });
@@ -96,11 +97,11 @@ describe('each wrapper sends a command the native side routes, with the keys its
 describe('results and failures', () => {
   it('resolves with the result and rejects with the native text unchanged', async () => {
     fakeDesk.respond('pty_running', () => ['a-agent']);
-    await expect(c.ptyRunning()).resolves.toEqual(['a-agent']);
+    await expect(api.ptyRunning()).resolves.toEqual(['a-agent']);
     fakeDesk.respond('pty_write', () => {
       throw 'no such pty';
     });
-    await expect(c.ptyWrite('x', 'y')).rejects.toBe('no such pty');
+    await expect(api.ptyWrite('x', 'y')).rejects.toBe('no such pty');
   });
 
   it('spawnPty adds a channel per terminal; each handler gets only its own messages', async () => {

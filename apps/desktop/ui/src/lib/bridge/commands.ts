@@ -17,24 +17,6 @@ import type {
   WorktreeRemoval,
 } from './types';
 
-export const ptyWrite = (id: string, data: string) => invokeCommand<null>('pty_write', { id, data });
-export const ptyResize = (id: string, cols: number, rows: number) =>
-  invokeCommand<null>('pty_resize', { id, cols, rows });
-export const ptyKill = (id: string) => invokeCommand<null>('pty_kill', { id });
-export const ptyAlive = (id: string) => invokeCommand<boolean>('pty_alive', { id });
-export const ptyTail = (id: string) => invokeCommand<string | null>('pty_tail', { id });
-// Whether a view shows the terminal: one nobody watches is read slowly.
-export const ptyWatch = (id: string, watched: boolean) => invokeCommand<null>('pty_watch', { id, watched });
-export const clipboardWrite = (text: string, primary: boolean) =>
-  invokeCommand<null>('clipboard_write', { text, primary });
-export const clipboardRead = (primary: boolean) => invokeCommand<string | null>('clipboard_read', { primary });
-export const ptyRunning = () => invokeCommand<string[]>('pty_running', {});
-export const trayRefresh = (sessions: TraySession[]) => invokeCommand<null>('tray_refresh', { sessions });
-export const trayOpen = (route?: string) => invokeCommand<null>('tray_open', { route });
-export const appQuit = () => invokeCommand<null>('app_quit', {});
-// The theme applied, so that the windows paint its background under the page, at the next start too.
-export const windowTheme = (theme: Theme) => invokeCommand<null>('window_theme', { theme });
-
 // With a limit in bytes a larger diff comes back as its headers and counts only.
 function gitDiff(path: string, file?: string, staged?: boolean): Promise<string>;
 function gitDiff(
@@ -48,6 +30,21 @@ function gitDiff(path: string, file?: string, staged?: boolean, limit?: number) 
 }
 
 export const api = {
+  ptyWrite: (id: string, data: string) => invokeCommand<null>('pty_write', { id, data }),
+  ptyResize: (id: string, cols: number, rows: number) => invokeCommand<null>('pty_resize', { id, cols, rows }),
+  ptyKill: (id: string) => invokeCommand<null>('pty_kill', { id }),
+  ptyAlive: (id: string) => invokeCommand<boolean>('pty_alive', { id }),
+  ptyTail: (id: string) => invokeCommand<string | null>('pty_tail', { id }),
+  // Whether a view shows the terminal: one nobody watches is read slowly.
+  ptyWatch: (id: string, watched: boolean) => invokeCommand<null>('pty_watch', { id, watched }),
+  clipboardWrite: (text: string, primary: boolean) => invokeCommand<null>('clipboard_write', { text, primary }),
+  clipboardRead: (primary: boolean) => invokeCommand<string | null>('clipboard_read', { primary }),
+  ptyRunning: () => invokeCommand<string[]>('pty_running', {}),
+  trayRefresh: (sessions: TraySession[]) => invokeCommand<null>('tray_refresh', { sessions }),
+  trayOpen: (route?: string) => invokeCommand<null>('tray_open', { route }),
+  appQuit: () => invokeCommand<null>('app_quit', {}),
+  // The theme applied, so that the windows paint its background under the page, at the next start too.
+  windowTheme: (theme: Theme) => invokeCommand<null>('window_theme', { theme }),
   defaultShell: () => invokeCommand<string>('default_shell', {}),
   // `create` makes the file anew where it was deleted while open ("Save again").
   writeFile: (path: string, rel: string, text: string, create = false) =>

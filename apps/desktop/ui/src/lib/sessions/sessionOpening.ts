@@ -1,5 +1,5 @@
 import { useState } from 'react';
-import { ptyAlive } from '../bridge/commands';
+import { api } from '../bridge/commands';
 import { isDesktop } from '../bridge/native';
 import { useCommand } from '../bridge/useCommand';
 import { getPrefs } from '../stores/prefs';
@@ -12,7 +12,7 @@ export type Opening = 'run' | 'hold' | 'checking';
 export function useOpening(agentTerminal: string): Opening {
   const [opening, setOpening] = useState<Opening>(() => (getPrefs().autoStart || !isDesktop ? 'run' : 'checking'));
   useCommand(
-    () => (opening === 'checking' ? ptyAlive(agentTerminal).catch(() => false) : undefined),
+    () => (opening === 'checking' ? api.ptyAlive(agentTerminal).catch(() => false) : undefined),
     [agentTerminal, opening],
     (alive) => setOpening(alive ? 'run' : 'hold'),
   );

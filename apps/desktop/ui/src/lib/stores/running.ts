@@ -2,7 +2,7 @@
 // view keep it current; the native side is asked when the page loads, and again by `checkRunning`
 // while a terminal runs that no view of this page listens to (its Exit reaches no channel here).
 import { useSyncExternalStore } from 'react';
-import { ptyKill, ptyRunning } from '../bridge/commands';
+import { api } from '../bridge/commands';
 import {
   attachPty,
   isDesktop,
@@ -50,7 +50,7 @@ export function refreshRunning(): Promise<void> {
 
 async function ask(): Promise<void> {
   const asked = changes;
-  const ids = await ptyRunning();
+  const ids = await api.ptyRunning();
   if (!Array.isArray(ids)) return;
   const untouched = (id: string) => (changedAt.get(id) ?? 0) <= asked;
   const answer = new Set(ids);
@@ -152,7 +152,7 @@ export const onTerminalKilled = (listener: (id: string) => void): (() => void) =
 
 export async function killTerminal(id: string): Promise<void> {
   try {
-    await ptyKill(id);
+    await api.ptyKill(id);
   } finally {
     mark(id, false);
     for (const listener of [...killed]) listener(id);

@@ -1,6 +1,6 @@
 // Copy and paste as Linux terminals do them: Ctrl+Shift+C copies the selection, a mouse selection is
 // the primary selection and a middle click pastes it; Ctrl+C without Shift still goes to the program.
-import { clipboardRead, clipboardWrite } from '../bridge/commands';
+import { api } from '../bridge/commands';
 
 interface SelectionSource {
   hasSelection(): boolean;
@@ -16,19 +16,19 @@ export function linuxClipboardKey(
   const copy = event.ctrlKey && event.shiftKey && !event.altKey && !event.metaKey && event.code === 'KeyC';
   if (!copy) return true;
   if (event.type === 'keydown' && term.hasSelection()) {
-    clipboardWrite(term.getSelection(), false).catch((failure: unknown) => refused(String(failure)));
+    api.clipboardWrite(term.getSelection(), false).catch((failure: unknown) => refused(String(failure)));
   }
   event.preventDefault();
   return false;
 }
 
 export function setPrimary(text: string): void {
-  clipboardWrite(text, true).catch(() => {});
+  api.clipboardWrite(text, true).catch(() => {});
 }
 
 export async function pastePrimary(): Promise<string | null> {
   try {
-    return await clipboardRead(true);
+    return await api.clipboardRead(true);
   } catch {
     return null;
   }

@@ -2,7 +2,7 @@
 // element, connects it when nothing is connected yet, keeps the process's size to the element's, types
 // what is dropped on it, and undoes all of it when the view goes.
 import type { Terminal } from '@xterm/xterm';
-import { ptyResize } from '../bridge/commands';
+import { api } from '../bridge/commands';
 import { listenForDrops } from './drops';
 import type { TerminalStart } from './terminalSession';
 import { terminalForView } from './terminalPool';
@@ -58,7 +58,7 @@ export function mountTerminal(
       : new ResizeObserver(() => {
           if (!pooled.fitToHost()) return;
           // Before the spawn has answered there is no terminal to size yet; the next change corrects it.
-          ptyResize(ptyId, pooled.term.cols, pooled.term.rows).catch((failure: unknown) => {
+          api.ptyResize(ptyId, pooled.term.cols, pooled.term.rows).catch((failure: unknown) => {
             if (String(failure) !== 'no such pty') pooled.refused(String(failure));
           });
         });

@@ -1,5 +1,5 @@
 import { useEffect } from 'react';
-import { ptyRunning } from '../bridge/commands';
+import { api } from '../bridge/commands';
 import { isDesktop } from '../bridge/native';
 import { getPrefs } from '../stores/prefs';
 import { getSessions } from '../stores/sessions';
@@ -16,7 +16,8 @@ export function useStopOnClose(): void {
     if (!isDesktop) return;
     const onClose = () => {
       if (getPrefs().keepRunningOnClose) return;
-      ptyRunning()
+      api
+        .ptyRunning()
         .then(stopAll)
         .then(() => reportToTray(getSessions()))
         .catch(() => {});

@@ -4,7 +4,7 @@
 import { FitAddon } from '@xterm/addon-fit';
 import { WebglAddon } from '@xterm/addon-webgl';
 import { Terminal } from '@xterm/xterm';
-import { ptyWrite } from '../bridge/commands';
+import { api } from '../bridge/commands';
 import { gpuComposited } from '../bridge/native';
 import { frameShortcut } from '../keys/frameKeys';
 import { onTerminalKilled } from '../stores/running';
@@ -93,7 +93,7 @@ export class PooledTerminal {
 
   // What the terminal refuses is shown where the user typed, not dropped.
   write(data: string): void {
-    ptyWrite(this.id, data).catch((failure: unknown) => this.#notify({ type: 'refused', text: String(failure) }));
+    api.ptyWrite(this.id, data).catch((failure: unknown) => this.#notify({ type: 'refused', text: String(failure) }));
   }
 
   refused(text: string): void {

@@ -2,7 +2,7 @@
 // then everything after it), otherwise the program is spawned; its events then reach the screen in
 // order and no faster than the screen parses them. Knows of the emulator only its size and where its
 // output is written.
-import { ptyAlive, ptyWatch } from '../bridge/commands';
+import { api } from '../bridge/commands';
 import type { AttachArgs, PtyEventHandler, SpawnArgs } from '../bridge/native';
 import type { PtyEvent } from '../bridge/types';
 import { attachTerminal, spawnTerminal } from '../stores/running';
@@ -29,10 +29,10 @@ export interface SessionBridge {
 }
 
 export const NATIVE_SESSION_BRIDGE: SessionBridge = {
-  alive: ptyAlive,
+  alive: (id) => api.ptyAlive(id),
   attach: attachTerminal,
   spawn: spawnTerminal,
-  watch: ptyWatch,
+  watch: (id, watched) => api.ptyWatch(id, watched),
 };
 
 // The emulator as the session sees it.

@@ -1,5 +1,5 @@
 import { useEffect } from 'react';
-import { trayRefresh } from '../bridge/commands';
+import { api } from '../bridge/commands';
 import { isDesktop } from '../bridge/native';
 import type { TraySession } from '../bridge/types';
 import { checkRunning, getRunning, runningKnown, useRunning } from '../stores/running';
@@ -28,7 +28,7 @@ export const TRAY_SYNC_MS = 3_000;
 
 // Tells the tray which sessions are live; nothing while the running terminals are not yet known.
 export async function reportToTray(sessions: readonly Session[]): Promise<void> {
-  if (runningKnown()) await trayRefresh(traySessions(sessions, getRunning()));
+  if (runningKnown()) await api.trayRefresh(traySessions(sessions, getRunning()));
 }
 
 // Keeps the menu-bar tray told of every session: now, every 3 s, and at once whenever the list

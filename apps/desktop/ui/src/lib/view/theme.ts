@@ -1,5 +1,5 @@
 import { useSyncExternalStore } from 'react';
-import { windowTheme } from '../bridge/commands';
+import { api } from '../bridge/commands';
 import { isDesktop } from '../bridge/native';
 import { getPrefs, type Theme } from '../stores/prefs';
 
@@ -14,7 +14,7 @@ export function applyTheme(theme: Theme = getPrefs().theme): void {
   const shown = theme === 'system' ? (desktopIsLight() ? 'light' : null) : theme;
   if (shown === null) root.removeAttribute('data-theme');
   else root.setAttribute('data-theme', shown);
-  if (isDesktop) windowTheme(theme).catch(() => {});
+  if (isDesktop) api.windowTheme(theme).catch(() => {});
 }
 
 // While the stored choice is "system", a change of the desktop's appearance changes the page's.
