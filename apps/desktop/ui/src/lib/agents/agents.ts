@@ -21,7 +21,11 @@ export const agentKinds: Readonly<Record<AgentKind, AgentKindInfo>> = {
   codex: { kind: 'codex', label: 'Codex', color: 'var(--codex)', soft: 'var(--codex-soft)', glow: 'var(--codex-glow)' },
 };
 
-export const agentList: readonly AgentKindInfo[] = [agentKinds.claude, agentKinds.codex];
+// In the order the pickers show them.
+export const agentList: readonly AgentKindInfo[] = Object.values(agentKinds);
+
+// What a new user starts with, and what a stored agent this version does not have is read as.
+export const DEFAULT_AGENT: AgentKind = 'claude';
 
 export type SessionState = 'queued' | 'blocked' | 'running' | 'waiting' | 'idle' | 'completed' | 'failed' | 'cancelled';
 

@@ -1,4 +1,5 @@
-import type { AgentKind } from '../agents/agents';
+import { isAgentKind } from '../agents/agentKindOf';
+import { DEFAULT_AGENT, type AgentKind } from '../agents/agents';
 import { isBool, isTextOrNull, oneOf } from './fieldChecks';
 import { asObject, createStore, readKey } from './store';
 
@@ -20,7 +21,7 @@ export interface Prefs {
 }
 
 export const defaultPrefs: Readonly<Prefs> = Object.freeze({
-  agent: 'claude',
+  agent: DEFAULT_AGENT,
   worktree: true,
   background: false,
   lastProjectId: null,
@@ -39,7 +40,7 @@ export const PREFS_KEY = 'vorn.prefs.v1';
 // What each key may hold; a stored value that fails its check (an agent or theme this version
 // does not have, a number for a switch) is read as the default and replaced by the next write.
 const prefChecks: { readonly [K in keyof Prefs]: (value: unknown) => boolean } = {
-  agent: oneOf('claude', 'codex'),
+  agent: isAgentKind,
   worktree: isBool,
   background: isBool,
   lastProjectId: isTextOrNull,

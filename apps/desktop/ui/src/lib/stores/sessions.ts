@@ -1,4 +1,5 @@
-import { agentKinds, sessionStates, type AgentKind, type SessionState } from '../agents/agents';
+import { isAgentKind } from '../agents/agentKindOf';
+import { DEFAULT_AGENT, sessionStates, type AgentKind, type SessionState } from '../agents/agents';
 import { sessionBranchName } from '../git/branchName';
 import { isBool, isText, isTime, orDefault } from './fieldChecks';
 import { asObject, createRecordList } from './store';
@@ -19,7 +20,6 @@ export type NewSession = Pick<Session, 'projectId' | 'projectName' | 'goal' | 'a
 
 export const SESSIONS_KEY = 'vorn.sessions.v1';
 
-const isAgent = (value: unknown): value is AgentKind => isText(value) && Object.hasOwn(agentKinds, value);
 const isState = (value: unknown): value is SessionState => isText(value) && Object.hasOwn(sessionStates, value);
 
 // A session needs its own id and its project's; every other field falls back to what a new one has.
@@ -32,7 +32,7 @@ function checkSession(stored: unknown, accepted: readonly Session[]): Session | 
     projectId: r.projectId,
     projectName: orDefault(r.projectName, isText, ''),
     goal: orDefault(r.goal, isText, ''),
-    agent: orDefault(r.agent, isAgent, 'claude'),
+    agent: orDefault(r.agent, isAgentKind, DEFAULT_AGENT),
     worktree: orDefault(r.worktree, isBool, false),
     branch: orDefault(r.branch, isText, 'main'),
     state: orDefault(r.state, isState, 'queued'),

@@ -1,6 +1,7 @@
 import { act, render } from '@testing-library/react';
 import { afterEach, describe, expect, it, vi } from 'vitest';
 import { freshStores } from '../../test/fresh';
+import { agentList } from '../agents/agents';
 
 const info = { name: 'app', path: '/home/u/app', is_git: true, branch: 'main' };
 
@@ -69,6 +70,22 @@ describe('reading storage', () => {
     const s = await freshStores({ 'vorn.prefs.v1': text });
     expect(s.getPrefs()).toEqual({ ...s.defaultPrefs, background: true, legacy: 'kept' });
     expect(localStorage.getItem('vorn.prefs.v1')).toBe(text);
+  });
+
+  // Every agent the app runs is kept as stored; a name an object only inherits is no agent.
+  it.each<[string, boolean]>([
+    ...agentList.map(({ kind }): [string, boolean] => [kind, true]),
+    ['gemini', false],
+    ['constructor', false],
+    ['toString', false],
+  ])('reads a stored agent %s as itself: %s', async (agent, kept) => {
+    const s = await freshStores({
+      'vorn.prefs.v1': JSON.stringify({ agent }),
+      'vorn.sessions.v1': JSON.stringify([{ id: 's1', projectId: 'p1', agent }]),
+    });
+    const read = kept ? agent : s.defaultPrefs.agent;
+    expect(s.getPrefs().agent).toBe(read);
+    expect(s.getSessions()[0]!.agent).toBe(read);
   });
 
   it('lays a partial prefs object over the defaults and writes all keys, unknown ones kept', async () => {
