@@ -19,7 +19,7 @@ export const ruleFiles: readonly string[] = [
   '.github/copilot-instructions.md',
 ];
 
-export const skillsDir = '.claude/skills';
+export const SKILLS_DIR = '.claude/skills';
 export const rulesScopes: readonly RulesScope[] = ['all', 'project', 'global'];
 
 export interface FoundFile {
@@ -48,7 +48,7 @@ export async function scanInstructionFiles(root: string, kind: RulesKind): Promi
   }
   let dirs;
   try {
-    dirs = (await api.listDir(root, skillsDir)).filter((e) => e.is_dir);
+    dirs = (await api.listDir(root, SKILLS_DIR)).filter((e) => e.is_dir);
   } catch {
     return found;
   }

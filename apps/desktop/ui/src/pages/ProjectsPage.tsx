@@ -25,7 +25,7 @@ export function sortProjects(projects: readonly Project[], mode: ProjectSortMode
   }
 }
 
-export const notDesktopMessage = 'Folder picking needs the desktop app — run `make run`.';
+export const NOT_DESKTOP_MESSAGE = 'Folder picking needs the desktop app — run `make run`.';
 
 export function ProjectsPage() {
   const projects = useProjects();
@@ -46,7 +46,7 @@ export function ProjectsPage() {
   const add = async () => {
     setError(null);
     if (!isDesktop) {
-      setError(notDesktopMessage);
+      setError(NOT_DESKTOP_MESSAGE);
       return;
     }
     setAdding(true);

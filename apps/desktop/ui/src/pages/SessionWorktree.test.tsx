@@ -11,7 +11,7 @@ vi.mock('@xterm/addon-fit', async () => ({ FitAddon: (await import('../test/fake
 vi.mock('@xterm/addon-webgl', async () => ({ WebglAddon: (await import('../test/fakeXterm')).FakeWebglAddon }));
 
 const project = { name: 'app', path: '/work/app', is_git: true, branch: 'main', id: 'p1', addedAt: 1 };
-const tree = '/data/worktrees/app-1a2b3c4d/session/keen-otter-1';
+const TREE = '/data/worktrees/app-1a2b3c4d/session/keen-otter-1';
 const isolated = storedSession('s1', 'queued', 1, { goal: 'go', worktree: true, branch: 'session/keen-otter-1' });
 
 function ProjectStub() {
@@ -41,28 +41,28 @@ const adds = () => fakeDesk.callsOf('git_worktree_add').map((c) => c.args as { p
 
 describe('a worktree session', () => {
   it('runs its agent and its shell in its own worktree, which the info bar and the copy item name', async () => {
-    fakeDesk.respond('git_worktree_add', () => tree);
+    fakeDesk.respond('git_worktree_add', () => TREE);
     const { user } = await openPage([isolated]);
     const writeText = vi.fn().mockResolvedValue(undefined);
     Object.defineProperty(navigator, 'clipboard', { value: { writeText }, configurable: true });
     await waitFor(() => expect(spawns()).toHaveLength(1));
     expect(adds()).toEqual([{ path: '/work/app', branch: 'session/keen-otter-1' }]);
-    expect(spawns()[0]).toMatchObject({ id: 's1-agent', cwd: tree });
+    expect(spawns()[0]).toMatchObject({ id: 's1-agent', cwd: TREE });
     expect(screen.getByText('isolated worktree')).toBeInTheDocument();
-    expect(screen.getByText(tree)).toBeInTheDocument();
+    expect(screen.getByText(TREE)).toBeInTheDocument();
 
     await user.click(screen.getByRole('button', { name: 'Shell' }));
     await waitFor(() => expect(spawns()).toHaveLength(2));
-    expect(spawns()[1]).toMatchObject({ id: 's1-shell', cwd: tree });
+    expect(spawns()[1]).toMatchObject({ id: 's1-shell', cwd: TREE });
 
     await user.click(screen.getByTitle('More'));
     await user.click(screen.getByRole('menuitem', { name: 'Copy project path' }));
-    expect(writeText).toHaveBeenCalledWith(tree);
+    expect(writeText).toHaveBeenCalledWith(TREE);
   });
 
   it('a taken branch gets a new name, stored once before the agent starts', async () => {
     fakeDesk.respond('git_worktree_add', (args) =>
-      (args as { branch: string }).branch === 'session/keen-otter-1' ? null : tree,
+      (args as { branch: string }).branch === 'session/keen-otter-1' ? null : TREE,
     );
     const s = await openPage([isolated]);
     await waitFor(() => expect(spawns()).toHaveLength(1));
@@ -80,7 +80,7 @@ describe('a worktree session', () => {
     let fail = true;
     fakeDesk.respond('git_worktree_add', () => {
       if (fail) throw "fatal: could not create leading directories of '/data/x': Permission denied";
-      return tree;
+      return TREE;
     });
     const { user } = await openPage([isolated]);
     expect(await screen.findByRole('alert')).toHaveTextContent('Permission denied');
@@ -88,11 +88,11 @@ describe('a worktree session', () => {
     fail = false;
     await user.click(screen.getByRole('button', { name: /Retry/ }));
     await waitFor(() => expect(spawns()).toHaveLength(1));
-    expect(spawns()[0]!.cwd).toBe(tree);
+    expect(spawns()[0]!.cwd).toBe(TREE);
   });
 
   it('a return to the session shows its terminal at once while the folder is asked for again', async () => {
-    fakeDesk.respond('git_worktree_add', () => tree);
+    fakeDesk.respond('git_worktree_add', () => TREE);
     const { router } = await openPage([isolated]);
     await waitFor(() => expect(spawns()).toHaveLength(1));
     await act(() => router.navigate('/project/p1'));
@@ -115,10 +115,10 @@ describe('a worktree session', () => {
   });
 
   it.each([
-    ['removed', { folder: tree, outcome: 'removed' }, /^project page$/],
-    ['kept for its changes', { folder: tree, outcome: 'kept' }, new RegExp(`uncommitted changes.*${tree}`)],
+    ['removed', { folder: TREE, outcome: 'removed' }, /^project page$/],
+    ['kept for its changes', { folder: TREE, outcome: 'kept' }, new RegExp(`uncommitted changes.*${TREE}`)],
   ])('Delete session with its worktree %s', async (_, removal, note) => {
-    fakeDesk.respond('git_worktree_add', () => tree);
+    fakeDesk.respond('git_worktree_add', () => TREE);
     fakeDesk.respond('git_worktree_remove', () => removal);
     const { user, router, getSessions } = await openPage([isolated]);
     await waitFor(() => expect(spawns()).toHaveLength(1));

@@ -1,15 +1,15 @@
 import type { DiffRow } from '../../lib/git/parseDiff';
 
 // Beyond these a file's rows wait for the user to ask for them.
-export const largeDiffRows = 20_000;
-export const largeDiffChars = 1 << 20;
+export const LARGE_DIFF_ROWS = 20_000;
+export const LARGE_DIFF_CHARS = 1 << 20;
 
 export function isLargeDiff(rows: readonly DiffRow[]): boolean {
-  if (rows.length > largeDiffRows) return true;
+  if (rows.length > LARGE_DIFF_ROWS) return true;
   let chars = 0;
   for (const row of rows) {
     chars += row.text.length + 1;
-    if (chars > largeDiffChars) return true;
+    if (chars > LARGE_DIFF_CHARS) return true;
   }
   return false;
 }

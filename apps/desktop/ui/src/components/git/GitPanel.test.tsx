@@ -7,7 +7,7 @@ import conflictDiff from '../../test/fixtures/diff/conflict.diff?raw';
 import { scrollBox } from '../../test/scroll';
 import { GitPanel } from './GitPanel';
 
-const root = '/repo';
+const ROOT = '/repo';
 // git_diff's answer to a call with a limit, for a text within it.
 const whole = (text: string) => ({ text, held: null });
 
@@ -65,7 +65,7 @@ function serve(overrides: { status?: GitStatus; log?: LogEntry[]; branches?: Bra
 }
 
 async function mount(onRefresh = vi.fn()) {
-  const view = render(<GitPanel root={root} onRefresh={onRefresh} />);
+  const view = render(<GitPanel root={ROOT} onRefresh={onRefresh} />);
   await screen.findByText('main', { selector: '.chip span' });
   return { ...view, onRefresh };
 }
@@ -84,9 +84,9 @@ describe('GitPanel loading', () => {
     serve();
     await mount();
     expect(callsAfterLoad()).toEqual([
-      ['git_status', { path: root }],
-      ['git_log', { path: root, limit: 120 }],
-      ['git_branches', { path: root }],
+      ['git_status', { path: ROOT }],
+      ['git_log', { path: ROOT, limit: 120 }],
+      ['git_branches', { path: ROOT }],
     ]);
     expect(section('Staged')).toEqual(['TSsrc/both.tsMM', 'MDdocs/notes.mdA']);
     expect(section('Changes')).toEqual(['TSsrc/app.tsM', '•new.txt??']);
@@ -168,7 +168,7 @@ describe('GitPanel actions', () => {
     if (filter) await user.type(screen.getByPlaceholderText('Filter files…'), filter);
     await press(user);
     await waitFor(() => expect(loads()).toBe(2));
-    expect(fakeDesk.callsOf(cmd).map((c) => c.args)).toEqual([{ path: root, files }]);
+    expect(fakeDesk.callsOf(cmd).map((c) => c.args)).toEqual([{ path: ROOT, files }]);
     expect(onRefresh).toHaveBeenCalledTimes(1);
     expect(fakeDesk.callsOf('git_diff')).toEqual([]);
   });
@@ -225,7 +225,7 @@ describe('GitPanel commit box', () => {
     await userEvent.type(box, message.replace(/\n/g, '{Shift>}{Enter}{/Shift}'));
     await userEvent.type(box, keys);
     await waitFor(() => expect(loads()).toBe(2));
-    expect(fakeDesk.callsOf('git_commit').map((c) => c.args)).toEqual([{ path: root, message }]);
+    expect(fakeDesk.callsOf('git_commit').map((c) => c.args)).toEqual([{ path: ROOT, message }]);
     expect(box).toHaveValue('');
   });
 
@@ -234,7 +234,7 @@ describe('GitPanel commit box', () => {
     ['no staged file', { ...baseStatus, changes: [change('a.ts', '.M')] }, 'Ship it', ' Commit '],
   ])('does nothing with %s', async (_, status, message, label) => {
     serve({ status });
-    render(<GitPanel root={root} />);
+    render(<GitPanel root={ROOT} />);
     await screen.findByText('main', { selector: '.chip span' });
     const box = screen.getByPlaceholderText('Commit message…');
     await userEvent.type(box, `${message}{Control>}{Enter}{/Control}`);
@@ -246,7 +246,7 @@ describe('GitPanel commit box', () => {
 
   it('counts one staged file in the singular and lights the button once ready', async () => {
     serve({ status: { ...baseStatus, changes: [change('a.ts', 'M.')] } });
-    render(<GitPanel root={root} />);
+    render(<GitPanel root={ROOT} />);
     const button = await screen.findByRole('button', { name: 'Commit 1 file' });
     expect(button).toHaveStyle({ background: 'var(--panel-3)' });
     await userEvent.type(screen.getByPlaceholderText('Commit message…'), 'x');
@@ -270,7 +270,7 @@ describe('GitPanel branches', () => {
     expect(fakeDesk.callsOf('git_checkout')).toEqual([]);
     await userEvent.click(within(local as HTMLElement).getByText('feature'));
     await waitFor(() => expect(loads()).toBe(2));
-    expect(fakeDesk.callsOf('git_checkout').map((c) => c.args)).toEqual([{ path: root, branch: 'feature' }]);
+    expect(fakeDesk.callsOf('git_checkout').map((c) => c.args)).toEqual([{ path: ROOT, branch: 'feature' }]);
   });
 
   it("shows git's message when a checkout fails", async () => {
@@ -303,8 +303,8 @@ describe('GitPanel diff pane', () => {
     await userEvent.click(rowOf('src/app.ts'));
     await waitFor(() => expect(fakeDesk.callsOf('git_diff')).toHaveLength(2));
     expect(fakeDesk.callsOf('git_diff').map((c) => c.args)).toEqual([
-      { path: root, file: 'src/both.ts', staged: true, limit },
-      { path: root, file: 'src/app.ts', staged: false, limit },
+      { path: ROOT, file: 'src/both.ts', staged: true, limit },
+      { path: ROOT, file: 'src/app.ts', staged: false, limit },
     ]);
   });
 
@@ -327,8 +327,8 @@ describe('GitPanel diff pane', () => {
     await waitFor(() => expect(document.querySelector('[data-kind]')).not.toBeNull());
     expect(screen.queryByText(/rows not shown/)).toBeNull();
     expect(fakeDesk.callsOf('git_diff').map((c) => c.args)).toEqual([
-      { path: root, file: 'src/app.ts', staged: false, limit },
-      { path: root, file: 'src/app.ts', staged: false },
+      { path: ROOT, file: 'src/app.ts', staged: false, limit },
+      { path: ROOT, file: 'src/app.ts', staged: false },
     ]);
   });
 
@@ -359,7 +359,7 @@ describe('GitPanel diff pane', () => {
     await userEvent.click(first);
     expect(await screen.findByText('2 files changed')).toBeInTheDocument();
     expect(first).toHaveClass('sel');
-    expect(fakeDesk.callsOf('git_show').map((c) => c.args)).toEqual([{ path: root, sha: entry(1).sha }]);
+    expect(fakeDesk.callsOf('git_show').map((c) => c.args)).toEqual([{ path: ROOT, sha: entry(1).sha }]);
     expect(screen.getByTitle('Toggle line wrapping')).toHaveAttribute('aria-pressed', 'true');
     await userEvent.click(screen.getByText('Commit 2', { selector: 'button span' }));
     expect(await screen.findByText('No textual changes in this commit.')).toBeInTheDocument();
@@ -391,7 +391,7 @@ describe('GitPanel with many changes', () => {
     await userEvent.click(target);
     expect(target).toHaveClass('sel');
     expect(fakeDesk.callsOf('git_diff').at(-1)?.args).toEqual({
-      path: root,
+      path: ROOT,
       file: 'f4000.ts',
       staged: false,
       limit: 1 << 20,
@@ -399,7 +399,7 @@ describe('GitPanel with many changes', () => {
 
     await userEvent.click(within(target).getByTitle('Stage'));
     await waitFor(() =>
-      expect(fakeDesk.callsOf('git_stage').map((c) => c.args)).toEqual([{ path: root, files: ['f4000.ts'] }]),
+      expect(fakeDesk.callsOf('git_stage').map((c) => c.args)).toEqual([{ path: ROOT, files: ['f4000.ts'] }]),
     );
   });
 
@@ -427,7 +427,7 @@ describe('GitPanel and a git call that does not end', () => {
     // Shown once the call has run for a while; the bound only catches a panel that never says it.
     const note = await screen.findByText('git is still running…', undefined, { timeout: 30_000 });
     await userEvent.click(within(note.parentElement!).getByRole('button', { name: 'Stop' }));
-    expect(fakeDesk.callsOf('git_stop').map((c) => c.args)).toEqual([{ path: root }]);
+    expect(fakeDesk.callsOf('git_stop').map((c) => c.args)).toEqual([{ path: ROOT }]);
     await act(async () => fail('git was stopped before it finished'));
     expect(await screen.findByRole('alert')).toHaveTextContent('git was stopped before it finished');
     expect(screen.queryByText('git is still running…')).toBeNull();

@@ -5,7 +5,7 @@ import type { BoundedDiff, BranchEntry, FileChange, GitStatus, LogEntry } from '
 import { isConflicted } from '../../lib/git/conflict';
 import { Centred } from '../Centred';
 import { DiffView } from '../diff/DiffView';
-import { largeDiffChars } from '../diff/LargeDiffNote';
+import { LARGE_DIFF_CHARS } from '../diff/LargeDiffNote';
 import { WindowedList } from '../windowed/WindowedList';
 import { BranchList } from './BranchList';
 import { ChangeRow } from './ChangeRow';
@@ -83,7 +83,7 @@ export function GitPanel({ root, onRefresh }: GitPanelProps) {
     const request =
       'sha' in selection
         ? api.gitShow(root, selection.sha).then(whole)
-        : api.gitDiff(root, selection.file, selection.staged, largeDiffChars);
+        : api.gitDiff(root, selection.file, selection.staged, LARGE_DIFF_CHARS);
     track(request).then(setDiff, (failure: unknown) => setDiff(whole(failureText(failure))));
   }, [selection, root, track]);
 

@@ -1,9 +1,9 @@
 import { useCallback, useEffect, useRef, useState } from 'react';
 
 // How long a git call may run before its panel says so and offers to stop it.
-export const slowCallMs = 3000;
+export const SLOW_CALL_MS = 3000;
 
-// Tracks the panel's calls: `slow` holds while one of them has been running for slowCallMs or more.
+// Tracks the panel's calls: `slow` holds while one of them has been running for SLOW_CALL_MS or more.
 export function useSlowCalls() {
   const [slowCount, setSlowCount] = useState(0);
   const mounted = useRef(true);
@@ -19,7 +19,7 @@ export function useSlowCalls() {
       if (!mounted.current) return;
       flagged = true;
       setSlowCount((n) => n + 1);
-    }, slowCallMs);
+    }, SLOW_CALL_MS);
     const settle = () => {
       clearTimeout(timer);
       if (flagged && mounted.current) setSlowCount((n) => n - 1);

@@ -38,7 +38,7 @@ export interface ParsedDiff {
   files: DiffFile[];
 }
 
-const gitPaths = /^diff --git a\/(.+?) b\/(.+)$/s;
+const GIT_PATHS = /^diff --git a\/(.+?) b\/(.+)$/s;
 const cEscapes: Record<string, number> = { a: 7, b: 8, t: 9, n: 10, v: 11, f: 12, r: 13, '"': 34, '\\': 92 };
 const encoder = new TextEncoder();
 const decoder = new TextDecoder();
@@ -90,12 +90,12 @@ function gitLinePath(line: string): string {
   if (Number.isInteger(half) && rest === `a/${rest.slice(2, 2 + half)} b/${rest.slice(2, 2 + half)}`) {
     return rest.slice(2, 2 + half);
   }
-  const paths = gitPaths.exec(line);
+  const paths = GIT_PATHS.exec(line);
   return paths ? paths[2]! : rest;
 }
-const hunkRange = /@@ -(\d+)(?:,\d+)? \+(\d+)(?:,\d+)? @@/;
+const HUNK_RANGE = /@@ -(\d+)(?:,\d+)? \+(\d+)(?:,\d+)? @@/;
 // "@@@ -a,b -c,d +e,f @@@": one "@" more than the file has parents.
-const combinedRange = /^(@{3,}) -(\d+)(?:,\d+)? (?:-\d+(?:,\d+)? )*\+(\d+)(?:,\d+)? @{3,}/;
+const COMBINED_RANGE = /^(@{3,}) -(\d+)(?:,\d+)? (?:-\d+(?:,\d+)? )*\+(\d+)(?:,\d+)? @{3,}/;
 const skipped = ['similarity index ', 'copy from ', 'copy to ', 'index '];
 
 function splitLines(text: string): string[] {
@@ -193,7 +193,7 @@ export function parseDiff(text: string): ParsedDiff {
       continue;
     }
     if (file.parents !== undefined && line.startsWith('@@@')) {
-      const range = combinedRange.exec(line);
+      const range = COMBINED_RANGE.exec(line);
       if (range) {
         file.parents = range[1]!.length - 1;
         oldNo = Number(range[2]);
@@ -218,7 +218,7 @@ export function parseDiff(text: string): ParsedDiff {
       if (name !== null && (line.startsWith('+++ ') || file.status === 'deleted')) file.path = name;
     } else if (line.startsWith('Binary files')) file.status = 'binary';
     else if (line.startsWith('@@')) {
-      const range = hunkRange.exec(line);
+      const range = HUNK_RANGE.exec(line);
       if (range) {
         oldNo = Number(range[1]);
         newNo = Number(range[2]);

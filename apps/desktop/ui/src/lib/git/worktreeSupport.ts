@@ -7,8 +7,8 @@ import type { Project } from '../stores/projects';
 // Whether sessions of a project can have worktrees: only a repository with a commit to start from.
 export type WorktreeSupport = { available: true } | { available: false; why: string };
 
-export const notGitText = 'Not a git repository: sessions run in the project folder';
-export const noCommitText = 'The repository has no commit yet: sessions run in the project folder';
+export const NOT_GIT_TEXT = 'Not a git repository: sessions run in the project folder';
+export const NO_COMMIT_TEXT = 'The repository has no commit yet: sessions run in the project folder';
 
 export function useWorktreeSupport(project: Project | undefined): WorktreeSupport {
   const path = project?.is_git ? project.path : null;
@@ -20,7 +20,7 @@ export function useWorktreeSupport(project: Project | undefined): WorktreeSuppor
     (log) => setUnborn(Array.isArray(log) && log.length === 0 ? path : null),
   );
   if (!project) return { available: true };
-  if (!project.is_git) return { available: false, why: notGitText };
-  if (unborn === project.path) return { available: false, why: noCommitText };
+  if (!project.is_git) return { available: false, why: NOT_GIT_TEXT };
+  if (unborn === project.path) return { available: false, why: NO_COMMIT_TEXT };
   return { available: true };
 }

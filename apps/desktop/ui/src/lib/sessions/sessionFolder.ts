@@ -19,7 +19,7 @@ const BRANCH_TRIES = 8;
 // while the folder is asked for again.
 const knownFolders = new Map<string, string>();
 
-export const takenText = 'Every branch name tried for this session is taken in the repository.';
+export const TAKEN_TEXT = 'Every branch name tried for this session is taken in the repository.';
 
 async function worktreeFolder(session: Session, projectPath: string): Promise<string> {
   let branch = session.branch;
@@ -32,7 +32,7 @@ async function worktreeFolder(session: Session, projectPath: string): Promise<st
     }
     branch = sessionBranchName();
   }
-  throw takenText;
+  throw TAKEN_TEXT;
 }
 
 // A session stored with its worktree flag on a folder that is no repository (made before the composer

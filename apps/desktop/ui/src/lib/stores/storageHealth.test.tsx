@@ -3,11 +3,11 @@ import userEvent from '@testing-library/user-event';
 import { describe, expect, it } from 'vitest';
 import { StorageWarning } from '../../components/StorageWarning';
 import { fakeDesk } from '../../test/fakeDesk';
-import { storageCheckDelay, watchStorage } from './storageHealth';
+import { STORAGE_CHECK_DELAY, watchStorage } from './storageHealth';
 import { createStore } from './store';
 
 const settle = (ms: number) => new Promise((resolve) => setTimeout(resolve, ms));
-const patiently = { timeout: 20 * storageCheckDelay };
+const patiently = { timeout: 20 * STORAGE_CHECK_DELAY };
 
 describe('stored data that does not reach the disk', () => {
   it('is told once, with the data folder, after writes the folder refused', async () => {
@@ -25,7 +25,7 @@ describe('stored data that does not reach the disk', () => {
     store.set(1);
     store.set(2);
     await waitFor(() => expect(checks()).toBe(1), patiently);
-    await settle(storageCheckDelay * 2);
+    await settle(STORAGE_CHECK_DELAY * 2);
     expect(checks()).toBe(1);
     expect(screen.queryByRole('alert')).toBeNull();
 
@@ -39,7 +39,7 @@ describe('stored data that does not reach the disk', () => {
 
     // Once told, later writes ask no more, and a dismissed warning stays away.
     store.set(4);
-    await settle(storageCheckDelay * 2);
+    await settle(STORAGE_CHECK_DELAY * 2);
     expect(checks()).toBe(2);
     await userEvent.click(screen.getByRole('button', { name: 'Dismiss' }));
     expect(screen.queryByRole('alert')).toBeNull();

@@ -10,7 +10,7 @@ interface StorageCheck {
 }
 
 // Writes close together are checked once.
-export const storageCheckDelay = 1000;
+export const STORAGE_CHECK_DELAY = 1000;
 
 let watching = false;
 let warning: string | null = null;
@@ -50,7 +50,7 @@ export function noteStoredWrite(refused: boolean): void {
   refusedMeanwhile ||= refused;
   if (pending) return;
   pending = true;
-  setTimeout(() => void check(), storageCheckDelay);
+  setTimeout(() => void check(), STORAGE_CHECK_DELAY);
 }
 
 const subscribe = (listener: () => void) => {

@@ -3,7 +3,7 @@ import { describe, expect, it } from 'vitest';
 import { recorded } from '../../test/terminalFixtures';
 import { tileLines, workLines } from './screenLines';
 
-const rule = '\u2500'.repeat(60);
+const RULE = '\u2500'.repeat(60);
 
 // A real emulator draws the screen, so cursor moves and redraws land where the program put them.
 async function drawn(output: string, cols = 80, rows = 16): Promise<Terminal> {
@@ -17,17 +17,17 @@ describe('tile lines', () => {
     ['no box: the last lines', ['a', 'b', '', 'c'], ['a', 'b', 'c']],
     [
       'two rules round the input, a footer under them',
-      ['work 1', 'work 2', rule, '> typed', rule, '  ? for shortcuts'],
+      ['work 1', 'work 2', RULE, '> typed', RULE, '  ? for shortcuts'],
       ['work 1', 'work 2'],
     ],
     [
       'a frame with its corners',
-      ['work', '\u256d' + rule + '\u256e', '\u2502 > \u2502', '\u2570' + rule + '\u256f'],
+      ['work', '\u256d' + RULE + '\u256e', '\u2502 > \u2502', '\u2570' + RULE + '\u256f'],
       ['work'],
     ],
     [
       'a rule far above the bottom is output, not a box',
-      ['x', rule, ...Array.from({ length: 24 }, (_, i) => `l${i}`)],
+      ['x', RULE, ...Array.from({ length: 24 }, (_, i) => `l${i}`)],
       Array.from({ length: 7 }, (_, i) => `l${i + 17}`),
     ],
     ['a short line of dashes is text', ['work', '\u2500\u2500 note', 'more'], ['work', '\u2500\u2500 note', 'more']],
@@ -38,7 +38,7 @@ describe('tile lines', () => {
   it('reads the screen as drawn: a redraw in place shows its result, not its steps', async () => {
     // Progress drawn over itself with carriage returns, then a box drawn under it by cursor moves.
     const term = await drawn(
-      `step 1\r\nworking 10%\rworking 99%\r\n\r\n${rule}\r\n> \r\n${rule}\r\n\x1b[2A\x1b[3Cinput`,
+      `step 1\r\nworking 10%\rworking 99%\r\n\r\n${RULE}\r\n> \r\n${RULE}\r\n\x1b[2A\x1b[3Cinput`,
     );
     expect(tileLines(term)).toEqual(['step 1', 'working 99%']);
   });

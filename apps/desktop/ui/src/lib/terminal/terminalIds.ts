@@ -2,7 +2,7 @@
 export type TerminalKind = 'agent' | 'shell';
 
 const kinds: readonly TerminalKind[] = ['agent', 'shell'];
-const kindSuffix = new RegExp(`-(${kinds.join('|')})$`);
+const KIND_SUFFIX = new RegExp(`-(${kinds.join('|')})$`);
 
 export const terminalId = (sessionId: string, kind: TerminalKind): string => `${sessionId}-${kind}`;
 
@@ -10,4 +10,4 @@ export const terminalId = (sessionId: string, kind: TerminalKind): string => `${
 export const sessionTerminalIds = (sessionId: string): string[] => kinds.map((kind) => terminalId(sessionId, kind));
 
 // The session a terminal belongs to.
-export const sessionOfTerminal = (id: string): string => id.replace(kindSuffix, '');
+export const sessionOfTerminal = (id: string): string => id.replace(KIND_SUFFIX, '');

@@ -1,10 +1,10 @@
 import { afterEach, beforeEach, expect, it, vi } from 'vitest';
 import { ageChangesIn, timeAgo } from './timeAgo';
 
-const now = 1_700_000_000_000;
+const NOW = 1_700_000_000_000;
 beforeEach(() => {
   vi.useFakeTimers();
-  vi.setSystemTime(now);
+  vi.setSystemTime(NOW);
 });
 afterEach(() => {
   vi.useRealTimers();
@@ -25,7 +25,7 @@ it.each([
   [86_400_000, '1d ago'],
   [10 * 86_400_000, '10d ago'],
 ])('%i ms ago reads %s', (age, text) => {
-  expect(timeAgo(now - age)).toBe(text);
+  expect(timeAgo(NOW - age)).toBe(text);
 });
 
 it.each([
@@ -38,6 +38,6 @@ it.each([
   [5_400_000, 3_600_000],
   [86_400_000, 43_200_000],
 ])('an age of %i ms may change in %i ms', (age, wait) => {
-  expect(ageChangesIn(now - age)).toBe(wait);
-  expect(timeAgo(now - age - wait + 1)).toBe(timeAgo(now - age));
+  expect(ageChangesIn(NOW - age)).toBe(wait);
+  expect(timeAgo(NOW - age - wait + 1)).toBe(timeAgo(NOW - age));
 });
