@@ -51,7 +51,7 @@ function waitForRows(app, count) {
   });
 }
 
-const addButton = '.page-inner button.btn.primary';
+const ADD_BUTTON = '.page-inner button.btn.primary';
 
 // GTK and GLib warnings the program wrote (the driver passes its standard error on): a dialog shown off
 // the main thread, or fed events before it is realised, says so here.
@@ -135,13 +135,13 @@ export const tests = [
       const app = await sandbox.launch();
       await app.passOnboarding();
       await app.open('/projects');
-      await app.waitForSelector(addButton);
+      await app.waitForSelector(ADD_BUTTON);
 
-      const addThrough = (folder) => pickThroughDialog(app, () => app.click(addButton), folder);
+      const addThrough = (folder) => pickThroughDialog(app, () => app.click(ADD_BUTTON), folder);
 
       // cancelled: no project, no error, the button back to its label
       const known = visibleWindows(app);
-      await app.click(addButton);
+      await app.click(ADD_BUTTON);
       const windowId = await waitForPicker(app, known);
       expectEqual(
         await app.execute(
@@ -149,13 +149,13 @@ export const tests = [
             label: document.querySelector(s).textContent.trim(),
             disabled: document.querySelector(s).disabled,
           }),
-          addButton,
+          ADD_BUTTON,
         ),
         { label: 'Opening…', disabled: true },
         'the add button while the picker is open',
       );
       await cancelPicker(app, windowId);
-      await waitFor(() => app.text(addButton), {
+      await waitFor(() => app.text(ADD_BUTTON), {
         accept: (t) => t?.trim() === 'Add project',
         what: 'the add button after a cancel',
         expected: 'Add project',

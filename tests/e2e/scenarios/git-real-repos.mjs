@@ -47,7 +47,7 @@ async function openGitTab(sandbox, repo) {
 // A Status row by the last segment of its path, as the row shows it.
 const row = (name) => `//div[@role="button" and contains(@class, "srow") and .//span[text()="${name}"]]`;
 
-const commitButton = '//section[contains(@class, "pane")]//button[starts-with(normalize-space(), "Commit")]';
+const COMMIT_BUTTON = '//section[contains(@class, "pane")]//button[starts-with(normalize-space(), "Commit")]';
 
 async function expectDiff(app, name, expected) {
   await app.click(row(name));
@@ -115,7 +115,7 @@ export const tests = [
       });
       await app.capture('git-names-diff');
 
-      await commitFromPanel(app, 'Names', () => app.click(commitButton));
+      await commitFromPanel(app, 'Names', () => app.click(COMMIT_BUTTON));
       await expectLists(app, repo, { staged: [], changes: [] }, 'after the commit');
       expectEqual(
         git(repo, 'show', '--name-only', '--no-renames', '-z', '--format=', 'HEAD').split('\0').filter(Boolean).sort(),
@@ -151,7 +151,7 @@ export const tests = [
       await expectLists(app, repo, { staged: ['A a.txt', 'A b.txt'], changes: [] }, 'after Stage all');
       await app.click(rowButton('b.txt', 'Unstage'));
       await expectLists(app, repo, { staged: ['A a.txt'], changes: ['?? b.txt'] }, 'after unstaging b.txt');
-      await commitFromPanel(app, 'First commit', () => app.click(commitButton));
+      await commitFromPanel(app, 'First commit', () => app.click(COMMIT_BUTTON));
       expectEqual(git(repo, 'log', '--format=%s').trim(), 'First commit', 'the history git records');
       await expectLists(app, repo, { staged: [], changes: ['?? b.txt'] }, 'after the first commit');
       await waitFor(() => commitCount(app), {
@@ -194,7 +194,7 @@ export const tests = [
       write(repo, 'f.txt', 'main and side\n');
       await app.click(rowButton('f.txt', 'Stage'));
       await expectLists(app, repo, { staged: ['M f.txt'], changes: [] }, 'after staging the resolution');
-      await commitFromPanel(app, 'Merge side', () => app.click(commitButton));
+      await commitFromPanel(app, 'Merge side', () => app.click(COMMIT_BUTTON));
       expectEqual(git(repo, 'rev-list', '--merges', '--count', 'HEAD').trim(), '1', 'a merge commit in git');
       expectEqual(git(repo, 'show', 'HEAD:f.txt'), 'main and side\n', 'the resolution committed');
       expectEqual(await noBanner(app), true, 'no error banner after the merge commit');
@@ -231,7 +231,7 @@ export const tests = [
       await app.click(rowButton('README.md', 'Stage'));
       await listed({ staged: ['M README.md'], changes: [] }, 'after staging the package README');
       expectEqual(git(top, 'diff', '--cached', '--name-only'), 'packages/web/README.md\n', 'what git has staged');
-      await commitFromPanel(app, 'Web readme', () => app.click(commitButton));
+      await commitFromPanel(app, 'Web readme', () => app.click(COMMIT_BUTTON));
       expectEqual(
         git(top, 'show', '--name-only', '--format=', 'HEAD'),
         'packages/web/README.md\n',

@@ -9,7 +9,7 @@ import { commandLine, markedPids } from '../lib/processes.mjs';
 import { HOST, waitForTerminal } from '../lib/terminal.mjs';
 
 const git = (dir, ...args) => execFileSync('git', ['-C', dir, ...args], { encoding: 'utf8' });
-const goalBox = 'textarea[aria-label="Session goal"]';
+const GOAL_BOX = 'textarea[aria-label="Session goal"]';
 
 async function addProject(app, folder) {
   const info = await app.invoke('inspect_project', { path: folder });
@@ -38,7 +38,7 @@ async function startSession(app, goal) {
     what: 'the composer offers a worktree',
     expected: 'Start in worktree',
   });
-  await (await app.browser.$(goalBox)).setValue(goal);
+  await (await app.browser.$(GOAL_BOX)).setValue(goal);
   await app.click('button.composer-start');
   const route = await waitFor(() => app.path(), {
     accept: (p) => p.startsWith('/session/'),
