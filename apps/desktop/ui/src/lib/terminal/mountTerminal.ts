@@ -4,7 +4,7 @@
 import type { Terminal } from '@xterm/xterm';
 import { api } from '../bridge/commands';
 import { listenForDrops } from './drops';
-import type { TerminalStart } from './terminalSession';
+import type { TerminalStart } from './terminalConnection';
 import { terminalForView } from './terminalPool';
 
 // How long a refused write or resize stays on the page.

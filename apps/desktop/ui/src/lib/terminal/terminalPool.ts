@@ -10,10 +10,10 @@ import { frameShortcut } from '../keys/frameKeys';
 import { onTerminalKilled } from '../stores/running';
 import { linuxClipboardKey, pastePrimary, setPrimary } from './linuxClipboard';
 import { terminalTheme } from './terminalTheme';
-import { TerminalSession, type SessionNotice, type TerminalStart } from './terminalSession';
+import { TerminalConnection, type ConnectionNotice, type TerminalStart } from './terminalConnection';
 import { loadUnicode11 } from './unicodeWidths';
 
-export type PoolNotice = SessionNotice | { type: 'refused'; text: string };
+export type PoolNotice = ConnectionNotice | { type: 'refused'; text: string };
 
 // What a terminal that no view has sized yet is given: the last size a view had.
 let lastSize = { cols: 120, rows: 36 };
@@ -21,13 +21,13 @@ export const rememberSize = (cols: number, rows: number) => {
   lastSize = { cols, rows };
 };
 
-// A terminal's emulator with the element it draws in, its keys and clipboard, and its session.
+// A terminal's emulator with the element it draws in, its keys and clipboard, and its connection to the process.
 export class PooledTerminal {
   readonly id: string;
   readonly term: Terminal;
   readonly element: HTMLDivElement;
   readonly fit = new FitAddon();
-  readonly #session: TerminalSession;
+  readonly #connection: TerminalConnection;
   #opened = false;
   readonly #listeners = new Set<(notice: PoolNotice) => void>();
 
@@ -49,13 +49,13 @@ export class PooledTerminal {
     loadUnicode11(this.term);
     this.element = document.createElement('div');
     this.element.className = 'term-screen';
-    this.#session = new TerminalSession(id, this.term, (notice) => this.#notify(notice));
+    this.#connection = new TerminalConnection(id, this.term, (notice) => this.#notify(notice));
     this.term.attachCustomKeyEventHandler((event) => {
       if (frameShortcut(event, true) !== undefined) return false;
       return linuxClipboardKey(event, this.term, (text) => this.refused(text));
     });
     this.term.onData((data) => {
-      if (!this.#session.replaying) this.write(data);
+      if (!this.#connection.replaying) this.write(data);
     });
     this.term.onSelectionChange(() => {
       const selection = this.term.getSelection();
@@ -71,15 +71,15 @@ export class PooledTerminal {
   }
 
   get connected(): boolean {
-    return this.#session.connected;
+    return this.#connection.connected;
   }
 
   get exited(): boolean {
-    return this.#session.exited;
+    return this.#connection.exited;
   }
 
   get error(): string | null {
-    return this.#session.error;
+    return this.#connection.error;
   }
 
   subscribe(listener: (notice: PoolNotice) => void): () => void {
@@ -121,12 +121,12 @@ export class PooledTerminal {
     }
     this.fitToHost();
     this.term.refresh(0, this.term.rows - 1);
-    this.#session.setShown(true);
+    this.#connection.setShown(true);
   }
 
   hide(): void {
     this.element.remove();
-    this.#session.setShown(false);
+    this.#connection.setShown(false);
   }
 
   fitToHost(): boolean {
@@ -147,12 +147,12 @@ export class PooledTerminal {
   // A live process is taken over, else, given a start, the program is spawned. Answers whether the
   // terminal is connected.
   connect(start?: TerminalStart): Promise<boolean> {
-    return this.#session.connect(start);
+    return this.#connection.connect(start);
   }
 
   dispose(): void {
-    if (this.#session.disposed) return;
-    this.#session.dispose();
+    if (this.#connection.disposed) return;
+    this.#connection.dispose();
     this.#listeners.clear();
     this.element.remove();
     this.term.dispose();

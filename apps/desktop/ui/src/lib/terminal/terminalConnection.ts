@@ -17,10 +17,10 @@ export interface TerminalStart {
   args: readonly string[];
 }
 
-export type SessionNotice = { type: 'exit' } | { type: 'error'; text: string };
+export type ConnectionNotice = { type: 'exit' } | { type: 'error'; text: string };
 
-// The native calls a session makes; tests give their own.
-export interface SessionBridge {
+// The native calls a connection makes; tests give their own.
+export interface ConnectionBridge {
   alive(id: string): Promise<boolean>;
   // Null for an id the native side does not hold.
   attach(args: AttachArgs, onEvent: PtyEventHandler, signal: AbortSignal): Promise<string | null>;
@@ -28,15 +28,15 @@ export interface SessionBridge {
   watch(id: string, watched: boolean): Promise<unknown>;
 }
 
-export const NATIVE_SESSION_BRIDGE: SessionBridge = {
+export const NATIVE_CONNECTION_BRIDGE: ConnectionBridge = {
   alive: (id) => api.ptyAlive(id),
   attach: attachTerminal,
   spawn: spawnTerminal,
   watch: (id, watched) => api.ptyWatch(id, watched),
 };
 
-// The emulator as the session sees it.
-export interface SessionScreen extends WriteSink {
+// The emulator as the connection sees it.
+export interface ConnectionScreen extends WriteSink {
   readonly cols: number;
   readonly rows: number;
 }
@@ -51,13 +51,13 @@ function decodeOutput(b64: string): Uint8Array | undefined {
   }
 }
 
-export class TerminalSession {
+export class TerminalConnection {
   readonly id: string;
   exited = false;
   error: string | null = null;
-  readonly #screen: SessionScreen;
-  readonly #bridge: SessionBridge;
-  readonly #notify: (notice: SessionNotice) => void;
+  readonly #screen: ConnectionScreen;
+  readonly #bridge: ConnectionBridge;
+  readonly #notify: (notice: ConnectionNotice) => void;
   readonly #output: TerminalWriteQueue;
   // Closing it closes the channel: a process that goes on writing is not held back by it.
   readonly #closed = new AbortController();
@@ -72,9 +72,9 @@ export class TerminalSession {
 
   constructor(
     id: string,
-    screen: SessionScreen,
-    notify: (notice: SessionNotice) => void,
-    bridge: SessionBridge = NATIVE_SESSION_BRIDGE,
+    screen: ConnectionScreen,
+    notify: (notice: ConnectionNotice) => void,
+    bridge: ConnectionBridge = NATIVE_CONNECTION_BRIDGE,
   ) {
     this.id = id;
     this.#screen = screen;

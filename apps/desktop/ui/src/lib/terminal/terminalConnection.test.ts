@@ -4,11 +4,11 @@ import type { AttachArgs, PtyEventHandler, SpawnArgs } from '../bridge/native';
 import type { PtyEvent } from '../bridge/types';
 import {
   EXIT_LINE,
-  TerminalSession,
-  type SessionBridge,
-  type SessionNotice,
+  TerminalConnection,
+  type ConnectionBridge,
+  type ConnectionNotice,
   type TerminalStart,
-} from './terminalSession';
+} from './terminalConnection';
 
 // What each native call answers: a value, or an error it fails with.
 interface Answers {
@@ -17,9 +17,9 @@ interface Answers {
   spawn?: Error;
 }
 
-// The native side as the session reaches it: each call is recorded, and the spawn's answer waits for
+// The native side as the connection reaches it: each call is recorded, and the spawn's answer waits for
 // the test when it holds it.
-class FakeBridge implements SessionBridge {
+class FakeBridge implements ConnectionBridge {
   calls: string[] = [];
   spawned?: SpawnArgs;
   attached?: AttachArgs;
@@ -86,11 +86,11 @@ const text = (data: string | Uint8Array) => (typeof data === 'string' ? data : n
 function open(answers: Answers, { shown = true } = {}) {
   const bridge = new FakeBridge(answers);
   const screen = new FakeTerminal();
-  const notices: SessionNotice[] = [];
-  const session = new TerminalSession('t1', screen, (notice) => notices.push(notice), bridge);
-  session.setShown(shown);
+  const notices: ConnectionNotice[] = [];
+  const connection = new TerminalConnection('t1', screen, (notice) => notices.push(notice), bridge);
+  connection.setShown(shown);
   const written = () => screen.writes.map(text);
-  return { bridge, screen, notices, session, written };
+  return { bridge, screen, notices, connection, written };
 }
 
 // Whether a promise has settled by the time everything already queued has run.
@@ -161,18 +161,18 @@ describe('connecting a terminal', () => {
     ],
   ])('%s', async (_, answers, { shown = true, start }, calls, connected, written) => {
     const ui = open(answers, { shown });
-    await expect(ui.session.connect(start)).resolves.toBe(connected);
+    await expect(ui.connection.connect(start)).resolves.toBe(connected);
     await Promise.resolve();
     expect(ui.bridge.calls).toEqual(calls);
-    expect(ui.session.connected).toBe(connected);
+    expect(ui.connection.connected).toBe(connected);
     expect(ui.written()).toEqual(written);
-    expect(ui.session.error).toBeNull();
+    expect(ui.connection.error).toBeNull();
     expect(ui.notices).toEqual([]);
   });
 
   it('spawns the start in the screen size, takes over at the screen size too', async () => {
     const spawn = open({ alive: false });
-    await spawn.session.connect(START);
+    await spawn.connection.connect(START);
     expect(spawn.bridge.spawned).toEqual({
       id: 't1',
       cwd: '/work',
@@ -184,53 +184,53 @@ describe('connecting a terminal', () => {
     const attach = open({ alive: true, tail: '' });
     attach.screen.cols = 100;
     attach.screen.rows = 30;
-    await attach.session.connect();
+    await attach.connection.connect();
     expect(attach.bridge.attached).toEqual({ id: 't1', cols: 100, rows: 30 });
   });
 
   it('a failed spawn is kept and told once; the terminal counts as connected and is not spawned again', async () => {
     const ui = open({ alive: false, spawn: new Error('no such program') });
-    await expect(ui.session.connect(START)).resolves.toBe(true);
-    expect(ui.session.error).toBe('Error: no such program');
+    await expect(ui.connection.connect(START)).resolves.toBe(true);
+    expect(ui.connection.error).toBe('Error: no such program');
     expect(ui.notices).toEqual([{ type: 'error', text: 'Error: no such program' }]);
-    await expect(ui.session.connect(START)).resolves.toBe(true);
+    await expect(ui.connection.connect(START)).resolves.toBe(true);
     expect(ui.bridge.calls).toEqual(['alive', 'spawn']);
   });
 
   it('connects once however often it is asked', async () => {
     const ui = open({ alive: false });
-    await Promise.all([ui.session.connect(START), ui.session.connect(START)]);
-    await ui.session.connect(START);
+    await Promise.all([ui.connection.connect(START), ui.connection.connect(START)]);
+    await ui.connection.connect(START);
     expect(ui.bridge.calls).toEqual(['alive', 'spawn']);
   });
 
   it('a view gone before the answer leaves the next view to ask again', async () => {
     const ui = open({ alive: false }, { shown: false });
-    await expect(ui.session.connect(START)).resolves.toBe(false);
-    ui.session.setShown(true);
-    await expect(ui.session.connect(START)).resolves.toBe(true);
+    await expect(ui.connection.connect(START)).resolves.toBe(false);
+    ui.connection.setShown(true);
+    await expect(ui.connection.connect(START)).resolves.toBe(true);
     expect(ui.bridge.calls).toEqual(['alive', 'alive', 'spawn']);
   });
 
   it('a terminal given back during its spawn closes its channel, writes nothing and tells nothing', async () => {
     const ui = open({ alive: false, spawn: new Error('stopped') });
     ui.bridge.holdSpawn();
-    const connecting = ui.session.connect(START);
+    const connecting = ui.connection.connect(START);
     await vi.waitFor(() => expect(ui.bridge.calls).toEqual(['alive', 'spawn']));
-    ui.session.dispose();
+    ui.connection.dispose();
     expect(ui.bridge.signal!.aborted).toBe(true);
     await ui.bridge.emit({ type: 'Data', b64: b64('late') });
     ui.bridge.answerSpawn();
     await connecting;
     expect(ui.written()).toEqual([]);
     expect(ui.notices).toEqual([]);
-    expect(ui.session.disposed).toBe(true);
+    expect(ui.connection.disposed).toBe(true);
   });
 
   it('a terminal given back connects no more', async () => {
     const ui = open({ alive: false });
-    ui.session.dispose();
-    await expect(ui.session.connect(START)).resolves.toBe(false);
+    ui.connection.dispose();
+    await expect(ui.connection.connect(START)).resolves.toBe(false);
     expect(ui.bridge.calls).toEqual([]);
   });
 });
@@ -244,12 +244,12 @@ describe('a taken-over terminal', () => {
       early = Promise.resolve(onEvent({ type: 'Data', b64: b64('early') }));
       return attach(args, onEvent, signal);
     };
-    await ui.session.connect();
+    await ui.connection.connect();
     expect(ui.written()).toEqual(['kept ']);
-    expect(ui.session.replaying).toBe(true);
+    expect(ui.connection.replaying).toBe(true);
     expect(await settled(early!)).toBe(false);
     ui.screen.completeWrites(1);
-    expect(ui.session.replaying).toBe(false);
+    expect(ui.connection.replaying).toBe(false);
     expect(ui.written()).toEqual(['kept ', 'early']);
     expect(await settled(early!)).toBe(false);
     ui.screen.completeWrites();
@@ -262,8 +262,8 @@ describe('a taken-over terminal', () => {
   ])('with %s its events go straight to the screen', async (_, tail) => {
     const report = vi.spyOn(console, 'error').mockImplementation(() => {});
     const ui = open({ alive: true, tail });
-    await ui.session.connect();
-    expect(ui.session.replaying).toBe(false);
+    await ui.connection.connect();
+    expect(ui.connection.replaying).toBe(false);
     void ui.bridge.emit({ type: 'Data', b64: b64('next') });
     expect(ui.written()).toEqual(['next']);
     expect(report).toHaveBeenCalledTimes(tail ? 1 : 0);
@@ -273,7 +273,7 @@ describe('a taken-over terminal', () => {
 describe('a connected terminal', () => {
   async function connected() {
     const ui = open({ alive: false });
-    await ui.session.connect(START);
+    await ui.connection.connect(START);
     return ui;
   }
 
@@ -294,7 +294,7 @@ describe('a connected terminal', () => {
     await ui.bridge.emit({ type: 'Exit', code: 0 });
     expect(ui.written()).toEqual(['bye', EXIT_LINE]);
     expect(ui.notices).toEqual([{ type: 'exit' }]);
-    expect(ui.session.exited).toBe(true);
+    expect(ui.connection.exited).toBe(true);
   });
 
   it('output that is not Base64 writes nothing, is reported, and the stream goes on', async () => {
@@ -309,7 +309,7 @@ describe('a connected terminal', () => {
   it('giving it back settles what it still held and drops what comes after', async () => {
     const ui = await connected();
     const held = ui.bridge.emit({ type: 'Data', b64: b64('held') });
-    ui.session.dispose();
+    ui.connection.dispose();
     expect(await settled(held)).toBe(true);
     expect(ui.bridge.signal!.aborted).toBe(true);
     await ui.bridge.emit({ type: 'Data', b64: b64('after') });
@@ -324,7 +324,7 @@ describe('a connected terminal', () => {
     const ui = await connected();
     if (exit) await ui.bridge.emit({ type: 'Exit', code: null });
     ui.bridge.calls = [];
-    for (const value of shown) ui.session.setShown(value);
+    for (const value of shown) ui.connection.setShown(value);
     await Promise.resolve();
     expect(ui.bridge.calls).toEqual(watches);
   });
