@@ -7,6 +7,7 @@ import {
   useMemo,
   useRef,
   useState,
+  type CSSProperties,
   type KeyboardEvent,
   type Ref,
 } from 'react';
@@ -17,7 +18,10 @@ import { maxHighlightLines } from '../lib/editor/highlight';
 import { editBreaks, joinBreaks, splitBreaks, type BrokenText } from '../lib/editor/lineBreaks';
 import { keyCap } from '../lib/keys/keyCaps';
 import { setPref, usePrefs } from '../lib/stores/prefs';
-import { FullColouring, GutterRows, lineCountOf, WindowedColouring } from './editorLines';
+import { EDITOR_METRIC_PROPERTIES } from '../lib/editor/editorMetrics';
+import { lineCountOf } from '../lib/editor/lineCount';
+import { FullColouring, WindowedColouring } from './ColouredLines';
+import { GutterRows } from './GutterRows';
 import { WindowedEditor } from './WindowedEditor';
 import { WindowedText } from './WindowedText';
 
@@ -397,7 +401,7 @@ export function CodeEditor({
           )}
         </div>
       ) : (
-        <div className="editor-body">
+        <div className="editor-body" style={EDITOR_METRIC_PROPERTIES as CSSProperties}>
           {lineNumbers && (
             <div
               ref={gutterRef}

@@ -1,7 +1,8 @@
 import { useCallback, useEffect, useLayoutEffect, useRef, useState, type KeyboardEvent } from 'react';
 import { changeBetween, EditHistory, type Restored } from '../lib/editor/editHistory';
 import { widestLine } from '../lib/editor/lineSelection';
-import { editorLineHeight, editorTabSize, editorTopPadding, lineCountOf } from './editorLines';
+import { EDITOR_LINE_HEIGHT, EDITOR_TAB_SIZE, EDITOR_TOP_PADDING } from '../lib/editor/editorMetrics';
+import { lineAt, lineCountOf } from '../lib/editor/lineCount';
 
 export interface WindowedEditorProps {
   label: string;
@@ -44,7 +45,6 @@ interface Shape {
   widest: number;
 }
 
-const lineAt = (text: string, offset: number) => lineCountOf(text.slice(0, offset)) - 1;
 
 function offsetOfLine(lines: readonly string[], line: number): number {
   let offset = 0;
@@ -101,8 +101,8 @@ export function WindowedEditor({
   const view = () => {
     const box = boxRef.current;
     const height = box && box.clientHeight > 0 ? box.clientHeight : window.innerHeight;
-    const first = Math.max(0, Math.floor(((box?.scrollTop ?? 0) - editorTopPadding) / editorLineHeight));
-    return [first, first + Math.ceil(height / editorLineHeight) + 1] as const;
+    const first = Math.max(0, Math.floor(((box?.scrollTop ?? 0) - EDITOR_TOP_PADDING) / EDITOR_LINE_HEIGHT));
+    return [first, first + Math.ceil(height / EDITOR_LINE_HEIGHT) + 1] as const;
   };
 
   // Puts lines [from, to) in the text area, and the selection (offsets in the whole text) where it falls.
@@ -121,8 +121,8 @@ export function WindowedEditor({
     if (area) {
       area.value = h.shown;
       // Placed at once, so that the frame this scroll paints shows the new lines where they belong.
-      area.style.top = `${h.from * editorLineHeight}px`;
-      area.style.height = `${(h.to - h.from) * editorLineHeight}px`;
+      area.style.top = `${h.from * EDITOR_LINE_HEIGHT}px`;
+      area.style.height = `${(h.to - h.from) * EDITOR_LINE_HEIGHT}px`;
     }
     h.away = null;
     if (selection && area) {
@@ -145,9 +145,9 @@ export function WindowedEditor({
   const reveal = (line: number) => {
     const box = boxRef.current;
     if (!box) return;
-    const top = editorTopPadding + line * editorLineHeight;
+    const top = EDITOR_TOP_PADDING + line * EDITOR_LINE_HEIGHT;
     const height = box.clientHeight || window.innerHeight;
-    if (top < box.scrollTop || top + editorLineHeight > box.scrollTop + height) {
+    if (top < box.scrollTop || top + EDITOR_LINE_HEIGHT > box.scrollTop + height) {
       box.scrollTop = Math.max(0, top - Math.floor(height / 2));
     }
   };
@@ -173,7 +173,7 @@ export function WindowedEditor({
     h.text = text;
     h.lines = null;
     history.current.clear();
-    widest.current = widestLine(linesOf(), editorTabSize);
+    widest.current = widestLine(linesOf(), EDITOR_TAB_SIZE);
     const [first, last] = view();
     place(first - margin, last + margin, null);
     if (area && caret && document.activeElement === area) {
@@ -224,7 +224,7 @@ export function WindowedEditor({
     const shownLines = lineCountOf(value);
     h.count += shownLines - (h.to - h.from);
     h.to = h.from + shownLines;
-    if (change?.inserted) widest.current = Math.max(widest.current, widestLine(value.split('\n'), editorTabSize));
+    if (change?.inserted) widest.current = Math.max(widest.current, widestLine(value.split('\n'), EDITOR_TAB_SIZE));
     setShape({ from: h.from, shownLines, count: h.count, widest: widest.current });
     onEdit(h.text, h.count);
   };
@@ -304,13 +304,13 @@ export function WindowedEditor({
     if (!command && !event.altKey && (event.key === 'PageDown' || event.key === 'PageUp')) {
       event.preventDefault();
       const box = boxRef.current;
-      const rows = Math.max(1, Math.floor((box?.clientHeight || window.innerHeight) / editorLineHeight) - 1);
+      const rows = Math.max(1, Math.floor((box?.clientHeight || window.innerHeight) / EDITOR_LINE_HEIGHT) - 1);
       const focus = backward ? start : end;
       const lines = linesOf();
       const line = lineOf(focus);
       const column = focus - offsetOfLine(lines, line);
       const target = Math.max(0, Math.min(h.count - 1, line + (event.key === 'PageDown' ? rows : -rows)));
-      if (box) box.scrollTop += (target - line) * editorLineHeight;
+      if (box) box.scrollTop += (target - line) * EDITOR_LINE_HEIGHT;
       const offset = offsetOfLine(lines, target) + Math.min(column, lines[target]!.length);
       selectRange(anchor ?? offset, offset);
       return;
@@ -335,7 +335,7 @@ export function WindowedEditor({
     >
       <div
         className="relative"
-        style={{ height: shape.count * editorLineHeight, minWidth: `max(100%, ${shape.widest}ch)` }}
+        style={{ height: shape.count * EDITOR_LINE_HEIGHT, minWidth: `max(100%, ${shape.widest}ch)` }}
       >
         <textarea
           ref={areaRef}
@@ -349,7 +349,7 @@ export function WindowedEditor({
             pointerDown.current = true;
             held.current.away = null;
           }}
-          style={{ top: shape.from * editorLineHeight, height: shape.shownLines * editorLineHeight }}
+          style={{ top: shape.from * EDITOR_LINE_HEIGHT, height: shape.shownLines * EDITOR_LINE_HEIGHT }}
         />
       </div>
     </div>

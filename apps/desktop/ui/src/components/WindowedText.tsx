@@ -9,7 +9,8 @@ import {
   type KeyboardEvent,
 } from 'react';
 import { textBetween, widestLine, type LinePoint } from '../lib/editor/lineSelection';
-import { editorLineHeight, editorTabSize, editorTopPadding, useAreaRows } from './editorLines';
+import { EDITOR_LINE_HEIGHT, EDITOR_TAB_SIZE, EDITOR_TOP_PADDING } from '../lib/editor/editorMetrics';
+import { useAreaRows } from '../lib/view/useAreaRows';
 
 export interface WindowedTextProps {
   label: string;
@@ -49,8 +50,8 @@ export function WindowedText({ label, lines, wrap, attach, onScroll, onKeyDown, 
   const anchor = useRef<number | null>(null);
   // Set by select-all: what is drawn is then only part of what is selected.
   const whole = useRef(false);
-  const rows = useAreaRows(box, lines.length, editorTopPadding, { measured: wrap, keep: () => anchor.current });
-  const widest = useMemo(() => (wrap ? 0 : widestLine(lines, editorTabSize)), [lines, wrap]);
+  const rows = useAreaRows(box, lines.length, EDITOR_TOP_PADDING, { measured: wrap, keep: () => anchor.current });
+  const widest = useMemo(() => (wrap ? 0 : widestLine(lines, EDITOR_TAB_SIZE)), [lines, wrap]);
 
   useEffect(() => rows.measure(), [rows, wrap]);
 
@@ -114,7 +115,7 @@ export function WindowedText({ label, lines, wrap, attach, onScroll, onKeyDown, 
       <div
         ref={inner}
         className="relative"
-        style={{ height: rows.getTotalSize() - editorTopPadding, minWidth: wrap ? undefined : `${widest}ch` }}
+        style={{ height: rows.getTotalSize() - EDITOR_TOP_PADDING, minWidth: wrap ? undefined : `${widest}ch` }}
       >
         {rows.getVirtualItems().map((row) => (
           <div
@@ -122,7 +123,7 @@ export function WindowedText({ label, lines, wrap, attach, onScroll, onKeyDown, 
             data-index={row.index}
             ref={wrap ? rows.measureElement : undefined}
             className={wrap ? 'code-row wrapped' : 'code-row'}
-            style={{ top: row.start - editorTopPadding, height: wrap ? undefined : editorLineHeight }}
+            style={{ top: row.start - EDITOR_TOP_PADDING, height: wrap ? undefined : EDITOR_LINE_HEIGHT }}
           >
             {lines[row.index]}
           </div>
