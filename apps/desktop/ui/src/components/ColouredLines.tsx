@@ -1,13 +1,13 @@
 import { memo } from 'react';
 import { EDITOR_LINE_HEIGHT, EDITOR_TOP_PADDING } from '../lib/editor/editorMetrics';
-import { tokenColors, tokenizeLine } from '../lib/editor/highlight';
+import { TOKEN_COLORS, tokenizeLine } from '../lib/editor/highlight';
 import { useAreaRows } from '../lib/view/useAreaRows';
 
 export const ColouredLine = memo(function ColouredLine({ line, lang }: { line: string; lang: string }) {
   return (
     <>
       {tokenizeLine(line, lang).map((token, j) => (
-        <span key={j} style={{ color: tokenColors[token.t] }}>
+        <span key={j} style={{ color: TOKEN_COLORS[token.t] }}>
           {token.v}
         </span>
       ))}

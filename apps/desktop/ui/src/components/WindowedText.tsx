@@ -1,26 +1,13 @@
-import {
-  useCallback,
-  useEffect,
-  useMemo,
-  useRef,
-  useState,
-  type ClipboardEvent,
-  type CSSProperties,
-  type KeyboardEvent,
-} from 'react';
+import { useCallback, useEffect, useMemo, useRef, useState, type ClipboardEvent, type KeyboardEvent } from 'react';
+import { editorCommandOf } from '../lib/editor/editorKeys';
 import { textBetween, widestLine, type LinePoint } from '../lib/editor/lineSelection';
 import { EDITOR_LINE_HEIGHT, EDITOR_TAB_SIZE, EDITOR_TOP_PADDING } from '../lib/editor/editorMetrics';
 import { useAreaRows } from '../lib/view/useAreaRows';
+import type { EditorSurfaceProps } from './editorSurface';
 
-export interface WindowedTextProps {
-  label: string;
+export interface WindowedTextProps extends EditorSurfaceProps {
   lines: readonly string[];
   wrap: boolean;
-  // Handed the scrolling box, as a text area's host is handed the text area.
-  attach: (el: HTMLElement | null) => void;
-  onScroll: () => void;
-  onKeyDown: (event: KeyboardEvent<HTMLElement>) => void;
-  style?: CSSProperties | undefined;
 }
 
 // Where a selection's boundary falls among the drawn lines; null between them.
@@ -36,7 +23,7 @@ function pointOf(box: HTMLElement, node: Node | null, offset: number, lines: rea
 
 // A text that cannot be changed and is too long to lay out at once (megabytes freeze the page for
 // seconds): only the lines in view are drawn, while copying and select-all still take the whole text.
-export function WindowedText({ label, lines, wrap, attach, onScroll, onKeyDown, style }: WindowedTextProps) {
+export function WindowedText({ label, lines, wrap, attach, onScroll, onKeyDown }: WindowedTextProps) {
   const [box, setBox] = useState<HTMLDivElement | null>(null);
   const attachBox = useCallback(
     (el: HTMLDivElement | null) => {
@@ -70,7 +57,7 @@ export function WindowedText({ label, lines, wrap, attach, onScroll, onKeyDown, 
   }, [box, lines]);
 
   const keyDown = (event: KeyboardEvent<HTMLElement>) => {
-    if ((event.metaKey || event.ctrlKey) && !event.shiftKey && event.key.toLowerCase() === 'a') {
+    if (editorCommandOf(event)?.kind === 'selectAll') {
       // The page's own select-all would take the whole page and only the drawn lines of this text.
       event.preventDefault();
       if (inner.current) document.getSelection()?.selectAllChildren(inner.current);
@@ -110,7 +97,7 @@ export function WindowedText({ label, lines, wrap, attach, onScroll, onKeyDown, 
       onScroll={onScroll}
       onKeyDown={keyDown}
       onCopy={copy}
-      style={style}
+      style={{ color: 'var(--sx-txt)' }}
     >
       <div
         ref={inner}

@@ -1,4 +1,4 @@
-import { tokenColors, tokenizeLine } from '../../lib/editor/highlight';
+import { TOKEN_COLORS, tokenizeLine } from '../../lib/editor/highlight';
 
 // One line coloured by the highlighter; an empty line keeps its height with a no-break space.
 export function HighlightedText({ text, lang }: { text: string; lang: string }) {
@@ -6,7 +6,7 @@ export function HighlightedText({ text, lang }: { text: string; lang: string }) 
   return (
     <>
       {tokenizeLine(text, lang).map((token, i) => (
-        <span key={i} style={{ color: tokenColors[token.t] }}>
+        <span key={i} style={{ color: TOKEN_COLORS[token.t] }}>
           {token.v}
         </span>
       ))}
