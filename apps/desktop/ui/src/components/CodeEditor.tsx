@@ -18,7 +18,7 @@ import { MAX_HIGHLIGHT_LINES } from '../lib/editor/highlight';
 import { editBreaks, joinBreaks, splitBreaks, type BrokenText } from '../lib/editor/lineBreaks';
 import { keyCap } from '../lib/keys/keyCaps';
 import { setPref, usePrefs } from '../lib/stores/prefs';
-import { editorCommandOf, isEditCommand } from '../lib/editor/editorKeys';
+import { runKey } from '../lib/editor/editorKeys';
 import { EDITOR_METRIC_PROPERTIES } from '../lib/editor/editorMetrics';
 import { lineCountOf } from '../lib/editor/lineCount';
 import { FullColouring, WindowedColouring } from './ColouredLines';
@@ -257,16 +257,11 @@ export function CodeEditor({
     return () => cancelAnimationFrame(frame);
   }, [buffer, highlighted, wrapLines, syncScroll]);
 
-  // The keys the surfaces leave to the editor as a whole.
+  // The keys the surfaces leave to the editor as a whole. A text that cannot be changed takes no
+  // edit, and the page none of the keys for one.
   const onKeyDown = (event: KeyboardEvent<HTMLElement>) => {
-    const command = editorCommandOf(event);
-    if (command?.kind === 'save') {
-      event.preventDefault();
-      void save();
-    } else if (command && isEditCommand(command)) {
-      // A text that cannot be changed takes no edit, and the page none of the keys for one.
-      event.preventDefault();
-    }
+    const ignore = () => {};
+    runKey(event, { save: () => void save(), undo: ignore, redo: ignore, indent: ignore });
   };
   const surface: EditorSurfaceProps = { label: path, attach: attachArea, onScroll: syncScroll, onKeyDown };
 

@@ -1,6 +1,6 @@
 import { useCallback, useLayoutEffect, useRef, useState, type KeyboardEvent } from 'react';
-import { changeBetween, EditHistory, type Restored } from '../lib/editor/editHistory';
-import { editorCommandOf, INDENT, replaceSelection } from '../lib/editor/editorKeys';
+import { changeBetween, EditHistory } from '../lib/editor/editHistory';
+import { INDENT, replaceSelection, runKey } from '../lib/editor/editorKeys';
 import { useHistoryInput } from '../lib/view/useHistoryInput';
 import type { EditorSurfaceProps } from './editorSurface';
 
@@ -59,36 +59,32 @@ export function TextAreaEditor({
     onEdit(next);
   };
 
-  const restore = (restored: Restored | null) => {
-    if (!restored) return;
-    ownText.current = restored.text;
-    pendingSelection.current = restored.selection;
-    onEdit(restored.text);
-  };
-
-  const step = (redo: boolean) => {
-    if (!readOnly) restore(redo ? history.redo(text) : history.undo(text));
-  };
+  const step = useCallback(
+    (redo: boolean) => {
+      const restored = readOnly ? null : redo ? history.redo(text) : history.undo(text);
+      if (!restored) return;
+      ownText.current = restored.text;
+      pendingSelection.current = restored.selection;
+      onEdit(restored.text);
+    },
+    [history, onEdit, readOnly, text],
+  );
 
   useHistoryInput(area, step);
 
   const keyDown = (event: KeyboardEvent<HTMLTextAreaElement>) => {
-    const command = readOnly ? null : editorCommandOf(event);
-    switch (command?.kind) {
-      case 'undo':
-      case 'redo':
-        event.preventDefault();
-        step(command.kind === 'redo');
-        return;
-      case 'indent': {
-        event.preventDefault();
-        const { selectionStart, selectionEnd, value } = event.currentTarget;
-        const typed = replaceSelection(value, [selectionStart, selectionEnd], INDENT);
-        change(typed.text, typed.selection);
-        return;
-      }
-    }
-    onKeyDown(event);
+    const area = event.currentTarget;
+    const taken =
+      !readOnly &&
+      runKey(event, {
+        undo: () => step(false),
+        redo: () => step(true),
+        indent: () => {
+          const typed = replaceSelection(area.value, [area.selectionStart, area.selectionEnd], INDENT);
+          change(typed.text, typed.selection);
+        },
+      });
+    if (!taken) onKeyDown(event);
   };
 
   return (

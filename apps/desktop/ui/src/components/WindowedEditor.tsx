@@ -1,6 +1,6 @@
 import { useCallback, useEffect, useLayoutEffect, useState, type KeyboardEvent } from 'react';
 import { EDITOR_LINE_HEIGHT } from '../lib/editor/editorMetrics';
-import { editorCommandOf, INDENT, isModifierKey } from '../lib/editor/editorKeys';
+import { INDENT, isModifierKey, runKey } from '../lib/editor/editorKeys';
 import { WindowedField, type Edited, type FieldShape } from '../lib/editor/windowedField';
 import { useHistoryInput } from '../lib/view/useHistoryInput';
 import type { EditorSurfaceProps } from './editorSurface';
@@ -59,43 +59,30 @@ export function WindowedEditor({
     return () => window.removeEventListener('pointerup', up);
   }, [field]);
 
-  const report = (result: Edited | null) => {
-    if (result) onEdit(result.text, result.lines);
-  };
-
-  useHistoryInput(area, (redo) => report(field.stepHistory(redo)));
+  const report = useCallback(
+    (result: Edited | null) => {
+      if (result) onEdit(result.text, result.lines);
+    },
+    [onEdit],
+  );
+  const step = useCallback((redo: boolean) => report(field.stepHistory(redo)), [field, report]);
+  useHistoryInput(area, step);
 
   const keyDown = (event: KeyboardEvent<HTMLElement>) => {
     if (isModifierKey(event.key)) return;
     // A key acts where the selection is, also when it was scrolled out of the text area.
     field.rewriteAtAwaySelection();
-    const command = editorCommandOf(event);
-    switch (command?.kind) {
-      case 'undo':
-      case 'redo':
-        event.preventDefault();
-        report(field.stepHistory(command.kind === 'redo'));
-        return;
-      case 'indent':
-        event.preventDefault();
-        report(field.typeOverSelection(INDENT, performance.now()));
-        return;
-      // The moves below the text area cannot make on lines it does not hold.
-      case 'selectAll':
-        event.preventDefault();
-        field.rewriteToSelectAll();
-        return;
-      case 'toStart':
-      case 'toEnd':
-        event.preventDefault();
-        field.scrollAndSelectToEnd(command.kind === 'toEnd', command.extend);
-        return;
-      case 'page':
-        event.preventDefault();
-        field.scrollAndSelectPage(command.down, command.extend);
-        return;
-    }
-    onKeyDown(event);
+    const taken = runKey(event, {
+      undo: () => step(false),
+      redo: () => step(true),
+      indent: () => report(field.typeOverSelection(INDENT, performance.now())),
+      // The moves the text area cannot make on lines it does not hold.
+      selectAll: () => field.rewriteToSelectAll(),
+      toStart: ({ extend }) => field.scrollAndSelectToEnd(false, extend),
+      toEnd: ({ extend }) => field.scrollAndSelectToEnd(true, extend),
+      page: ({ down, extend }) => field.scrollAndSelectPage(down, extend),
+    });
+    if (!taken) onKeyDown(event);
   };
 
   return (

@@ -1,5 +1,5 @@
 import { useCallback, useEffect, useMemo, useRef, useState, type ClipboardEvent, type KeyboardEvent } from 'react';
-import { editorCommandOf } from '../lib/editor/editorKeys';
+import { runKey } from '../lib/editor/editorKeys';
 import { textBetween, widestLine, type LinePoint } from '../lib/editor/lineSelection';
 import { EDITOR_LINE_HEIGHT, EDITOR_TAB_SIZE, EDITOR_TOP_PADDING } from '../lib/editor/editorMetrics';
 import { useAreaRows } from '../lib/view/useAreaRows';
@@ -57,14 +57,14 @@ export function WindowedText({ label, lines, wrap, attach, onScroll, onKeyDown }
   }, [box, lines]);
 
   const keyDown = (event: KeyboardEvent<HTMLElement>) => {
-    if (editorCommandOf(event)?.kind === 'selectAll') {
+    const taken = runKey(event, {
       // The page's own select-all would take the whole page and only the drawn lines of this text.
-      event.preventDefault();
-      if (inner.current) document.getSelection()?.selectAllChildren(inner.current);
-      whole.current = true;
-      return;
-    }
-    onKeyDown(event);
+      selectAll: () => {
+        if (inner.current) document.getSelection()?.selectAllChildren(inner.current);
+        whole.current = true;
+      },
+    });
+    if (!taken) onKeyDown(event);
   };
 
   // The drawn rows alone would miss lines scrolled away and blank lines; the text is taken from the lines.

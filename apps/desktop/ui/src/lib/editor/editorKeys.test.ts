@@ -1,5 +1,13 @@
 import { describe, expect, it } from 'vitest';
-import { editorCommandOf, INDENT, isEditCommand, isModifierKey, replaceSelection, type KeyPress } from './editorKeys';
+import {
+  editorCommandOf,
+  INDENT,
+  isModifierKey,
+  replaceSelection,
+  runKey,
+  type EditorCommand,
+  type KeyPress,
+} from './editorKeys';
 
 const press = (key: string, mods: Partial<Omit<KeyPress, 'key'>> = {}): KeyPress => ({
   key,
@@ -48,19 +56,6 @@ describe('editorCommandOf', () => {
   });
 });
 
-describe('isEditCommand', () => {
-  it.each([
-    [{ kind: 'undo' } as const, true],
-    [{ kind: 'redo' } as const, true],
-    [{ kind: 'indent' } as const, true],
-    [{ kind: 'save' } as const, false],
-    [{ kind: 'selectAll' } as const, false],
-    [{ kind: 'page', down: true, extend: false } as const, false],
-  ])('%j: %s', (command, changes) => {
-    expect(isEditCommand(command)).toBe(changes);
-  });
-});
-
 describe('isModifierKey', () => {
   it.each([
     ['Shift', true],
@@ -82,5 +77,27 @@ describe('replaceSelection', () => {
     ['at the end', 'ab', [2, 2], '\n', 'ab\n', [3, 3]],
   ] as const)('%s', (_, text, selection, inserted, after, caret) => {
     expect(replaceSelection(text, selection, inserted)).toEqual({ text: after, selection: caret });
+  });
+});
+
+describe('runKey', () => {
+  it.each([
+    ['a command the surface runs', press('z', { ctrlKey: true }), true, [{ kind: 'undo' }]],
+    [
+      'with what the command carries',
+      press('End', { ctrlKey: true, shiftKey: true }),
+      true,
+      [{ kind: 'toEnd', extend: true }],
+    ],
+    ['a command the surface leaves to its host', press('s', { ctrlKey: true }), false, []],
+    ['a key that is no command', press('q'), false, []],
+  ])('%s', (_, key, taken, ran) => {
+    const run: EditorCommand[] = [];
+    let prevented = false;
+    const event = { ...key, preventDefault: () => (prevented = true) };
+    const handlers = { undo: (c: EditorCommand) => run.push(c), toEnd: (c: EditorCommand) => run.push(c) };
+    expect(runKey(event, handlers)).toBe(taken);
+    expect(run).toEqual(ran);
+    expect(prevented).toBe(taken);
   });
 });

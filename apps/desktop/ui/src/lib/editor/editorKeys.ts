@@ -46,9 +46,21 @@ export function editorCommandOf({ key, ctrlKey, metaKey, shiftKey, altKey }: Key
   return null;
 }
 
-// The commands that change the text: a text that cannot be changed swallows them.
-export const isEditCommand = (command: EditorCommand): boolean =>
-  command.kind === 'undo' || command.kind === 'redo' || command.kind === 'indent';
+// What a surface does for the commands it runs itself.
+export type CommandHandlers = {
+  [K in EditorCommand['kind']]?: (command: Extract<EditorCommand, { kind: K }>) => void;
+};
+
+// Runs the surface's handler for a key's command; true when there is one, and the key is then taken
+// from the field and the page.
+export function runKey(event: KeyPress & { preventDefault: () => void }, handlers: CommandHandlers): boolean {
+  const command = editorCommandOf(event);
+  const handler = command && (handlers[command.kind] as ((command: EditorCommand) => void) | undefined);
+  if (!handler) return false;
+  event.preventDefault();
+  handler(command);
+  return true;
+}
 
 // A selection's replacement by `inserted`: the whole text after it and the caret after the insert.
 export function replaceSelection(
