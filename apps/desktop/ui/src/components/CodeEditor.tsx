@@ -17,13 +17,14 @@ import { fileTypeOf, isImagePath } from '../lib/editor/fileTypes';
 import { MAX_HIGHLIGHT_LINES } from '../lib/editor/highlight';
 import { editBreaks, joinBreaks, splitBreaks, type BrokenText } from '../lib/editor/lineBreaks';
 import { keyCap } from '../lib/keys/keyCaps';
-import { setPref, usePrefs } from '../lib/stores/prefs';
+import { usePrefs } from '../lib/stores/prefs';
 import { runKey } from '../lib/editor/editorKeys';
 import { EDITOR_METRIC_PROPERTIES } from '../lib/editor/editorMetrics';
 import { lineCountOf } from '../lib/editor/lineCount';
 import { FullColouring, WindowedColouring } from './ColouredLines';
 import type { EditorSurfaceProps } from './editorSurface';
 import { GutterRows } from './GutterRows';
+import { PrefChip } from './PrefChip';
 import { TextAreaEditor } from './TextAreaEditor';
 import { WindowedEditor } from './WindowedEditor';
 import { WindowedText } from './WindowedText';
@@ -297,24 +298,12 @@ export function CodeEditor({
         )}
         {!previewing && (
           <>
-            <button
-              type="button"
-              className={lineNumbers ? 'chip on' : 'chip'}
-              title="Line numbers"
-              aria-pressed={lineNumbers}
-              onClick={() => setPref('lineNumbers', !lineNumbers)}
-            >
+            <PrefChip pref="lineNumbers" title="Line numbers">
               <Hash size={12.5} />
-            </button>
-            <button
-              type="button"
-              className={wrapLines ? 'chip on' : 'chip'}
-              title="Wrap lines"
-              aria-pressed={wrapLines}
-              onClick={() => setPref('wrapLines', !wrapLines)}
-            >
+            </PrefChip>
+            <PrefChip pref="wrapLines" title="Wrap lines">
               <TextWrap size={12.5} />
-            </button>
+            </PrefChip>
           </>
         )}
         {editable &&
