@@ -1,6 +1,6 @@
 // A repository added through the folder picker, then its project page: the rail against git's own
 // status, a file edited and saved with Ctrl+S, a binary file kept read-only, and the instruction files;
-// files with CR LF and mixed line breaks edited, undone and saved.
+// files with CR LF and mixed line breaks edited, undone, redone and saved.
 import { execFileSync } from 'node:child_process';
 import { mkdirSync, writeFileSync, readFileSync } from 'node:fs';
 import path from 'node:path';
@@ -149,6 +149,21 @@ export const tests = [
         'clean, no Save',
         undone,
       );
+      // Both redo keys put the typing back, and it undoes again.
+      for (const redo of [() => app.control('y'), () => app.control('z', { shift: true })]) {
+        await redo();
+        await waitFor(() => editorView(app, 'crlf.txt'), {
+          accept: (e) => e.text === 'onex\ntwo\nthree\n' && e.unsaved,
+          what: 'redo puts the typing back',
+          expected: 'onex… and the unsaved mark',
+        });
+        await app.control('z');
+        await waitFor(() => editorView(app, 'crlf.txt'), {
+          accept: (e) => e.text === 'one\ntwo\nthree\n' && !e.unsaved,
+          what: 'Ctrl+Z takes it back again',
+          expected: 'the text as read, clean',
+        });
+      }
 
       await typeAt(app, 'crlf.txt', 3, ['!', '\uE007', 'n', 'e', 'w']);
       await waitFor(() => editorView(app, 'crlf.txt'), {
