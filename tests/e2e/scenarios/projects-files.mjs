@@ -105,6 +105,22 @@ async function typeAt(app, file, offset, keys) {
   for (const key of keys) await app.typeKeys(key);
 }
 
+// A folder of `files` under ~/work, stored as the one project and its Files tab open.
+async function openFilesOf(sandbox, name, files) {
+  const folder = path.join(sandbox.home, 'work', name);
+  mkdirSync(folder, { recursive: true });
+  for (const [file, text] of Object.entries(files)) writeFileSync(path.join(folder, file), text);
+  const app = await sandbox.launch();
+  await app.passOnboarding();
+  const info = await app.invoke('inspect_project', { path: folder });
+  await app.execute((record) => {
+    localStorage.setItem('vorn.projects.v1', JSON.stringify([{ ...record, id: 'p1', addedAt: Date.now() }]));
+  }, info);
+  await app.open('/project/p1');
+  await openTab(app, 'Files');
+  return { app, folder };
+}
+
 async function openFile(app, file) {
   await app.click(`button.treerow[title="${file}"]`);
   return waitFor(() => editorView(app, file), { what: `${file} opens`, expected: 'its editor' });
@@ -131,17 +147,7 @@ export const tests = [
   {
     name: 'a long file edited a window at a time: Tab, Ctrl+Z and Ctrl+Y act on the whole text, which Ctrl+S saves',
     async run(sandbox) {
-      const folder = path.join(sandbox.home, 'work', 'long');
-      mkdirSync(folder, { recursive: true });
-      writeFileSync(path.join(folder, 'long.txt'), LONG);
-      const app = await sandbox.launch();
-      await app.passOnboarding();
-      const info = await app.invoke('inspect_project', { path: folder });
-      await app.execute((record) => {
-        localStorage.setItem('vorn.projects.v1', JSON.stringify([{ ...record, id: 'p1', addedAt: Date.now() }]));
-      }, info);
-      await app.open('/project/p1');
-      await openTab(app, 'Files');
+      const { app, folder } = await openFilesOf(sandbox, 'long', { 'long.txt': LONG });
       await openFile(app, 'long.txt');
       const opened = await windowView(app, 'long.txt');
       expectTrue(
@@ -181,18 +187,7 @@ export const tests = [
   {
     name: 'CR LF and mixed line breaks survive editing and saving; undoing every edit leaves the editor clean',
     async run(sandbox) {
-      const folder = path.join(sandbox.home, 'work', 'breaks');
-      mkdirSync(folder, { recursive: true });
-      writeFileSync(path.join(folder, 'crlf.txt'), CRLF);
-      writeFileSync(path.join(folder, 'mixed.txt'), MIXED);
-      const app = await sandbox.launch();
-      await app.passOnboarding();
-      const info = await app.invoke('inspect_project', { path: folder });
-      await app.execute((record) => {
-        localStorage.setItem('vorn.projects.v1', JSON.stringify([{ ...record, id: 'p1', addedAt: Date.now() }]));
-      }, info);
-      await app.open('/project/p1');
-      await openTab(app, 'Files');
+      const { app, folder } = await openFilesOf(sandbox, 'breaks', { 'crlf.txt': CRLF, 'mixed.txt': MIXED });
 
       const opened = await openFile(app, 'crlf.txt');
       expectEqual([opened.text, opened.unsaved], ['one\ntwo\nthree\n', false], 'crlf.txt as the text area holds it');
