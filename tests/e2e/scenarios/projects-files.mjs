@@ -1,6 +1,7 @@
 // A repository added through the folder picker, then its project page: the rail against git's own
 // status, a file edited and saved with Ctrl+S, a binary file kept read-only, and the instruction files;
-// files with CR LF and mixed line breaks edited, undone and saved.
+// files with CR LF and mixed line breaks edited, undone, redone and saved; a long file edited a window
+// of lines at a time.
 import { execFileSync } from 'node:child_process';
 import { mkdirSync, writeFileSync, readFileSync } from 'node:fs';
 import path from 'node:path';
@@ -104,30 +105,89 @@ async function typeAt(app, file, offset, keys) {
   for (const key of keys) await app.typeKeys(key);
 }
 
+// A folder of `files` under ~/work, stored as the one project and its Files tab open.
+async function openFilesOf(sandbox, name, files) {
+  const folder = path.join(sandbox.home, 'work', name);
+  mkdirSync(folder, { recursive: true });
+  for (const [file, text] of Object.entries(files)) writeFileSync(path.join(folder, file), text);
+  const app = await sandbox.launch();
+  await app.passOnboarding();
+  const info = await app.invoke('inspect_project', { path: folder });
+  await app.execute((record) => {
+    localStorage.setItem('vorn.projects.v1', JSON.stringify([{ ...record, id: 'p1', addedAt: Date.now() }]));
+  }, info);
+  await app.open('/project/p1');
+  await openTab(app, 'Files');
+  return { app, folder };
+}
+
 async function openFile(app, file) {
   await app.click(`button.treerow[title="${file}"]`);
   return waitFor(() => editorView(app, file), { what: `${file} opens`, expected: 'its editor' });
 }
 
 const CRLF = 'one\r\ntwo\r\nthree\r\n';
+// Long enough to be edited a window of lines at a time.
+const LONG = Array.from({ length: 3000 }, (_, i) => `line ${i + 1}`).join('\n') + '\n';
+
+// The text area of a long file: the lines it holds, whether it holds only a window of them, the unsaved mark.
+const windowView = (app, file) =>
+  app.execute((label) => {
+    const area = document.querySelector(`textarea[aria-label="${label}"]`);
+    if (!area) return null;
+    return {
+      text: area.value,
+      windowed: area.classList.contains('code-window'),
+      unsaved: document.querySelector('[title="Unsaved changes"]') !== null,
+    };
+  }, file);
 const MIXED = 'alpha\r\nbeta\ngamma\r\n';
 
 export const tests = [
   {
+    name: 'a long file edited a window at a time: Tab, Ctrl+Z and Ctrl+Y act on the whole text, which Ctrl+S saves',
+    async run(sandbox) {
+      const { app, folder } = await openFilesOf(sandbox, 'long', { 'long.txt': LONG });
+      await openFile(app, 'long.txt');
+      const opened = await windowView(app, 'long.txt');
+      expectTrue(
+        opened.windowed && opened.text.startsWith('line 1\n') && !opened.text.includes('line 3000'),
+        'long.txt in the editor',
+        'a window of its first lines',
+        opened,
+      );
+
+      await typeAt(app, 'long.txt', 0, ['\uE004']);
+      const indented = (e) => e.text.startsWith('  line 1\nline 2\n') && e.unsaved;
+      await waitFor(() => windowView(app, 'long.txt'), {
+        accept: indented,
+        what: 'Tab',
+        expected: 'two spaces, unsaved',
+      });
+      await app.control('z');
+      await waitFor(() => windowView(app, 'long.txt'), {
+        accept: (e) => e.text.startsWith('line 1\nline 2\n') && !e.unsaved,
+        what: 'Ctrl+Z takes the indent back',
+        expected: 'the text as read, clean',
+      });
+      await app.control('y');
+      await waitFor(() => windowView(app, 'long.txt'), {
+        accept: indented,
+        what: 'Ctrl+Y',
+        expected: 'the indent again',
+      });
+      await app.control('s');
+      await waitFor(() => readFileSync(path.join(folder, 'long.txt'), 'utf8'), {
+        accept: (t) => t !== LONG,
+        what: 'Ctrl+S writes long.txt',
+        expected: 'a changed file',
+      }).then((t) => expectEqual(t, '  ' + LONG, 'long.txt on disk: the whole text, indented at its start'));
+    },
+  },
+  {
     name: 'CR LF and mixed line breaks survive editing and saving; undoing every edit leaves the editor clean',
     async run(sandbox) {
-      const folder = path.join(sandbox.home, 'work', 'breaks');
-      mkdirSync(folder, { recursive: true });
-      writeFileSync(path.join(folder, 'crlf.txt'), CRLF);
-      writeFileSync(path.join(folder, 'mixed.txt'), MIXED);
-      const app = await sandbox.launch();
-      await app.passOnboarding();
-      const info = await app.invoke('inspect_project', { path: folder });
-      await app.execute((record) => {
-        localStorage.setItem('vorn.projects.v1', JSON.stringify([{ ...record, id: 'p1', addedAt: Date.now() }]));
-      }, info);
-      await app.open('/project/p1');
-      await openTab(app, 'Files');
+      const { app, folder } = await openFilesOf(sandbox, 'breaks', { 'crlf.txt': CRLF, 'mixed.txt': MIXED });
 
       const opened = await openFile(app, 'crlf.txt');
       expectEqual([opened.text, opened.unsaved], ['one\ntwo\nthree\n', false], 'crlf.txt as the text area holds it');
@@ -149,6 +209,21 @@ export const tests = [
         'clean, no Save',
         undone,
       );
+      // Both redo keys put the typing back, and it undoes again.
+      for (const redo of [() => app.control('y'), () => app.control('z', { shift: true })]) {
+        await redo();
+        await waitFor(() => editorView(app, 'crlf.txt'), {
+          accept: (e) => e.text === 'onex\ntwo\nthree\n' && e.unsaved,
+          what: 'redo puts the typing back',
+          expected: 'onex… and the unsaved mark',
+        });
+        await app.control('z');
+        await waitFor(() => editorView(app, 'crlf.txt'), {
+          accept: (e) => e.text === 'one\ntwo\nthree\n' && !e.unsaved,
+          what: 'Ctrl+Z takes it back again',
+          expected: 'the text as read, clean',
+        });
+      }
 
       await typeAt(app, 'crlf.txt', 3, ['!', '\uE007', 'n', 'e', 'w']);
       await waitFor(() => editorView(app, 'crlf.txt'), {

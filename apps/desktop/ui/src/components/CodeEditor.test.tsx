@@ -147,21 +147,71 @@ describe('CodeEditor line breaks', () => {
   });
 });
 
+// A key does the same in a text held whole by its text area and in one held a window at a time.
+const LONG_TEXT = Array.from({ length: 30_000 }, (_, i) => `const v${i + 1} = ${i + 1};`).join('\n');
+const TEXT_SIZES = [
+  ['a short text', 'const v1 = 1;\nconst v2 = 2;'],
+  ['a long text', LONG_TEXT],
+] as const;
+
+// Types before the first line's text, as the text area would after a key.
+const typeAtStart = (typed: string) => fireEvent.input(area(), { target: { value: typed + area().value } });
+const firstLine = () => area().value.slice(0, area().value.indexOf('\n'));
+
+// A key, pressed after typing or after an undo, and the first line it leaves.
+type UndoKey = [name: string, modifiers: Record<string, boolean>, key: string, afterUndo: boolean, line: string];
+const UNDO_KEYS: UndoKey[] = [
+  ['Control+Z undoes', { ctrlKey: true }, 'z', false, 'const v1 = 1;'],
+  ['Command+Z undoes', { metaKey: true }, 'z', false, 'const v1 = 1;'],
+  ['Control+Shift+Z redoes', { ctrlKey: true, shiftKey: true }, 'Z', true, 'xconst v1 = 1;'],
+  ['Control+Y redoes', { ctrlKey: true }, 'y', true, 'xconst v1 = 1;'],
+  ['Command+Y redoes', { metaKey: true }, 'y', true, 'xconst v1 = 1;'],
+  ['a plain z is typed', {}, 'z', false, 'xconst v1 = 1;'],
+];
+
 describe('CodeEditor undo keys', () => {
-  it.each([
-    ['Control+Z undoes', { ctrlKey: true }, 'z', ['undo']],
-    ['Command+Z undoes', { metaKey: true }, 'z', ['undo']],
-    ['Control+Shift+Z redoes', { ctrlKey: true, shiftKey: true }, 'Z', ['redo']],
-    ['a plain z is typed', {}, 'z', []],
-  ])('%s', (_, modifiers, key, commands) => {
-    const run: string[] = [];
-    document.execCommand = (command: string) => (run.push(command), true);
-    onTestFinished(() => {
-      Reflect.deleteProperty(document, 'execCommand');
-    });
-    render(<Host root="/p" path="a.txt" text="a" language="text" truncated={false} />);
-    fireEvent.keyDown(area(), { key, ...modifiers });
-    expect(run).toEqual(commands);
+  it.each(
+    TEXT_SIZES.flatMap(([size, text]) => UNDO_KEYS.map(([name, ...rest]) => [name, size, text, ...rest] as const)),
+  )('%s in %s', (_, __, text, modifiers, key, afterUndo, line) => {
+    render(<Host root="/p" path="a.ts" text={text} language="typescript" truncated={false} />);
+    typeAtStart('x');
+    if (afterUndo) fireEvent.keyDown(area(), { key: 'z', ctrlKey: true });
+    const typed = fireEvent.keyDown(area(), { key, ...modifiers });
+    expect(firstLine()).toBe(line);
+    // A key the editor does not take is left to the text area to type.
+    expect(typed).toBe(key === 'z' && Object.keys(modifiers).length === 0);
+    expect(screen.queryByTitle('Unsaved changes') !== null).toBe(line !== 'const v1 = 1;');
+  });
+
+  it.each(TEXT_SIZES)('in %s, undo and redo from the text area menu step the same history', (_, text) => {
+    render(<Host root="/p" path="a.ts" text={text} language="typescript" truncated={false} />);
+    typeAtStart('x');
+    const ask = (inputType: string) =>
+      fireEvent(area(), new InputEvent('beforeinput', { inputType, bubbles: true, cancelable: true }));
+    expect(ask('historyUndo')).toBe(false);
+    expect(firstLine()).toBe('const v1 = 1;');
+    expect(ask('historyRedo')).toBe(false);
+    expect(firstLine()).toBe('xconst v1 = 1;');
+  });
+
+  it.each(TEXT_SIZES)('in %s, an indent is undone like typing', (_, text) => {
+    render(<Host root="/p" path="a.ts" text={text} language="typescript" truncated={false} />);
+    area().focus();
+    area().setSelectionRange(0, 0);
+    fireEvent.keyDown(area(), { key: 'Tab' });
+    expect(firstLine()).toBe('  const v1 = 1;');
+    expect([area().selectionStart, area().selectionEnd]).toEqual([2, 2]);
+    fireEvent.keyDown(area(), { key: 'z', ctrlKey: true });
+    expect(firstLine()).toBe('const v1 = 1;');
+    expect(screen.queryByTitle('Unsaved changes')).toBeNull();
+  });
+
+  it('starts a new history for another file', () => {
+    const { rerender } = render(<CodeEditor root="/p" path="a.ts" text="a" language="typescript" truncated={false} />);
+    typeAtStart('x');
+    rerender(<CodeEditor root="/p" path="b.ts" text="other" language="typescript" truncated={false} />);
+    fireEvent.keyDown(area(), { key: 'z', ctrlKey: true });
+    expect(area().value).toBe('other');
   });
 });
 

@@ -7,23 +7,31 @@ import {
   useMemo,
   useRef,
   useState,
+  type CSSProperties,
   type KeyboardEvent,
   type Ref,
 } from 'react';
 import { api } from '../lib/bridge/commands';
 import { errorText } from '../lib/bridge/errorText';
 import { fileTypeOf, isImagePath } from '../lib/editor/fileTypes';
-import { maxHighlightLines } from '../lib/editor/highlight';
+import { MAX_HIGHLIGHT_LINES } from '../lib/editor/highlight';
 import { editBreaks, joinBreaks, splitBreaks, type BrokenText } from '../lib/editor/lineBreaks';
 import { keyCap } from '../lib/keys/keyCaps';
-import { setPref, usePrefs } from '../lib/stores/prefs';
-import { FullColouring, GutterRows, lineCountOf, WindowedColouring } from './editorLines';
+import { usePrefs } from '../lib/stores/prefs';
+import { runKey } from '../lib/editor/editorKeys';
+import { EDITOR_METRIC_PROPERTIES } from '../lib/editor/editorMetrics';
+import { lineCountOf } from '../lib/editor/lineCount';
+import { FullColouring, WindowedColouring } from './ColouredLines';
+import type { EditorSurfaceProps } from './editorSurface';
+import { GutterRows } from './GutterRows';
+import { PrefChip } from './PrefChip';
+import { TextAreaEditor } from './TextAreaEditor';
 import { WindowedEditor } from './WindowedEditor';
 import { WindowedText } from './WindowedText';
 
 // Texts longer than this are edited a window of lines at a time: a key in a text area lays out every
 // line after the caret again.
-const windowedEditLines = 500;
+const WINDOWED_EDIT_LINES = 500;
 
 export interface CodeEditorProps {
   path: string;
@@ -35,7 +43,7 @@ export interface CodeEditorProps {
   onSaved?: ((text: string) => void) | undefined;
   // False when the file's bytes are not UTF-8: the text is then lossy and must never be written back.
   utf8?: boolean | undefined;
-  // Lines the native side cut to maxLineChars characters: the text is then not the file's.
+  // Lines the native side cut to MAX_LINE_CHARS characters: the text is then not the file's.
   cutLines?: number | undefined;
   onDirtyChange?: ((dirty: boolean) => void) | undefined;
   handle?: Ref<EditorHandle> | undefined;
@@ -56,10 +64,10 @@ interface DiskChange {
 }
 
 // The longest line the native side sends whole.
-export const maxLineChars = 10_000;
+export const MAX_LINE_CHARS = 10_000;
 
 const isMissing = (error: string) => error.startsWith('no such path: ');
-const deletedChange: DiskChange = { text: null, reason: 'was deleted since it was opened', deleted: true };
+const DELETED_CHANGE: DiskChange = { text: null, reason: 'was deleted since it was opened', deleted: true };
 
 export const gutterWidth = (lineCount: number): number => String(lineCount).length * 8 + 20;
 
@@ -153,11 +161,11 @@ export function CodeEditor({
     const counted = countedRef.current;
     return counted?.doc === doc ? counted.lines : lineCountOf(doc.buffer);
   }, [doc]);
-  const highlighted = lineCount <= maxHighlightLines;
+  const highlighted = lineCount <= MAX_HIGHLIGHT_LINES;
   // A long text that cannot be changed is drawn a window at a time rather than held by a text area;
   // one that can is edited a window at a time while its lines do not wrap.
   const windowed = !editable && !highlighted;
-  const windowedEdits = editable && !wrapLines && lineCount > windowedEditLines;
+  const windowedEdits = editable && !wrapLines && lineCount > WINDOWED_EDIT_LINES;
   const lines = useMemo(() => (highlighted || windowed ? buffer.split('\n') : []), [buffer, highlighted, windowed]);
 
   const save = useCallback(
@@ -181,7 +189,7 @@ export function CodeEditor({
                 : { text: onDisk.truncated ? null : onDisk.text, reason: 'changed on disk since it was opened' },
             (e: unknown): DiskChange =>
               isMissing(errorText(e))
-                ? deletedChange
+                ? DELETED_CHANGE
                 : { text: null, reason: `can no longer be read (${errorText(e)})` },
           );
           if (pathRef.current !== savedPath) return false;
@@ -201,7 +209,7 @@ export function CodeEditor({
       } catch (e) {
         if (pathRef.current === savedPath) {
           // Deleted between the check and the write: offer to make it again, as the check would.
-          if (!create && isMissing(errorText(e))) setDiskChange(deletedChange);
+          if (!create && isMissing(errorText(e))) setDiskChange(DELETED_CHANGE);
           else setSaveError(errorText(e));
         }
         return false;
@@ -250,30 +258,13 @@ export function CodeEditor({
     return () => cancelAnimationFrame(frame);
   }, [buffer, highlighted, wrapLines, syncScroll]);
 
+  // The keys the surfaces leave to the editor as a whole. A text that cannot be changed takes no
+  // edit, and the page none of the keys for one.
   const onKeyDown = (event: KeyboardEvent<HTMLElement>) => {
-    if ((event.metaKey || event.ctrlKey) && event.key.toLowerCase() === 's') {
-      event.preventDefault();
-      void save();
-      return;
-    }
-    // WebKitGTK binds no key to undo in text fields; the editing commands run the field's own history.
-    if ((event.metaKey || event.ctrlKey) && event.key.toLowerCase() === 'z') {
-      event.preventDefault();
-      if (editable) document.execCommand(event.shiftKey ? 'redo' : 'undo');
-      return;
-    }
-    if (event.key === 'Tab') {
-      event.preventDefault();
-      if (!editable) return;
-      const area = event.currentTarget as HTMLTextAreaElement;
-      const { selectionStart: start, selectionEnd: end, value } = area;
-      edit(value.slice(0, start) + '  ' + value.slice(end));
-      requestAnimationFrame(() => {
-        area.selectionStart = start + 2;
-        area.selectionEnd = start + 2;
-      });
-    }
+    const ignore = () => {};
+    runKey(event, { save: () => void save(), undo: ignore, redo: ignore, indent: ignore });
   };
+  const surface: EditorSurfaceProps = { label: path, attach: attachArea, onScroll: syncScroll, onKeyDown };
 
   return (
     <div className="editor">
@@ -307,24 +298,12 @@ export function CodeEditor({
         )}
         {!previewing && (
           <>
-            <button
-              type="button"
-              className={lineNumbers ? 'chip on' : 'chip'}
-              title="Line numbers"
-              aria-pressed={lineNumbers}
-              onClick={() => setPref('lineNumbers', !lineNumbers)}
-            >
+            <PrefChip pref="lineNumbers" title="Line numbers">
               <Hash size={12.5} />
-            </button>
-            <button
-              type="button"
-              className={wrapLines ? 'chip on' : 'chip'}
-              title="Wrap lines"
-              aria-pressed={wrapLines}
-              onClick={() => setPref('wrapLines', !wrapLines)}
-            >
+            </PrefChip>
+            <PrefChip pref="wrapLines" title="Wrap lines">
               <TextWrap size={12.5} />
-            </button>
+            </PrefChip>
           </>
         )}
         {editable &&
@@ -350,8 +329,8 @@ export function CodeEditor({
       {cutLines > 0 && (
         <div className="meta editor-note">
           {cutLines === 1 ? 'One line is' : `${cutLines.toLocaleString()} lines are`} longer than{' '}
-          {maxLineChars.toLocaleString()} characters and shown cut. The file opens read-only, so that saving cannot lose
-          their ends.
+          {MAX_LINE_CHARS.toLocaleString()} characters and shown cut. The file opens read-only, so that saving cannot
+          lose their ends.
         </div>
       )}
       {!utf8 && (
@@ -397,7 +376,7 @@ export function CodeEditor({
           )}
         </div>
       ) : (
-        <div className="editor-body">
+        <div className="editor-body" style={EDITOR_METRIC_PROPERTIES as CSSProperties}>
           {lineNumbers && (
             <div
               ref={gutterRef}
@@ -427,40 +406,23 @@ export function CodeEditor({
               </pre>
             )}
             {windowed ? (
-              <WindowedText
-                label={path}
-                lines={lines}
-                wrap={wrapLines}
-                attach={attachArea}
-                onScroll={syncScroll}
-                onKeyDown={onKeyDown}
-                style={{ color: 'var(--sx-txt)' }}
-              />
+              <WindowedText {...surface} lines={lines} wrap={wrapLines} />
             ) : windowedEdits ? (
               <WindowedEditor
-                label={path}
+                {...surface}
                 text={buffer}
                 coloured={highlighted}
                 edited={countedRef.current?.doc === doc}
                 onEdit={edit}
-                attach={attachArea}
-                onScroll={syncScroll}
-                onKeyDown={onKeyDown}
               />
             ) : (
-              <textarea
-                ref={attachArea}
-                // Plain text needs no layer: the text area shows it in the layer's colour.
-                className={`code-text${wrapLines ? ' wrap' : ''} code-input${highlighted ? '' : ' plain'}`}
-                aria-label={path}
-                value={buffer}
+              <TextAreaEditor
+                {...surface}
+                text={buffer}
                 readOnly={!editable}
-                spellCheck={false}
-                wrap={wrapLines ? 'soft' : 'off'}
-                onChange={(e) => edit(e.target.value)}
-                onScroll={syncScroll}
-                onKeyDown={onKeyDown}
-                style={{ color: highlighted ? 'transparent' : 'var(--sx-txt)' }}
+                wrap={wrapLines}
+                coloured={highlighted}
+                onEdit={edit}
               />
             )}
           </div>

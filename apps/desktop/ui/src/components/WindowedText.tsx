@@ -1,25 +1,13 @@
-import {
-  useCallback,
-  useEffect,
-  useMemo,
-  useRef,
-  useState,
-  type ClipboardEvent,
-  type CSSProperties,
-  type KeyboardEvent,
-} from 'react';
+import { useCallback, useEffect, useMemo, useRef, useState, type ClipboardEvent, type KeyboardEvent } from 'react';
+import { runKey } from '../lib/editor/editorKeys';
 import { textBetween, widestLine, type LinePoint } from '../lib/editor/lineSelection';
-import { editorLineHeight, editorTabSize, editorTopPadding, useAreaRows } from './editorLines';
+import { EDITOR_LINE_HEIGHT, EDITOR_TAB_SIZE, EDITOR_TOP_PADDING } from '../lib/editor/editorMetrics';
+import { useAreaRows } from '../lib/view/useAreaRows';
+import type { EditorSurfaceProps } from './editorSurface';
 
-export interface WindowedTextProps {
-  label: string;
+export interface WindowedTextProps extends EditorSurfaceProps {
   lines: readonly string[];
   wrap: boolean;
-  // Handed the scrolling box, as a text area's host is handed the text area.
-  attach: (el: HTMLElement | null) => void;
-  onScroll: () => void;
-  onKeyDown: (event: KeyboardEvent<HTMLElement>) => void;
-  style?: CSSProperties | undefined;
 }
 
 // Where a selection's boundary falls among the drawn lines; null between them.
@@ -35,7 +23,7 @@ function pointOf(box: HTMLElement, node: Node | null, offset: number, lines: rea
 
 // A text that cannot be changed and is too long to lay out at once (megabytes freeze the page for
 // seconds): only the lines in view are drawn, while copying and select-all still take the whole text.
-export function WindowedText({ label, lines, wrap, attach, onScroll, onKeyDown, style }: WindowedTextProps) {
+export function WindowedText({ label, lines, wrap, attach, onScroll, onKeyDown }: WindowedTextProps) {
   const [box, setBox] = useState<HTMLDivElement | null>(null);
   const attachBox = useCallback(
     (el: HTMLDivElement | null) => {
@@ -49,8 +37,8 @@ export function WindowedText({ label, lines, wrap, attach, onScroll, onKeyDown, 
   const anchor = useRef<number | null>(null);
   // Set by select-all: what is drawn is then only part of what is selected.
   const whole = useRef(false);
-  const rows = useAreaRows(box, lines.length, editorTopPadding, { measured: wrap, keep: () => anchor.current });
-  const widest = useMemo(() => (wrap ? 0 : widestLine(lines, editorTabSize)), [lines, wrap]);
+  const rows = useAreaRows(box, lines.length, EDITOR_TOP_PADDING, { measured: wrap, keep: () => anchor.current });
+  const widest = useMemo(() => (wrap ? 0 : widestLine(lines, EDITOR_TAB_SIZE)), [lines, wrap]);
 
   useEffect(() => rows.measure(), [rows, wrap]);
 
@@ -69,14 +57,14 @@ export function WindowedText({ label, lines, wrap, attach, onScroll, onKeyDown, 
   }, [box, lines]);
 
   const keyDown = (event: KeyboardEvent<HTMLElement>) => {
-    if ((event.metaKey || event.ctrlKey) && !event.shiftKey && event.key.toLowerCase() === 'a') {
+    const taken = runKey(event, {
       // The page's own select-all would take the whole page and only the drawn lines of this text.
-      event.preventDefault();
-      if (inner.current) document.getSelection()?.selectAllChildren(inner.current);
-      whole.current = true;
-      return;
-    }
-    onKeyDown(event);
+      selectAll: () => {
+        if (inner.current) document.getSelection()?.selectAllChildren(inner.current);
+        whole.current = true;
+      },
+    });
+    if (!taken) onKeyDown(event);
   };
 
   // The drawn rows alone would miss lines scrolled away and blank lines; the text is taken from the lines.
@@ -109,12 +97,12 @@ export function WindowedText({ label, lines, wrap, attach, onScroll, onKeyDown, 
       onScroll={onScroll}
       onKeyDown={keyDown}
       onCopy={copy}
-      style={style}
+      style={{ color: 'var(--sx-txt)' }}
     >
       <div
         ref={inner}
         className="relative"
-        style={{ height: rows.getTotalSize() - editorTopPadding, minWidth: wrap ? undefined : `${widest}ch` }}
+        style={{ height: rows.getTotalSize() - EDITOR_TOP_PADDING, minWidth: wrap ? undefined : `${widest}ch` }}
       >
         {rows.getVirtualItems().map((row) => (
           <div
@@ -122,7 +110,7 @@ export function WindowedText({ label, lines, wrap, attach, onScroll, onKeyDown, 
             data-index={row.index}
             ref={wrap ? rows.measureElement : undefined}
             className={wrap ? 'code-row wrapped' : 'code-row'}
-            style={{ top: row.start - editorTopPadding, height: wrap ? undefined : editorLineHeight }}
+            style={{ top: row.start - EDITOR_TOP_PADDING, height: wrap ? undefined : EDITOR_LINE_HEIGHT }}
           >
             {lines[row.index]}
           </div>

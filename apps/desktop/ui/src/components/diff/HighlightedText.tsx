@@ -1,15 +1,7 @@
-import { tokenColors, tokenizeLine } from '../../lib/editor/highlight';
+import { ColouredLine } from '../ColouredLines';
 
 // One line coloured by the highlighter; an empty line keeps its height with a no-break space.
 export function HighlightedText({ text, lang }: { text: string; lang: string }) {
   if (text === '') return <>{'\u00a0'}</>;
-  return (
-    <>
-      {tokenizeLine(text, lang).map((token, i) => (
-        <span key={i} style={{ color: tokenColors[token.t] }}>
-          {token.v}
-        </span>
-      ))}
-    </>
-  );
+  return <ColouredLine line={text} lang={lang} />;
 }

@@ -1,7 +1,7 @@
 import { useVirtualizer, type Range } from '@tanstack/react-virtual';
 import { useCallback, useLayoutEffect, useRef, useState, type CSSProperties, type Key, type ReactNode } from 'react';
 import { offsetWithin, scrollParentOf } from './scrollParent';
-import { measureRow, observeViewport, rowsKeeping } from './viewport';
+import { measureRow, observeViewport, rowsKeeping } from '../../lib/view/viewport';
 
 export interface WindowedListProps {
   count: number;

@@ -85,7 +85,7 @@ export interface FileContent {
   language: string;
   // False when the bytes are not UTF-8: the text then holds U+FFFD in their place.
   utf8: boolean;
-  // How many lines longer than maxLineChars were cut to that length.
+  // How many lines longer than MAX_LINE_CHARS were cut to that length.
   cut_lines: number;
 }
 

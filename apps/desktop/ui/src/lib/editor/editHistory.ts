@@ -9,7 +9,7 @@ export interface Change {
 }
 
 // Keys typed within this long of each other undo together, as a text field's own history does.
-const typingRun = 1000;
+const TYPING_RUN = 1000;
 
 // The edit that turns `before` into `after`; offsets start at `base`.
 export function changeBetween(before: string, after: string, base: number, time: number): Change | null {
@@ -37,7 +37,7 @@ export class EditHistory {
   record(change: Change): void {
     this.#undone = [];
     const last = this.#done.at(-1);
-    if (last && change.time - last.time < typingRun && !change.inserted.includes('\n')) {
+    if (last && change.time - last.time < TYPING_RUN && !change.inserted.includes('\n')) {
       // A run of typed characters, or of characters deleted backwards.
       if (last.removed === '' && change.removed === '' && change.at === last.at + last.inserted.length) {
         last.inserted += change.inserted;

@@ -1,5 +1,5 @@
 import { describe, expect, it } from 'vitest';
-import { defaultFileType, fileTypeOf, isImagePath } from './fileTypes';
+import { DEFAULT_FILE_TYPE, fileTypeOf, isImagePath } from './fileTypes';
 
 describe('fileTypeOf', () => {
   it.each([
@@ -21,7 +21,7 @@ describe('fileTypeOf', () => {
   it.each(['archive.tar.gz', '.env.local', 'LICENSE', 'file.', 'odd.constructor', 'x.__proto__'])(
     '%s gets the default type',
     (name) => {
-      expect(fileTypeOf(name)).toBe(defaultFileType);
+      expect(fileTypeOf(name)).toBe(DEFAULT_FILE_TYPE);
     },
   );
 });

@@ -1,6 +1,6 @@
 import { beforeEach, describe, expect, it } from 'vitest';
-import { fileTypes } from './fileTypes';
-import { markupLanguages, tokenCache, tokenizeLine, type Token } from './highlight';
+import { FILE_TYPES } from './fileTypes';
+import { MARKUP_LANGUAGES, tokenCache, tokenizeLine, type Token } from './highlight';
 
 const kinds = (line: string, language: string) => tokenizeLine(line, language).map((t) => t.t);
 const pairs = (line: string, language: string) => tokenizeLine(line, language).map((t) => [t.t, t.v]);
@@ -80,7 +80,7 @@ function random(seed: number) {
   };
 }
 
-const alphabet = [
+const ALPHABET = [
   ...'abcXYZ_$09 \t"\'`\\/*#<>!-=:;,.{}[]()+%&|?^~eE\r',
   'if',
   'fn',
@@ -100,14 +100,14 @@ const alphabet = [
 ];
 
 describe('every token list rebuilds its line', () => {
-  const languages = [...new Set([...Object.values(fileTypes).map((t) => t.lang), ...markupLanguages, 'ruby'])];
+  const languages = [...new Set([...Object.values(FILE_TYPES).map((t) => t.lang), ...MARKUP_LANGUAGES, 'ruby'])];
 
   it.each(languages)('%s', (language) => {
     const next = random(language.length * 7919);
     for (let n = 0; n < 400; n++) {
       let line = '';
       const length = Math.floor(next() * 40);
-      for (let i = 0; i < length; i++) line += alphabet[Math.floor(next() * alphabet.length)];
+      for (let i = 0; i < length; i++) line += ALPHABET[Math.floor(next() * ALPHABET.length)];
       const tokens: Token[] = tokenizeLine(line, language);
       expect(tokens.map((t) => t.v).join('')).toBe(line);
       expect(tokens.every((t) => t.v.length > 0)).toBe(true);

@@ -7,7 +7,7 @@ export interface Token {
   v: string;
 }
 
-export const tsKeywords: readonly string[] = [
+export const TS_KEYWORDS: readonly string[] = [
   'if',
   'else',
   'for',
@@ -66,7 +66,7 @@ export const tsKeywords: readonly string[] = [
   'infer',
 ];
 
-export const rustKeywords: readonly string[] = [
+export const RUST_KEYWORDS: readonly string[] = [
   'fn',
   'let',
   'mut',
@@ -107,7 +107,7 @@ export const rustKeywords: readonly string[] = [
   'false',
 ];
 
-export const pythonKeywords: readonly string[] = [
+export const PYTHON_KEYWORDS: readonly string[] = [
   'def',
   'class',
   'return',
@@ -147,7 +147,7 @@ export const pythonKeywords: readonly string[] = [
   'case',
 ];
 
-export const goKeywords: readonly string[] = [
+export const GO_KEYWORDS: readonly string[] = [
   'func',
   'package',
   'import',
@@ -180,19 +180,19 @@ export const goKeywords: readonly string[] = [
 export function keywordsFor(language: string): readonly string[] {
   switch (language) {
     case 'rust':
-      return rustKeywords;
+      return RUST_KEYWORDS;
     case 'python':
-      return pythonKeywords;
+      return PYTHON_KEYWORDS;
     case 'go':
-      return goKeywords;
+      return GO_KEYWORDS;
     default:
-      return tsKeywords;
+      return TS_KEYWORDS;
   }
 }
 
-export const markupLanguages: readonly string[] = ['html', 'xml', 'svg', 'markup'];
+export const MARKUP_LANGUAGES: readonly string[] = ['html', 'xml', 'svg', 'markup'];
 
-export const tokenColors: Readonly<Record<TokenKind, string>> = {
+export const TOKEN_COLORS: Readonly<Record<TokenKind, string>> = {
   com: 'var(--sx-com)',
   str: 'var(--sx-str)',
   num: 'var(--sx-num)',
@@ -205,37 +205,37 @@ export const tokenColors: Readonly<Record<TokenKind, string>> = {
   txt: 'var(--sx-txt)',
 };
 
-export const maxHighlightLines = 4000;
+export const MAX_HIGHLIGHT_LINES = 4000;
 
 // The closing quote must be on the same line; a backslash escapes any one character.
 const quoted = (q: string) => `${q}(?:[^${q}\\\\]|\\\\[\\s\\S])*${q}`;
-const dq = quoted('"');
-const sq = quoted("'");
-const bq = quoted('`');
-const exponent = '(?:[eE][+-]?\\d+)?';
+const DOUBLE_QUOTED = quoted('"');
+const SINGLE_QUOTED = quoted("'");
+const BACK_QUOTED = quoted('`');
+const EXPONENT = '(?:[eE][+-]?\\d+)?';
 
 type Alternative = [TokenKind, string];
 
-const markupAlternatives: Alternative[] = [
+const MARKUP_ALTERNATIVES: Alternative[] = [
   ['com', '<!--[\\s\\S]*?-->'],
-  ['str', `${dq}|${sq}`],
+  ['str', `${DOUBLE_QUOTED}|${SINGLE_QUOTED}`],
   ['tag', '<\\/?[A-Za-z][\\w:.-]*|\\/?>'],
   ['attr', '[A-Za-z_:][\\w:.-]*(?=\\s*=)'],
   ['pun', '[{}()[\\];,=]'],
 ];
 
-const jsonAlternatives: Alternative[] = [
-  ['attr', `${dq}(?=\\s*:)`],
-  ['str', dq],
-  ['num', `\\b-?\\d+\\.?\\d*${exponent}\\b`],
+const JSON_ALTERNATIVES: Alternative[] = [
+  ['attr', `${DOUBLE_QUOTED}(?=\\s*:)`],
+  ['str', DOUBLE_QUOTED],
+  ['num', `\\b-?\\d+\\.?\\d*${EXPONENT}\\b`],
   ['kw', '\\b(?:true|false|null)\\b'],
   ['pun', '[{}[\\]:,]'],
 ];
 
 const codeAlternatives = (keywords: readonly string[]): Alternative[] => [
   ['com', '\\/\\/[^\\n]*|#[^\\n]*|\\/\\*[\\s\\S]*?\\*\\/'],
-  ['str', `${dq}|${sq}|${bq}`],
-  ['num', `\\b0[xXbBoO][0-9a-fA-F_]+\\b|\\b\\d[\\d_]*\\.?[\\d_]*${exponent}\\b`],
+  ['str', `${DOUBLE_QUOTED}|${SINGLE_QUOTED}|${BACK_QUOTED}`],
+  ['num', `\\b0[xXbBoO][0-9a-fA-F_]+\\b|\\b\\d[\\d_]*\\.?[\\d_]*${EXPONENT}\\b`],
   ['kw', `\\b(?:${keywords.join('|')})\\b`],
   ['typ', '\\b[A-Z][A-Za-z0-9_]*\\b'],
   ['fn', '\\b[A-Za-z_$][\\w$]*(?=\\s*\\()'],
@@ -248,8 +248,8 @@ interface Family {
 }
 
 function familyAlternatives(language: string): Alternative[] {
-  if (markupLanguages.includes(language)) return markupAlternatives;
-  if (language === 'json') return jsonAlternatives;
+  if (MARKUP_LANGUAGES.includes(language)) return MARKUP_ALTERNATIVES;
+  if (language === 'json') return JSON_ALTERNATIVES;
   return codeAlternatives(keywordsFor(language));
 }
 
@@ -279,7 +279,7 @@ export function tokenKinds(language: string): readonly TokenKind[] {
 
 // Keyed by language, NUL and the line; emptied whole once it holds more than 4,000 entries.
 export const tokenCache = new Map<string, Token[]>();
-const tokenCacheLimit = 4000;
+const TOKEN_CACHE_LIMIT = 4000;
 
 function scan(line: string, language: string): Token[] {
   const { pattern, kinds } = familyOf(language);
@@ -307,7 +307,7 @@ export function tokenizeLine(line: string, language: string): Token[] {
   const hit = tokenCache.get(key);
   if (hit) return hit;
   const tokens = scan(line, language);
-  if (tokenCache.size > tokenCacheLimit) tokenCache.clear();
+  if (tokenCache.size > TOKEN_CACHE_LIMIT) tokenCache.clear();
   tokenCache.set(key, tokens);
   return tokens;
 }
