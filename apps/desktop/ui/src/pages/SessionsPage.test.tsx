@@ -147,8 +147,9 @@ describe('sessions page', () => {
       expect(tiles().length).toBeGreaterThan(0);
       expect(drawn).toBe(before);
       await user.type(field, ' s1');
+      // The windowed board may draw the narrowed rows a frame later.
+      await waitFor(() => expect(tiles()[0]).toHaveAccessibleName('goal s1'));
       expect(drawn).toBeGreaterThan(before);
-      expect(tiles()[0]).toHaveAccessibleName('goal s1');
     } finally {
       vi.doUnmock('../components/SessionTile');
     }
