@@ -5,6 +5,7 @@
 #include "calls/args.h"
 #include "desk/log.h"
 #include "desk/storage.h"
+#include "text/json_reasons.h"
 
 namespace vorn {
 
