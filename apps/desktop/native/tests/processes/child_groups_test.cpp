@@ -52,8 +52,11 @@ TEST(ChildGroups, WhatEndsATrackedChildAndWhatItsGuardSays) {
     const pid_t pid = sleeper();
     std::optional<TrackedChild> tracked(std::in_place, pid);
     EXPECT_FALSE(tracked->stop_requested()) << c.name;
-    if (c.ending == Ending::Terminate) EXPECT_TRUE(groups.terminate()) << c.name;
-    if (c.ending == Ending::KillAll) groups.kill_all();
+    if (c.ending == Ending::Terminate) {
+      EXPECT_TRUE(groups.terminate()) << c.name;
+    } else if (c.ending == Ending::KillAll) {
+      groups.kill_all();
+    }
     EXPECT_EQ(tracked->stop_requested(), c.asked_to_stop) << c.name;
     EXPECT_EQ(tracked->release(), c.asked_to_stop) << c.name;
     EXPECT_FALSE(groups.terminate()) << c.name << ": forgotten once released";
