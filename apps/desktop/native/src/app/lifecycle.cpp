@@ -8,7 +8,6 @@
 #include <exception>
 #include <memory>
 
-#include "app/appearance.h"
 #include "app/config.h"
 #include "app/main_window.h"
 #include "calls/command_worker.h"
@@ -18,6 +17,7 @@
 #include "desk/storage.h"
 #include "terminals/table.h"
 #include "tray/tray.h"
+#include "windows/appearance.h"
 
 namespace vorn {
 
@@ -78,6 +78,10 @@ void run() {
   desk::Builder builder;
   builder.manage(std::make_shared<Ptys>());
   builder.manage(std::make_shared<CommandWorker>());
+  auto tray_actions = std::make_shared<TrayActions>();
+  tray_actions->show_main_window = &show_main_window;
+  tray_actions->stop_all_sessions = [](desk::AppHandle& app) { stop_all_sessions(app.state<Ptys>()); };
+  builder.manage(std::move(tray_actions));
   builder.setup(&setup_tray);
   builder.on_window_event(&hide_on_close);
   builder.plugin_dialog();

@@ -1,10 +1,11 @@
 #include "calls/appearance.h"
 
-#include "app/appearance.h"
 #include "calls/answer.h"
 #include "calls/args.h"
 #include "desk/log.h"
 #include "desk/storage.h"
+#include "text/json_reasons.h"
+#include "windows/appearance.h"
 
 namespace vorn {
 

@@ -34,7 +34,7 @@ class Args {
   // optional key (nullptr when absent, null or after a failure).
   const desk::Json* required(std::string_view key, std::string_view expected);
   const desk::Json* optional(std::string_view key);
-  // Records a conversion failure of `key` with the JSON reader's reason (see invalid_type).
+  // Records a conversion failure of `key` with the JSON reader's reason (see text/json_reasons.h).
   void fail(std::string_view key, std::string_view reason);
 
   bool ok() const { return !error_; }
@@ -49,12 +49,5 @@ class Args {
   const desk::Invoke& call_;
   std::optional<std::string> error_;
 };
-
-// The JSON reader's words for a value, e.g. `string "x"`, `integer `5``, `floating point `5.5``.
-std::string describe_json(const desk::Json& value);
-// "invalid type: {found}, expected {expected}"
-std::string invalid_type(const desk::Json& found, std::string_view expected);
-// "invalid value: {found}, expected {expected}"
-std::string invalid_value(const desk::Json& found, std::string_view expected);
 
 }  // namespace vorn

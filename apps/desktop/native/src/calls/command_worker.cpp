@@ -1,17 +1,10 @@
 #include "calls/command_worker.h"
 
 #include <pthread.h>
-#include <signal.h>
 
 #include <vector>
 
 namespace vorn {
-
-namespace {
-// Which worker and lane own the calling thread: set by each lane's thread, read by the jobs it runs.
-thread_local CommandWorker* running_worker = nullptr;
-thread_local void* running_lane = nullptr;
-}  // namespace
 
 CommandWorker::~CommandWorker() {
   stop();
@@ -43,8 +36,7 @@ void CommandWorker::post(const std::string& name, std::function<void()> job) {
 }
 
 void CommandWorker::drain(Lane& lane) {
-  running_worker = this;
-  running_lane = &lane;
+  const ThreadChildGroups scope(lane.groups);
   for (;;) {
     std::function<void()> job;
     {
@@ -67,7 +59,7 @@ void CommandWorker::stop() {
   for (auto& [name, lane] : lanes_) {
     for (auto& job : lane.jobs) dropped.push_back(std::move(job));
     lane.jobs.clear();
-    for (pid_t group : lane.groups) ::kill(-group, SIGKILL);
+    lane.groups.kill_all();
   }
   // The dropped calls go unanswered: their pages are going away.
 }
@@ -75,42 +67,7 @@ void CommandWorker::stop() {
 bool CommandWorker::stop_running(const std::string& name) {
   std::lock_guard lock(mutex_);
   auto it = lanes_.find(name);
-  if (it == lanes_.end() || it->second.groups.empty()) return false;
-  for (pid_t group : it->second.groups) {
-    ::kill(-group, SIGTERM);
-    it->second.stopped.insert(group);
-  }
-  return true;
-}
-
-bool CommandWorker::stop_requested(pid_t group) {
-  std::lock_guard lock(mutex_);
-  return static_cast<Lane*>(running_lane)->stopped.contains(group);
-}
-
-CommandWorker* CommandWorker::current() { return running_worker; }
-
-void CommandWorker::track(pid_t group) {
-  std::lock_guard lock(mutex_);
-  if (stopped_) ::kill(-group, SIGKILL);
-  static_cast<Lane*>(running_lane)->groups.insert(group);
-}
-
-bool CommandWorker::forget(pid_t group) {
-  std::lock_guard lock(mutex_);
-  Lane& lane = *static_cast<Lane*>(running_lane);
-  lane.groups.erase(group);
-  return lane.stopped.erase(group) > 0;
-}
-
-TrackedChild::TrackedChild(pid_t group) : worker_(CommandWorker::current()), group_(group) {
-  if (worker_) worker_->track(group_);
-}
-
-bool TrackedChild::release() {
-  if (worker_) stopped_ = worker_->forget(group_);
-  worker_ = nullptr;
-  return stopped_;
+  return it != lanes_.end() && it->second.groups.terminate();
 }
 
 }  // namespace vorn

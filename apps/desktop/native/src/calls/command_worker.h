@@ -2,16 +2,15 @@
 // Where commands that wait on outside programs (git, the tool probes) run, off the main thread. Jobs
 // wait in lanes, one per repository: a lane runs one job at a time, in order of arrival, so two git
 // runs never race on a repository's index, while a slow or stuck git holds only its own lane.
-#include <sys/types.h>
-
 #include <condition_variable>
 #include <deque>
 #include <functional>
 #include <map>
 #include <mutex>
-#include <set>
 #include <string>
 #include <thread>
+
+#include "processes/child_groups.h"
 
 namespace vorn {
 
@@ -32,20 +31,11 @@ class CommandWorker {
   // still run. False when nothing was running there.
   bool stop_running(const std::string& lane);
 
-  // The worker whose thread calls this, or null on any other thread.
-  static CommandWorker* current();
-  // A job's child that leads its own process group: stop() kills that group until it is forgotten.
-  // Forget it before reaping, so that a reused pid is never signalled. forget() tells whether the
-  // group was killed by stop_running() meanwhile.
-  void track(pid_t group);
-  bool forget(pid_t group);
-  bool stop_requested(pid_t group);
-
  private:
   struct Lane {
     std::deque<std::function<void()>> jobs;
-    std::set<pid_t> groups;
-    std::set<pid_t> stopped;  // groups stop_running() killed, until forgotten
+    // The groups the running job's children lead (TrackedChild puts them there).
+    ChildGroups groups;
     bool running = false;
     std::thread thread;
   };
@@ -53,24 +43,6 @@ class CommandWorker {
 
   std::mutex mutex_;
   std::map<std::string, Lane> lanes_;
-  bool stopped_ = false;
-};
-
-// Tracks one child with the worker running this thread, if any, for the guard's lifetime.
-class TrackedChild {
- public:
-  explicit TrackedChild(pid_t group);
-  ~TrackedChild() { release(); }
-  TrackedChild(const TrackedChild&) = delete;
-  TrackedChild& operator=(const TrackedChild&) = delete;
-  // Forgets the child; true when it was stopped on request while tracked.
-  bool release();
-  // Whether stop_running() has asked this child to end.
-  bool stop_requested() const { return worker_ && worker_->stop_requested(group_); }
-
- private:
-  CommandWorker* worker_;
-  pid_t group_;
   bool stopped_ = false;
 };
 

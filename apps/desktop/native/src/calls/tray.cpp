@@ -1,6 +1,5 @@
 #include "calls/tray.h"
 
-#include "app/main_window.h"
 #include "calls/answer.h"
 #include "calls/args.h"
 #include "desk/tray.h"
@@ -36,7 +35,7 @@ void tray_open_call(desk::AppHandle& app, desk::Invoke& call) {
   std::optional<std::string> route = args.optional_string("route");
   if (args.reject_if_failed()) return;
   hide_panel(app);
-  show_main_window(app, route);
+  app.state<TrayActions>().show_main_window(app, route);
   answer(call, desk::Done{});
 }
 

@@ -9,8 +9,8 @@
 #include <cstdlib>
 #include <vector>
 
-#include "calls/command_worker.h"
 #include "desk/unique_fd.h"
+#include "processes/child_groups.h"
 #include "processes/environment.h"
 #include "processes/own_variables.h"
 #include "processes/reap.h"

@@ -10,9 +10,9 @@
 #include <chrono>
 #include <optional>
 
-#include "calls/command_worker.h"
 #include "desk/unique_fd.h"
 #include "git/parse.h"
+#include "processes/child_groups.h"
 #include "processes/environment.h"
 #include "processes/missing_folder.h"
 #include "processes/own_variables.h"

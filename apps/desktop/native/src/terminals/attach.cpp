@@ -19,13 +19,11 @@ uint16_t short_rows(uint16_t rows) { return rows > 1 ? rows - 1 : rows + 1; }
 
 std::optional<Attached> attach_session(Ptys& ptys, const std::string& id, desk::Channel channel, uint16_t cols,
                                        uint16_t rows) {
-  std::lock_guard lock(ptys.mutex);
-  auto it = ptys.sessions.find(id);
-  if (it == ptys.sessions.end()) return std::nullopt;
-  PtySession& session = it->second;
-  Attached attached{take_over_output(*session.buffer, std::move(channel))};
-  if (session.live()) attached.short_row = ask_redraw(session.master, rows, cols);
-  return attached;
+  return with_session(ptys, id, [&](PtySession& session) {
+    Attached attached{take_over_output(*session.buffer, std::move(channel))};
+    if (session.live()) attached.short_row = ask_redraw(session.master, rows, cols);
+    return attached;
+  });
 }
 
 bool ask_redraw(PtyMaster& master, uint16_t rows, uint16_t cols) {
@@ -40,11 +38,10 @@ bool ask_redraw(PtyMaster& master, uint16_t rows, uint16_t cols) {
 }
 
 void restore_size(Ptys& ptys, const std::string& id, uint16_t cols, uint16_t rows) {
-  std::lock_guard lock(ptys.mutex);
-  auto it = ptys.sessions.find(id);
-  if (it == ptys.sessions.end()) return;
-  auto now = size_of(it->second.master);
-  if (now && now->ws_row == short_rows(rows) && now->ws_col == cols) (void)it->second.master.resize(rows, cols);
+  with_session(ptys, id, [&](PtySession& session) {
+    auto now = size_of(session.master);
+    if (now && now->ws_row == short_rows(rows) && now->ws_col == cols) (void)session.master.resize(rows, cols);
+  });
 }
 
 }  // namespace vorn

@@ -105,4 +105,9 @@ std::string take_over_output(OutputBuffer& buffer, desk::Channel channel) {
   return history;
 }
 
+std::string kept_tail(OutputBuffer& buffer) {
+  std::lock_guard lock(buffer.mutex);
+  return base64_encode(tail_of(buffer.history));
+}
+
 }  // namespace vorn

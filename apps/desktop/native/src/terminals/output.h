@@ -76,5 +76,8 @@ void set_watched(OutputBuffer& buffer, bool watched);
 // Makes `channel` the buffer's consumer and answers the history as Base64, both under the buffer lock.
 // When the output has already ended the new consumer is sent the Exit it would otherwise never see.
 std::string take_over_output(OutputBuffer& buffer, desk::Channel channel);
+// The last kTailBytes of the kept output in Base64, for a page that reads it without taking the
+// terminal over. Takes the buffer lock.
+std::string kept_tail(OutputBuffer& buffer);
 
 }  // namespace vorn

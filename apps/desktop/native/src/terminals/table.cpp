@@ -11,6 +11,14 @@ bool PtySession::live() const {
   return !buffer->ended;
 }
 
+std::vector<std::string> live_session_ids(Ptys& ptys) {
+  std::vector<std::string> ids;
+  std::lock_guard lock(ptys.mutex);
+  for (const auto& [id, session] : ptys.sessions)
+    if (session.live()) ids.push_back(id);
+  return ids;
+}
+
 namespace {
 
 // Releases the session: the master closes here, the reader's copies as its thread ends.

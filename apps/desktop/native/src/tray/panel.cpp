@@ -3,7 +3,7 @@
 #include <algorithm>
 #include <cmath>
 
-#include "app/appearance.h"
+#include "windows/appearance.h"
 
 namespace vorn {
 

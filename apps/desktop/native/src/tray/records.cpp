@@ -3,7 +3,7 @@
 #include <array>
 #include <string_view>
 
-#include "calls/args.h"
+#include "text/json_reasons.h"
 
 namespace vorn {
 

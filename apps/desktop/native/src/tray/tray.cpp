@@ -1,8 +1,6 @@
 #include "tray/tray.h"
 
-#include "app/main_window.h"
 #include "desk/tray.h"
-#include "terminals/table.h"
 #include "tray/glyph.h"
 #include "tray/menu.h"
 #include "tray/panel.h"
@@ -32,17 +30,18 @@ desk::Result<desk::Done> setup_tray(desk::AppHandle& app) {
 
 void on_tray_menu_event(desk::AppHandle& app, const std::string& item_id) {
   constexpr std::string_view kOpen = "open:";
+  const TrayActions& actions = app.state<TrayActions>();
   if (item_id == "new") {
-    show_main_window(app, "/");
+    actions.show_main_window(app, "/");
   } else if (item_id == "show") {
-    show_main_window(app, std::nullopt);
+    actions.show_main_window(app, std::nullopt);
   } else if (item_id == "stopall") {
-    stop_all_sessions(app.state<Ptys>());
+    actions.stop_all_sessions(app);
   } else if (item_id == "quit") {
-    stop_all_sessions(app.state<Ptys>());
+    actions.stop_all_sessions(app);
     app.exit(0);
   } else if (item_id.starts_with(kOpen)) {
-    show_main_window(app, "/session/" + item_id.substr(kOpen.size()));
+    actions.show_main_window(app, "/session/" + item_id.substr(kOpen.size()));
   }
 }
 

@@ -80,7 +80,7 @@ TEST(Router, AppQuitStopsEveryTerminalBeforeItAnswers) {
   Json spawn = {{"id", "q-agent"}, {"cwd", "/"}, {"program", "/bin/sleep"},   {"args", {"30"}},
                 {"cols", 80},      {"rows", 24}, {"onEvent", "__CHANNEL__:1"}};
   ASSERT_EQ(call(app, "pty_spawn", spawn, sink).text, "null");
-  pid_t pid = app.ptys().sessions.at("q-agent").child.pid();
+  pid_t pid = vorn::with_session(app.ptys(), "q-agent", [](vorn::PtySession& s) { return s.child.pid(); }).value();
   auto answer = call(app, "app_quit", desk::Payload(std::vector<uint8_t>{}));
   EXPECT_EQ(answer.text, "null");
   EXPECT_NE(::kill(pid, 0), 0);  // killed and reaped

@@ -1,11 +1,14 @@
 #include <fcntl.h>
 #include <gtest/gtest.h>
+#include <pty.h>
 #include <signal.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <cerrno>
 #include <cstdint>
+#include <cstring>
 #include <filesystem>
 #include <fstream>
 #include <optional>
@@ -15,7 +18,6 @@
 #include "desk/unique_fd.h"
 #include "processes/reap.h"
 #include "processes/spawn.h"
-#include "terminals/pty.h"
 
 namespace {
 
@@ -31,6 +33,20 @@ Pipe make_pipe() {
   int fds[2];
   if (::pipe2(fds, O_CLOEXEC) != 0) std::abort();
   return {UniqueFd(fds[0]), UniqueFd(fds[1])};
+}
+
+// A terminal's two ends, opened here rather than through the terminals' own layer, which is built on
+// this one.
+struct Terminal {
+  UniqueFd master, slave;
+};
+
+std::optional<Terminal> open_terminal() {
+  int master = -1, slave = -1;
+  if (::openpty(&master, &slave, nullptr, nullptr, nullptr) != 0) return std::nullopt;
+  Terminal terminal{UniqueFd(master), UniqueFd(slave)};
+  for (int fd : {master, slave}) ::fcntl(fd, F_SETFD, FD_CLOEXEC);
+  return terminal;
 }
 
 std::string read_all(int fd) {
@@ -107,9 +123,9 @@ TEST(SpawnChild, LeadsWhatItIsAskedToAndStartsWithSignalsReset) {
   ignore.sa_handler = SIG_IGN;
   ASSERT_EQ(::sigaction(SIGUSR2, &ignore, &old_action), 0);
 
-  auto pty = vorn::open_pty(24, 80);
-  ASSERT_TRUE(pty) << pty.error();
-  const int slave = pty->slave.get();
+  auto terminal = open_terminal();
+  ASSERT_TRUE(terminal) << "no pseudo-terminal: " << std::strerror(errno);
+  const int slave = terminal->slave.get();
 
   struct Case {
     Leads leads;

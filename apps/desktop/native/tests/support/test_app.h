@@ -37,6 +37,11 @@ class TestApp : public desk::AppHandle {
   void exit(int) override {}
   std::optional<desk::Monitor> primary_monitor() override { return std::nullopt; }
   void run_on_main(std::function<void()> fn) override { fn(); }
+  // The calling thread stands in for the event loop: it waits out the delay, then runs fn.
+  void run_on_main_after(std::chrono::milliseconds delay, std::function<void()> fn) override {
+    std::this_thread::sleep_for(delay);
+    fn();
+  }
   void spawn_task(std::function<void()> fn) override { fn(); }
   const desk::Context& context() const override { return context_; }
 

@@ -154,12 +154,12 @@ TEST(PtyAttach, AnUnknownOrKilledIdAnswersNull) {
 
 // The terminal's size as its program would read it, or 0 x 0 for an unknown id.
 std::pair<int, int> rows_cols(TestApp& app, const std::string& id) {
-  vorn::Ptys& ptys = app.ptys();
-  std::lock_guard lock(ptys.mutex);
-  auto it = ptys.sessions.find(id);
-  winsize size{};
-  if (it == ptys.sessions.end() || ::ioctl(it->second.master.fd(), TIOCGWINSZ, &size) != 0) return {0, 0};
-  return {size.ws_row, size.ws_col};
+  auto read = vorn::with_session(app.ptys(), id, [](vorn::PtySession& session) {
+    winsize size{};
+    return ::ioctl(session.master.fd(), TIOCGWINSZ, &size) == 0 ? std::pair<int, int>(size.ws_row, size.ws_col)
+                                                                : std::pair<int, int>(0, 0);
+  });
+  return read.value_or(std::pair<int, int>(0, 0));
 }
 
 // Claude and codex draw their screen again only when the size changes: a view of another size sets

@@ -1,6 +1,7 @@
 #pragma once
 // The application: builder, handle, context and run events.
 #include <any>
+#include <chrono>
 #include <functional>
 #include <memory>
 #include <optional>
@@ -76,6 +77,9 @@ class AppHandle {
   virtual std::optional<Monitor> primary_monitor() = 0;
   // Runs fn on the main thread, soon.
   virtual void run_on_main(std::function<void()> fn) = 0;
+  // Runs fn once on the main thread `delay` from now, a timeout of the event loop rather than a
+  // sleeping thread; dropped without running when the application ends first.
+  virtual void run_on_main_after(std::chrono::milliseconds delay, std::function<void()> fn) = 0;
   // Runs fn on the asynchronous runtime (a thread pool; fn may block).
   virtual void spawn_task(std::function<void()> fn) = 0;
   virtual std::vector<std::shared_ptr<Window>> windows() = 0;

@@ -38,5 +38,6 @@ using GCharPtr = GLibPtr<char, g_free>;
 using GErrorPtr = GLibPtr<GError, g_error_free>;
 using GBytesPtr = GLibPtr<GBytes, g_bytes_unref>;
 using GVariantPtr = GLibPtr<GVariant, g_variant_unref>;
+using GSourcePtr = GLibPtr<GSource, g_source_unref>;
 
 }  // namespace desk

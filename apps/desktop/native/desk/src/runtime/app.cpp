@@ -248,6 +248,10 @@ std::optional<Monitor> AppImpl::primary_monitor() {
 
 void AppImpl::run_on_main(std::function<void()> fn) { post_to_main(std::move(fn)); }
 
+void AppImpl::run_on_main_after(std::chrono::milliseconds delay, std::function<void()> fn) {
+  timers_.add(delay, std::move(fn));
+}
+
 void AppImpl::spawn_task(std::function<void()> fn) { runtime_->spawn(std::move(fn)); }
 
 void AppImpl::exit(int code) {
@@ -265,6 +269,8 @@ void AppImpl::finish(int code, bool requested) {
   if (finishing_) return;
   finishing_ = true;
   exit_code_ = code;
+  // What was to run later would find the application ending: dropped unrun.
+  timers_.cancel_all();
   if (run_handler_) {
     if (requested) run_handler_(*this, RunEvent{RunEventKind::ExitRequested, code});
     run_handler_(*this, RunEvent{RunEventKind::Exit, code});

@@ -8,6 +8,7 @@
 #include <typeindex>
 
 #include "desk/app.h"
+#include "runtime/main_timers.h"
 #include "runtime/runtime.h"
 #include "runtime/session_bus.h"
 #include "runtime/single_instance.h"
@@ -44,6 +45,7 @@ class AppImpl final : public AppHandle, public App {
   void exit(int code) override;
   std::optional<Monitor> primary_monitor() override;
   void run_on_main(std::function<void()> fn) override;
+  void run_on_main_after(std::chrono::milliseconds delay, std::function<void()> fn) override;
   void spawn_task(std::function<void()> fn) override;
   std::vector<std::shared_ptr<Window>> windows() override;
   const Context& context() const override { return context_; }
@@ -79,6 +81,7 @@ class AppImpl final : public AppHandle, public App {
   std::mutex windows_mutex_;
   std::map<std::string, std::shared_ptr<WebWindow>> windows_;
   std::unique_ptr<Runtime> runtime_;
+  MainTimers timers_;
   std::unique_ptr<SingleInstanceServer> single_instance_;
   std::unique_ptr<WebHost> web_;
   WebKitWebView* automation_view_ = nullptr;

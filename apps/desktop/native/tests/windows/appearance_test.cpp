@@ -1,5 +1,5 @@
 // The theme kept for the windows' first frame: written whole, read back, anything else ignored.
-#include "app/appearance.h"
+#include "windows/appearance.h"
 
 #include <gtest/gtest.h>
 #include <sys/stat.h>
