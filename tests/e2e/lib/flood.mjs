@@ -6,7 +6,7 @@ import { mkdirSync } from 'node:fs';
 import path from 'node:path';
 import { waitFor } from './expect.mjs';
 import { programFootprint } from './usage.mjs';
-import { storedSession } from './records.mjs';
+import { storedProject, storedSession, storeRecords } from './records.mjs';
 import { sleep } from './processes.mjs';
 import { HOST, terminalText, waitForTerminal } from './terminal.mjs';
 
@@ -38,14 +38,10 @@ export async function openScriptedSession(sandbox, agentScript, { launch = {}, l
   const app = await sandbox.launch(launch);
   await app.passOnboarding();
   const info = await app.invoke('inspect_project', { path: folder });
-  await app.execute(
-    (project, session) => {
-      localStorage.setItem('vorn.projects.v1', JSON.stringify([project]));
-      localStorage.setItem('vorn.sessions.v1', JSON.stringify([session]));
-    },
-    { ...info, id: 'p1', addedAt: Date.now() },
-    storedSession('flood', 'p1', info.name, 'flood'),
-  );
+  await storeRecords(app, {
+    projects: [storedProject(info, 'p1')],
+    sessions: [storedSession('flood', 'p1', info.name, 'flood')],
+  });
   await app.reload();
   await installProbes(app, logWrites);
   const route = '/session/flood';

@@ -1,17 +1,8 @@
 // The git panel as the scenarios see it, and git's own view to hold it against.
-import { execFileSync } from 'node:child_process';
 import { expectEqual, waitFor } from './expect.mjs';
+import { git } from './repos.mjs';
 
-export const IDENTITY = {
-  GIT_AUTHOR_NAME: 'Ada Tester',
-  GIT_AUTHOR_EMAIL: 'ada@example.com',
-  GIT_COMMITTER_NAME: 'Ada Tester',
-  GIT_COMMITTER_EMAIL: 'ada@example.com',
-};
-
-export function git(dir, ...args) {
-  return execFileSync('git', args, { cwd: dir, encoding: 'utf8', env: { ...process.env, ...IDENTITY } });
-}
+export { git };
 
 // git's status as the panel's two lists: "code path", the code without its dots, in git's order.
 // Read NUL-separated, so names stay as they are; a rename's source record is skipped; unmerged
@@ -131,15 +122,17 @@ export const commitCount = (app) =>
         .find((t) => / commits?$/.test(t)) ?? null,
   );
 
-export async function addProject(app, folder) {
-  const info = await app.invoke('inspect_project', { path: folder });
-  const id = await app.execute((record) => {
-    const stored = JSON.parse(localStorage.getItem('vorn.projects.v1') ?? '[]');
-    const project = { ...record, id: crypto.randomUUID(), addedAt: Date.now() };
-    localStorage.setItem('vorn.projects.v1', JSON.stringify([...stored, project]));
-    return project.id;
-  }, info);
-  return id;
+// Checks `branch` out through the branch chip's list; answers once the chip and git's HEAD name it.
+export async function checkoutFromChip(app, repo, branch) {
+  const chip = 'section.pane button.chip[aria-expanded]';
+  await app.click(chip);
+  await app.click(button(branch, 'chip'));
+  await waitFor(() => app.text(chip), {
+    accept: (t) => t?.includes(branch),
+    what: `the branch chip after checking out ${branch}`,
+    expected: branch,
+  });
+  expectEqual(git(repo, 'branch', '--show-current').trim(), branch, "git's HEAD after the checkout");
 }
 
 // Types a commit message into the panel's box, then commits with `press` (a click on Commit, or

@@ -1,23 +1,14 @@
 // Things that hold a command until the test lets them go: a commit whose hook waits for a file, and
 // commands started in the page without waiting for their answer.
-import { execFileSync } from 'node:child_process';
-import { chmodSync, mkdirSync, writeFileSync } from 'node:fs';
+import { chmodSync, writeFileSync } from 'node:fs';
 import path from 'node:path';
-
-function git(dir, ...args) {
-  return execFileSync('git', args, { cwd: dir, encoding: 'utf8' });
-}
+import { commitFiles, git, newRepo } from './repos.mjs';
 
 // A repository at `repo` with a staged change whose pre-commit hook, once it runs, makes
 // `started` and waits for `release` to appear (both in `stateDir`).
 export function repoWithHeldHook(repo, stateDir) {
-  mkdirSync(repo, { recursive: true });
-  git(repo, 'init', '-q', '-b', 'main');
-  git(repo, 'config', 'user.name', 'Ada Tester');
-  git(repo, 'config', 'user.email', 'ada@example.com');
-  writeFileSync(path.join(repo, 'a.txt'), 'one\n');
-  git(repo, 'add', 'a.txt');
-  git(repo, 'commit', '-q', '-m', 'First commit');
+  newRepo(repo);
+  commitFiles(repo, { 'a.txt': 'one\n' }, 'First commit');
   writeFileSync(path.join(repo, 'a.txt'), 'two\n');
   git(repo, 'add', 'a.txt');
   const started = path.join(stateDir, 'hook-started');

@@ -25,6 +25,13 @@ export function waitForTerminal(app, pattern, what, timeout = 10000) {
   });
 }
 
+// Keys typed one at a time as real key events, then Enter; the terminal has focus after a click.
+export async function typeLine(app, text) {
+  await app.click(HOST);
+  await app.typeKeys(text);
+  await app.typeKeys('\uE007');
+}
+
 // Leaves the session page for the sessions list for `awayMs`, then comes back to `route`.
 export async function leaveAndReturn(app, route, awayMs) {
   await app.navigate('/sessions');

@@ -4,6 +4,7 @@ import { execFileSync } from 'node:child_process';
 import { mkdirSync, writeFileSync, readFileSync, lstatSync, readdirSync } from 'node:fs';
 import path from 'node:path';
 import { expectEqual, expectTrue, waitFor } from '../lib/expect.mjs';
+import { storedProject, storeRecords } from '../lib/records.mjs';
 
 const SKIPPED = new Set(['.git', 'node_modules', 'build', 'dist']);
 
@@ -175,11 +176,9 @@ export const tests = [
       // the project page over the same repository, for the screenshots
       const info = await app.invoke('inspect_project', { path: repo });
       await app.passOnboarding();
-      const id = await app.execute((record) => {
-        const project = { ...record, id: crypto.randomUUID(), addedAt: Date.now() };
-        localStorage.setItem('vorn.projects.v1', JSON.stringify([project]));
-        return project.id;
-      }, info);
+      const project = storedProject(info);
+      await storeRecords(app, { projects: [project] });
+      const { id } = project;
       await app.open(`/project/${id}`);
       await waitFor(() => app.execute(() => document.querySelector('main')?.textContent ?? ''), {
         accept: (t) => t.includes('shop'),

@@ -3,7 +3,7 @@
 import { mkdirSync } from 'node:fs';
 import path from 'node:path';
 import { expectEqual, expectMatch, expectTrue, waitFor } from '../lib/expect.mjs';
-import { storedSession } from '../lib/records.mjs';
+import { storedProject, storedSession, storeRecords } from '../lib/records.mjs';
 import { HOST, terminalText, waitForTerminal } from '../lib/terminal.mjs';
 
 const PALETTE = '[role="dialog"][aria-label="Command palette"]';
@@ -12,16 +12,9 @@ const PALETTE = '[role="dialog"][aria-label="Command palette"]';
 async function seed(app, sandbox, { sessions = [], projects = [] } = {}) {
   const folder = path.join(sandbox.home, 'work', 'shop');
   mkdirSync(folder, { recursive: true });
-  const project = { name: 'shop', path: folder, is_git: false, branch: null, id: 'p1', addedAt: 1 };
+  const project = storedProject({ name: 'shop', path: folder, is_git: false, branch: null }, 'p1', 1);
   const session = storedSession('s1', 'p1', 'shop', 'mind the keys');
-  await app.execute(
-    (s, p) => {
-      localStorage.setItem('vorn.sessions.v1', JSON.stringify(s));
-      localStorage.setItem('vorn.projects.v1', JSON.stringify(p));
-    },
-    [session, ...sessions],
-    [project, ...projects],
-  );
+  await storeRecords(app, { projects: [project, ...projects], sessions: [session, ...sessions] });
   await app.reload();
 }
 

@@ -2,12 +2,12 @@
 // with Ctrl+Enter, a branch checkout, a commit's diff in Graph mode, and a checkout git refuses; after
 // each step the panel is held against what git itself says.
 import { spawnSync } from 'node:child_process';
-import { mkdirSync, writeFileSync } from 'node:fs';
+import { writeFileSync } from 'node:fs';
 import path from 'node:path';
 import { expectEqual, expectTrue, waitFor } from '../lib/expect.mjs';
 import {
-  addProject,
   button,
+  checkoutFromChip,
   commitCount,
   commitFromPanel,
   commitsLabel,
@@ -16,22 +16,17 @@ import {
   git,
   rowButton,
 } from '../lib/gitPanel.mjs';
+import { addProject } from '../lib/records.mjs';
+import { commitFiles, newRepo } from '../lib/repos.mjs';
 
 // main pushed to a bare "upstream" and tracking it; `feature` changes shared.txt in a commit of its own.
 function makeRepo(sandbox) {
   const work = path.join(sandbox.home, 'work');
   const upstream = path.join(work, 'upstream.git');
   const repo = path.join(work, 'shop');
-  mkdirSync(repo, { recursive: true });
+  newRepo(repo);
   git(work, 'init', '-q', '--bare', upstream);
-  git(repo, 'init', '-q', '-b', 'main');
-  git(repo, 'config', 'user.name', 'Ada Tester');
-  git(repo, 'config', 'user.email', 'ada@example.com');
-  writeFileSync(path.join(repo, 'a.txt'), 'alpha\n');
-  writeFileSync(path.join(repo, 'b.txt'), 'beta\n');
-  writeFileSync(path.join(repo, 'shared.txt'), 'one\n');
-  git(repo, 'add', '.');
-  git(repo, 'commit', '-q', '-m', 'Initial commit');
+  commitFiles(repo, { 'a.txt': 'alpha\n', 'b.txt': 'beta\n', 'shared.txt': 'one\n' }, 'Initial commit');
   git(repo, 'remote', 'add', 'upstream', upstream);
   git(repo, 'push', '-q', '-u', 'upstream', 'main');
   git(repo, 'checkout', '-q', '-b', 'feature');
@@ -59,7 +54,7 @@ export const tests = [
       const repo = makeRepo(sandbox);
       const app = await sandbox.launch();
       await app.passOnboarding();
-      const id = await addProject(app, repo);
+      const { id } = await addProject(app, repo);
       await app.open(`/project/${id}`);
       await app.click('button.tab=Git');
       const chip = 'section.pane button.chip[aria-expanded]';
@@ -105,14 +100,7 @@ export const tests = [
       expectEqual(graph, gitCommits(repo), 'the Graph list against git log');
       expectTrue(graph[0].endsWith(message), 'the new commit is the newest', message, graph[0]);
 
-      await app.click(chip);
-      await app.click(button('feature', 'chip'));
-      await waitFor(() => app.text(chip), {
-        accept: (t) => t?.includes('feature'),
-        what: 'the branch chip after checkout',
-        expected: 'feature',
-      });
-      expectEqual(git(repo, 'branch', '--show-current').trim(), 'feature', "git's HEAD after the checkout");
+      await checkoutFromChip(app, repo, 'feature');
       await waitFor(() => commitRows(app), {
         accept: (rows) => JSON.stringify(rows) === JSON.stringify(gitCommits(repo)),
         what: 'the Graph list follows the checkout',

@@ -1,12 +1,11 @@
 // The git panel on repositories as people have them: names git quotes, a folder holding " b/", a
 // branch with a slash, a staged rename, a lost final newline, a repository without commits and a
 // merge that stopped on a conflict. Every step is made through the panel and held against git.
-import { mkdirSync, writeFileSync } from 'node:fs';
 import path from 'node:path';
 import { expectEqual, expectTrue, waitFor } from '../lib/expect.mjs';
 import {
-  addProject,
   button,
+  checkoutFromChip,
   panelLists,
   commitCount,
   commitFromPanel,
@@ -17,28 +16,17 @@ import {
   gitLists,
   rowButton,
 } from '../lib/gitPanel.mjs';
+import { addProject } from '../lib/records.mjs';
+import { commitFiles, newRepo, writeFile as write } from '../lib/repos.mjs';
 
 const NEWLINE_NAME = 'new\nline.txt';
 
-function newRepo(sandbox, name) {
-  const repo = path.join(sandbox.home, 'work', name);
-  mkdirSync(repo, { recursive: true });
-  git(repo, 'init', '-q', '-b', 'main');
-  // the program's git runs with the sandbox's environment, so the identity lives in the repository
-  git(repo, 'config', 'user.name', 'Ada Tester');
-  git(repo, 'config', 'user.email', 'ada@example.com');
-  return repo;
-}
-
-function write(repo, rel, text) {
-  mkdirSync(path.dirname(path.join(repo, rel)), { recursive: true });
-  writeFileSync(path.join(repo, rel), text);
-}
+const repoIn = (sandbox, name) => newRepo(path.join(sandbox.home, 'work', name));
 
 async function openGitTab(sandbox, repo) {
   const app = await sandbox.launch();
   await app.passOnboarding();
-  const id = await addProject(app, repo);
+  const { id } = await addProject(app, repo);
   await app.open(`/project/${id}`);
   await app.click('button.tab=Git');
   return app;
@@ -65,13 +53,17 @@ export const tests = [
   {
     name: 'names git quotes, a " b/" folder, a staged rename and a lost final newline are staged, diffed and committed; a branch with a slash checks out',
     async run(sandbox) {
-      const repo = newRepo(sandbox, 'names');
-      write(repo, 'café.md', 'c\n');
-      write(repo, 'x b/y.txt', 'one\n');
-      write(repo, 'eol.txt', 'alpha\nbeta\n');
-      write(repo, 'rename me.txt', Array.from({ length: 12 }, (_, i) => `${i + 1}\n`).join(''));
-      git(repo, 'add', '.');
-      git(repo, 'commit', '-q', '-m', 'Base');
+      const repo = repoIn(sandbox, 'names');
+      commitFiles(
+        repo,
+        {
+          'café.md': 'c\n',
+          'x b/y.txt': 'one\n',
+          'eol.txt': 'alpha\nbeta\n',
+          'rename me.txt': Array.from({ length: 12 }, (_, i) => `${i + 1}\n`).join(''),
+        },
+        'Base',
+      );
       git(repo, 'branch', 'feature/x');
       write(repo, 'café.md', 'c\nmore\n');
       write(repo, 'x b/y.txt', 'one\ntwo\n');
@@ -123,22 +115,14 @@ export const tests = [
         'the files of the commit git records',
       );
 
-      const chip = 'section.pane button.chip[aria-expanded]';
-      await app.click(chip);
-      await app.click(button('feature/x', 'chip'));
-      await waitFor(() => app.text(chip), {
-        accept: (t) => t?.includes('feature/x'),
-        what: 'the branch chip after checking out feature/x',
-        expected: 'feature/x',
-      });
-      expectEqual(git(repo, 'branch', '--show-current').trim(), 'feature/x', "git's HEAD after the checkout");
+      await checkoutFromChip(app, repo, 'feature/x');
       expectEqual(await noBanner(app), true, 'no error banner after the checkout');
     },
   },
   {
     name: 'the first commit of a new repository is made from the panel',
     async run(sandbox) {
-      const repo = newRepo(sandbox, 'fresh');
+      const repo = repoIn(sandbox, 'fresh');
       write(repo, 'a.txt', 'a\n');
       write(repo, 'b.txt', 'b\n');
       const app = await openGitTab(sandbox, repo);
@@ -164,10 +148,8 @@ export const tests = [
   {
     name: 'a merge conflict is listed, resolved by staging and committed from the panel',
     async run(sandbox) {
-      const repo = newRepo(sandbox, 'merge');
-      write(repo, 'f.txt', 'base\n');
-      git(repo, 'add', '.');
-      git(repo, 'commit', '-q', '-m', 'base');
+      const repo = repoIn(sandbox, 'merge');
+      commitFiles(repo, { 'f.txt': 'base\n' }, 'base');
       git(repo, 'checkout', '-q', '-b', 'side');
       write(repo, 'f.txt', 'side\n');
       git(repo, 'commit', '-q', '-am', 'side');
@@ -203,12 +185,12 @@ export const tests = [
   {
     name: 'a project that is one package of a larger repository lists, diffs, stages and commits its own files only',
     async run(sandbox) {
-      const top = newRepo(sandbox, 'mono');
-      write(top, 'README.md', 'top\n');
-      write(top, 'packages/web/README.md', 'web\n');
-      write(top, 'packages/api/main.c', 'api\n');
-      git(top, 'add', '.');
-      git(top, 'commit', '-q', '-m', 'Packages');
+      const top = repoIn(sandbox, 'mono');
+      commitFiles(
+        top,
+        { 'README.md': 'top\n', 'packages/web/README.md': 'web\n', 'packages/api/main.c': 'api\n' },
+        'Packages',
+      );
       write(top, 'README.md', 'top changed\n');
       write(top, 'packages/web/README.md', 'web changed\n');
       write(top, 'packages/api/main.c', 'api changed\n');

@@ -1,9 +1,8 @@
 // The program by keyboard alone: through the welcome flow, a goal typed and started, the session's
 // Stop pressed on its board tile and the session removed there, every step by keys sent to the page.
-import { execFileSync } from 'node:child_process';
-import { mkdirSync } from 'node:fs';
-import path from 'node:path';
 import { expectEqual, expectTrue, waitFor } from '../lib/expect.mjs';
+import { storedProject, storeRecords } from '../lib/records.mjs';
+import { gitFolder } from '../lib/repos.mjs';
 import { waitForTerminal } from '../lib/terminal.mjs';
 
 const TAB = '\uE004';
@@ -36,19 +35,13 @@ export const tests = [
     name: 'by keyboard alone: welcome flow, a started session, its Stop on the board and its removal',
     timeout: 120000,
     async run(sandbox) {
-      const folder = path.join(sandbox.home, 'work', 'keys');
-      mkdirSync(folder, { recursive: true });
-      execFileSync('git', ['init', '-q', '-b', 'main', folder]);
+      const folder = gitFolder(sandbox, 'keys');
 
       const app = await sandbox.launch();
       await app.waitForSelector('.onb');
       // The project is stored as the folder picker would store it; the flow itself is walked by keys.
       const info = await app.invoke('inspect_project', { path: folder });
-      await app.execute((record) => localStorage.setItem('vorn.projects.v1', JSON.stringify([record])), {
-        ...info,
-        id: 'keys',
-        addedAt: Date.now(),
-      });
+      await storeRecords(app, { projects: [storedProject(info, 'keys')] });
       await app.reload();
       await app.waitForSelector('.onb');
 

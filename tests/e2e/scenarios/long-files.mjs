@@ -5,14 +5,13 @@ import { execFileSync } from 'node:child_process';
 import { mkdirSync, readFileSync, writeFileSync } from 'node:fs';
 import path from 'node:path';
 import { expectEqual, expectTrue, waitFor } from '../lib/expect.mjs';
+import { storedProject, storeRecords } from '../lib/records.mjs';
 
 const CUT = 2 * 1024 * 1024;
 
 async function openFolder(app, folder) {
   const info = await app.invoke('inspect_project', { path: folder });
-  await app.execute((record) => {
-    localStorage.setItem('vorn.projects.v1', JSON.stringify([{ ...record, id: 'p1', addedAt: Date.now() }]));
-  }, info);
+  await storeRecords(app, { projects: [storedProject(info, 'p1')] });
   await app.open('/project/p1');
   await app.click('button.tab=Files');
 }

@@ -7,7 +7,7 @@ import { pathToFileURL } from 'node:url';
 import { dragUris } from '../lib/drag.mjs';
 import { expectEqual, expectTrue, waitFor } from '../lib/expect.mjs';
 import { xwininfo } from '../lib/app.mjs';
-import { storedSession } from '../lib/records.mjs';
+import { storedProject, storedSession, storeRecords } from '../lib/records.mjs';
 import { HOST, terminalText, waitForTerminal } from '../lib/terminal.mjs';
 
 // One project folder with one stored session on it, the page loaded again on that session.
@@ -15,15 +15,10 @@ async function openSession(app, sandbox, files = {}) {
   const folder = path.join(sandbox.home, 'work', 'shop');
   mkdirSync(folder, { recursive: true });
   for (const [name, text] of Object.entries(files)) writeFileSync(path.join(folder, name), text);
-  const project = { name: 'shop', path: folder, is_git: false, branch: null, id: 'p1', addedAt: 1 };
-  await app.execute(
-    (s, p) => {
-      localStorage.setItem('vorn.sessions.v1', JSON.stringify([s]));
-      localStorage.setItem('vorn.projects.v1', JSON.stringify([p]));
-    },
-    storedSession('s1', 'p1', 'shop', 'read the dropped paths'),
-    project,
-  );
+  await storeRecords(app, {
+    projects: [storedProject({ name: 'shop', path: folder, is_git: false, branch: null }, 'p1', 1)],
+    sessions: [storedSession('s1', 'p1', 'shop', 'read the dropped paths')],
+  });
   await app.open('/session/s1');
   await waitForTerminal(app, /stand-in claude ready/, 'the agent starts in its terminal');
   return folder;

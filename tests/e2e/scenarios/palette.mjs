@@ -1,10 +1,8 @@
 // The command palette's project actions through the real folder picker, and the right-click menu.
-import { execFileSync } from 'node:child_process';
-import { mkdirSync } from 'node:fs';
-import path from 'node:path';
 import { xdotool } from '../lib/app.mjs';
 import { expectEqual, waitFor } from '../lib/expect.mjs';
 import { pickThroughDialog } from '../lib/picker.mjs';
+import { gitFolder } from '../lib/repos.mjs';
 
 const PALETTE = '[role="dialog"][aria-label="Command palette"]';
 const MENU = '[role="menu"]';
@@ -54,9 +52,7 @@ export const tests = [
     name: 'the palette adds a project through the picker and its row opens the project',
     timeout: 150000,
     async run(sandbox) {
-      const folder = path.join(sandbox.home, 'work', 'garden');
-      mkdirSync(folder, { recursive: true });
-      execFileSync('git', ['init', '-q', '-b', 'trunk', folder]);
+      const folder = gitFolder(sandbox, 'garden', 'trunk');
 
       const app = await sandbox.launch();
       await app.passOnboarding();

@@ -1,9 +1,9 @@
 // What the web application keeps in local storage survives app_quit and a new start in the same HOME,
 // including a write made just before the quit; what it cannot use is read as the defaults.
-import { execFileSync } from 'node:child_process';
-import { mkdirSync } from 'node:fs';
-import path from 'node:path';
+import { startFromComposer } from '../lib/composer.mjs';
 import { expectEqual, expectTrue, waitFor } from '../lib/expect.mjs';
+import { storedProject, storeRecords } from '../lib/records.mjs';
+import { gitFolder } from '../lib/repos.mjs';
 
 const stored = (app) =>
   app.execute(() => ({
@@ -71,28 +71,14 @@ export const tests = [
   {
     name: 'the theme and a created session survive app_quit and a new start',
     async run(sandbox) {
-      const folder = path.join(sandbox.home, 'work', 'shop');
-      mkdirSync(folder, { recursive: true });
-      execFileSync('git', ['init', '-q', '-b', 'main', folder]);
+      const folder = gitFolder(sandbox, 'shop');
 
       const first = await sandbox.launch();
       await first.passOnboarding();
       const info = await first.invoke('inspect_project', { path: folder });
-      await first.execute((record) => {
-        const project = { ...record, id: crypto.randomUUID(), addedAt: Date.now() };
-        localStorage.setItem('vorn.projects.v1', JSON.stringify([project]));
-      }, info);
+      await storeRecords(first, { projects: [storedProject(info)] });
       await first.reload();
-      const goalBox = await first.browser.$('textarea[aria-label="Session goal"]');
-      await goalBox.waitForExist({ timeout: 10000 });
-      await goalBox.setValue('  tidy the cart  ');
-      await first.click('button*=Start in');
-      const route = await waitFor(() => first.path(), {
-        accept: (p) => p.startsWith('/session/'),
-        what: 'the composer opens the new session',
-        expected: '/session/<id>',
-      });
-      const id = route.slice('/session/'.length);
+      const id = await startFromComposer(first, '  tidy the cart  ');
       expectEqual(await first.invoke('plugin:window|title'), 'Vorn', 'the program answers before the quit');
       expectEqual(await switchThemeAndQuit(first, 'Light theme'), 0, 'the exit status of the first run');
 

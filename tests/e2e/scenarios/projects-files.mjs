@@ -7,6 +7,7 @@ import { mkdirSync, writeFileSync, readFileSync } from 'node:fs';
 import path from 'node:path';
 import { expectEqual, expectTrue, waitFor } from '../lib/expect.mjs';
 import { pickThroughDialog } from '../lib/picker.mjs';
+import { storedProject, storeRecords } from '../lib/records.mjs';
 
 function git(dir, ...args) {
   return execFileSync('git', args, { cwd: dir, encoding: 'utf8' });
@@ -113,9 +114,7 @@ async function openFilesOf(sandbox, name, files) {
   const app = await sandbox.launch();
   await app.passOnboarding();
   const info = await app.invoke('inspect_project', { path: folder });
-  await app.execute((record) => {
-    localStorage.setItem('vorn.projects.v1', JSON.stringify([{ ...record, id: 'p1', addedAt: Date.now() }]));
-  }, info);
+  await storeRecords(app, { projects: [storedProject(info, 'p1')] });
   await app.open('/project/p1');
   await openTab(app, 'Files');
   return { app, folder };

@@ -2,13 +2,11 @@
 // window, its page is hidden, its animations (the particle field, the pulsing dots, the terminal)
 // stop, its timers keep running, and everything runs again when it is shown. What it costs is a row
 // of make bench.
-import { execFileSync } from 'node:child_process';
-import { mkdirSync } from 'node:fs';
-import path from 'node:path';
 import { xwininfo } from '../lib/app.mjs';
 import { coverScreen, windowImage } from '../lib/x11.mjs';
 import { expectEqual, expectTrue, waitFor } from '../lib/expect.mjs';
-import { storedSession } from '../lib/records.mjs';
+import { storedProject, storedSession, storeRecords } from '../lib/records.mjs';
+import { gitFolder } from '../lib/repos.mjs';
 
 const PERIOD_MS = 700;
 
@@ -125,18 +123,12 @@ export const tests = [
 
       await app.click('.onb-foot button.ghost');
       await app.waitForSelector('header.titlebar');
-      const folder = path.join(sandbox.home, 'work', 'shop');
-      mkdirSync(folder, { recursive: true });
-      execFileSync('git', ['init', '-q', '-b', 'main', folder]);
+      const folder = gitFolder(sandbox, 'shop');
       const info = await app.invoke('inspect_project', { path: folder });
-      await app.execute(
-        (project, session) => {
-          localStorage.setItem('vorn.projects.v1', JSON.stringify([project]));
-          localStorage.setItem('vorn.sessions.v1', JSON.stringify([session]));
-        },
-        { ...info, id: 'p1', addedAt: Date.now() },
-        storedSession('s1', 'p1', info.name, 'idle'),
-      );
+      await storeRecords(app, {
+        projects: [storedProject(info, 'p1')],
+        sessions: [storedSession('s1', 'p1', info.name, 'idle')],
+      });
       await app.open('/session/s1');
       await waitFor(() => app.invoke('pty_running'), {
         accept: (r) => r.includes('s1-agent'),

@@ -5,7 +5,7 @@ import { execFileSync } from 'node:child_process';
 import { existsSync, mkdirSync, readFileSync, rmSync, writeFileSync } from 'node:fs';
 import path from 'node:path';
 import { expectEqual, expectTrue, waitFor } from '../lib/expect.mjs';
-import { addProject } from '../lib/gitPanel.mjs';
+import { addProject } from '../lib/records.mjs';
 
 const LATIN1 = Buffer.from('caf\xe9 cr\xe8me\n', 'latin1');
 
@@ -46,7 +46,7 @@ export const tests = [
       const file = (rel) => path.join(folder, rel);
       const app = await sandbox.launch();
       await app.passOnboarding();
-      const id = await addProject(app, folder);
+      const { id } = await addProject(app, folder);
       await app.open(`/project/${id}`);
       await app.click('button.tab=Files');
 
@@ -116,7 +116,7 @@ export const tests = [
       const notes = path.join(folder, 'notes.md');
       const app = await sandbox.launch();
       await app.passOnboarding();
-      const id = await addProject(app, folder);
+      const { id } = await addProject(app, folder);
       await app.open(`/project/${id}`);
       await app.click('button.tab=Files');
       await openFile(app, 'notes.md');

@@ -1,58 +1,29 @@
 // A session from the composer to its deletion: the agent runs in the project folder with the goal,
 // keys reach it, Stop and Restart, the shell beside it, the board's live preview, and Delete.
-import { execFileSync } from 'node:child_process';
-import { mkdirSync } from 'node:fs';
-import path from 'node:path';
+import { GOAL_BOX, startFromComposer } from '../lib/composer.mjs';
 import { expectEqual, expectMatch, expectTrue, waitFor } from '../lib/expect.mjs';
-import { HOST, terminalText, waitForTerminal } from '../lib/terminal.mjs';
+import { addProject } from '../lib/records.mjs';
+import { gitFolder } from '../lib/repos.mjs';
+import { typeLine, waitForTerminal } from '../lib/terminal.mjs';
 
 const running = (app) => app.invoke('pty_running');
-
-// Adds the folder the way the picker path ends: inspect_project, then the stored project list.
-async function addProject(app, folder) {
-  const info = await app.invoke('inspect_project', { path: folder });
-  await app.execute((record) => {
-    const stored = JSON.parse(localStorage.getItem('vorn.projects.v1') ?? '[]');
-    stored.push({ ...record, id: crypto.randomUUID(), addedAt: Date.now() });
-    localStorage.setItem('vorn.projects.v1', JSON.stringify(stored));
-  }, info);
-  await app.reload();
-  return info;
-}
-
-// Keys typed one at a time as real key events; the terminal has focus after a click.
-async function typeLine(app, text) {
-  await app.click(HOST);
-  await app.typeKeys(text);
-  await app.typeKeys('\uE007');
-}
 
 export const tests = [
   {
     name: 'a session runs the agent with its goal, restarts bare, opens a shell and is deleted',
     timeout: 180000,
     async run(sandbox) {
-      const folder = path.join(sandbox.home, 'work', 'shop');
-      mkdirSync(folder, { recursive: true });
-      execFileSync('git', ['init', '-q', '-b', 'main', folder]);
+      const folder = gitFolder(sandbox, 'shop');
 
       const app = await sandbox.launch();
       await app.passOnboarding();
       const project = await addProject(app, folder);
+      await app.reload();
       expectEqual(project.path, folder, 'the inspected project path');
 
-      const goalBox = 'textarea[aria-label="Session goal"]';
-      await app.waitForSelector(goalBox);
+      await app.waitForSelector(GOAL_BOX);
       await app.capture('home');
-      const box = await app.browser.$(goalBox);
-      await box.setValue('  tidy the cart code  ');
-      await app.click('button*=Start in');
-      const route = await waitFor(() => app.path(), {
-        accept: (p) => p.startsWith('/session/'),
-        what: 'the new session opens',
-        expected: '/session/<id>',
-      });
-      const id = route.slice('/session/'.length);
+      const id = await startFromComposer(app, '  tidy the cart code  ');
 
       const first = await waitForTerminal(app, /terminal: \S+-agent/, 'the agent starts');
       expectEqual(
@@ -116,7 +87,7 @@ export const tests = [
       await app.capture('sessions');
 
       await app.click(`[role="button"].tile`);
-      await app.waitForPath(route);
+      await app.waitForPath(`/session/${id}`);
       await app.click('button[title="More"]');
       await app.click('button*=Delete session');
       await waitFor(() => app.path(), {

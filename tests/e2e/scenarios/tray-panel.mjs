@@ -6,7 +6,7 @@ import { expectEqual, expectTrue, waitFor } from '../lib/expect.mjs';
 import { commandLine, markedPids } from '../lib/processes.mjs';
 import { grabScreen, windowImage } from '../lib/x11.mjs';
 import { activateTrayIcon } from '../lib/tray.mjs';
-import { storedSession } from '../lib/records.mjs';
+import { storedSession, storeRecords } from '../lib/records.mjs';
 
 // Panel geometry in CSS pixels (320 × 460): the first session row's stop control and the footer's
 // theme and quit buttons.
@@ -64,10 +64,13 @@ export const tests = [
     async run(sandbox) {
       const app = await sandbox.launch();
       await app.passOnboarding();
-      await app.execute(
-        (list) => localStorage.setItem('vorn.sessions.v1', JSON.stringify(list)),
-        [session('first', 'tidy the cart'), session('second', 'write the docs'), session('old', 'an old stopped one')],
-      );
+      await storeRecords(app, {
+        sessions: [
+          session('first', 'tidy the cart'),
+          session('second', 'write the docs'),
+          session('old', 'an old stopped one'),
+        ],
+      });
       const claude = path.join(sandbox.bin, 'claude');
       for (const [id, program] of [
         ['first-agent', claude],

@@ -1,12 +1,10 @@
 // The tray as a panel sees it over D-Bus: the item registers with the watcher, its tooltip and menu
 // follow the sessions the page reports, and the menu's items open routes, stop agents and quit.
-import { execFileSync } from 'node:child_process';
-import { mkdirSync } from 'node:fs';
-import path from 'node:path';
 import { randomUUID } from 'node:crypto';
 import { expectEqual, expectMatch, expectTrue, waitFor } from '../lib/expect.mjs';
 import { TrayHost, findEntry, menuRows } from '../lib/tray.mjs';
-import { storedSession } from '../lib/records.mjs';
+import { storedProject, storedSession, storeRecords } from '../lib/records.mjs';
+import { gitFolder } from '../lib/repos.mjs';
 import { hideWithCtrlW, xdotool, xwininfo } from '../lib/app.mjs';
 import { isAlive, markedPids, parentOf, commandLine, sleep, waitUntil } from '../lib/processes.mjs';
 
@@ -54,9 +52,7 @@ async function withTray(sandbox, body) {
 // A git project in the store and sessions of it, newest first; each spec's `terminals` lists the
 // terminal kinds ("agent", "shell") to start for it with a stand-in program.
 async function storeSessions(sandbox, app, specs) {
-  const folder = path.join(sandbox.home, 'work', 'shop');
-  mkdirSync(folder, { recursive: true });
-  execFileSync('git', ['init', '-q', '-b', 'main', folder]);
+  const folder = gitFolder(sandbox, 'shop');
   const info = await app.invoke('inspect_project', { path: folder });
   const projectId = randomUUID();
   const sessions = specs.map((spec, i) =>
@@ -66,14 +62,7 @@ async function storeSessions(sandbox, app, specs) {
       createdAt: Date.now() - i * 1000,
     }),
   );
-  await app.execute(
-    (project, list) => {
-      localStorage.setItem('vorn.projects.v1', JSON.stringify([project]));
-      localStorage.setItem('vorn.sessions.v1', JSON.stringify(list));
-    },
-    { ...info, id: projectId, addedAt: Date.now() },
-    sessions,
-  );
+  await storeRecords(app, { projects: [storedProject(info, projectId)], sessions });
   await app.reload();
   for (const [i, spec] of specs.entries()) {
     for (const kind of spec.terminals ?? []) {

@@ -1,34 +1,14 @@
 // Sessions that run in worktrees of their own: two agents started from the composer, each in its own
 // checkout on its own branch; the project page lists both and shows one in the Git tab; deleting a
 // clean session removes its folder and keeps its branch, a changed one stays where it is.
-import { execFileSync } from 'node:child_process';
-import { existsSync, mkdirSync, readFileSync, readlinkSync, writeFileSync } from 'node:fs';
+import { existsSync, readFileSync, readlinkSync, writeFileSync } from 'node:fs';
 import path from 'node:path';
+import { startFromComposer } from '../lib/composer.mjs';
 import { expectEqual, expectMatch, expectTrue, waitFor } from '../lib/expect.mjs';
 import { commandLine, markedPids } from '../lib/processes.mjs';
-import { HOST, waitForTerminal } from '../lib/terminal.mjs';
-
-const git = (dir, ...args) => execFileSync('git', ['-C', dir, ...args], { encoding: 'utf8' });
-const GOAL_BOX = 'textarea[aria-label="Session goal"]';
-
-async function addProject(app, folder) {
-  const info = await app.invoke('inspect_project', { path: folder });
-  const id = await app.execute((record) => {
-    const stored = JSON.parse(localStorage.getItem('vorn.projects.v1') ?? '[]');
-    const project = { ...record, id: crypto.randomUUID(), addedAt: Date.now() };
-    stored.push(project);
-    localStorage.setItem('vorn.projects.v1', JSON.stringify(stored));
-    return project.id;
-  }, info);
-  await app.reload();
-  return id;
-}
-
-async function typeLine(app, text) {
-  await app.click(HOST);
-  await app.typeKeys(text);
-  await app.typeKeys('\uE007');
-}
+import { addProject } from '../lib/records.mjs';
+import { commitFiles, git, newRepo } from '../lib/repos.mjs';
+import { typeLine, waitForTerminal } from '../lib/terminal.mjs';
 
 // Starts a session from the home page's composer; answers its id once its agent runs.
 async function startSession(app, goal) {
@@ -38,14 +18,7 @@ async function startSession(app, goal) {
     what: 'the composer offers a worktree',
     expected: 'Start in worktree',
   });
-  await (await app.browser.$(GOAL_BOX)).setValue(goal);
-  await app.click('button.composer-start');
-  const route = await waitFor(() => app.path(), {
-    accept: (p) => p.startsWith('/session/'),
-    what: 'the new session opens',
-    expected: '/session/<id>',
-  });
-  const id = route.slice('/session/'.length);
+  const id = await startFromComposer(app, goal, 'button.composer-start');
   await waitForTerminal(app, new RegExp(`terminal: ${id}-agent`), `the agent of "${goal}" starts`);
   return id;
 }
@@ -87,19 +60,15 @@ export const tests = [
     timeout: 240000,
     async run(sandbox) {
       const repo = path.join(sandbox.home, 'work', 'my shop');
-      mkdirSync(repo, { recursive: true });
-      git(repo, 'init', '-q', '-b', 'main');
-      git(repo, 'config', 'user.name', 'Ada Tester');
-      git(repo, 'config', 'user.email', 'ada@example.com');
-      writeFileSync(path.join(repo, 'README.md'), 'shop\n');
-      git(repo, 'add', 'README.md');
-      git(repo, 'commit', '-q', '-m', 'Base');
+      newRepo(repo);
+      commitFiles(repo, { 'README.md': 'shop\n' }, 'Base');
       // The user's own unsaved work, which no agent may see or touch.
       writeFileSync(path.join(repo, 'README.md'), 'shop, being edited by its owner\n');
 
       const app = await sandbox.launch();
       await app.passOnboarding();
-      const projectId = await addProject(app, repo);
+      const { id: projectId } = await addProject(app, repo);
+      await app.reload();
 
       const first = await startSession(app, 'write the first file');
       await typeLine(app, 'write from-first.txt');

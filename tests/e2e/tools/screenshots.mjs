@@ -9,7 +9,7 @@ import path from 'node:path';
 import { xdotool } from '../lib/app.mjs';
 import { waitFor } from '../lib/expect.mjs';
 import { sleep } from '../lib/processes.mjs';
-import { storedSession } from '../lib/records.mjs';
+import { storedProject, storedSession, storeRecords } from '../lib/records.mjs';
 import { Sandbox } from '../lib/sandbox.mjs';
 import { activateTrayIcon } from '../lib/tray.mjs';
 import { encodePng, windowImage } from '../lib/x11.mjs';
@@ -157,10 +157,7 @@ async function pages(scale) {
     const other = path.join(sandbox.home, 'work', `${PROJECT}-second-copy`);
     mkdirSync(other, { recursive: true });
     const otherInfo = await app.invoke('inspect_project', { path: other });
-    const projects = [
-      { ...info, id: 'long', addedAt: Date.now() },
-      { ...otherInfo, id: 'second', addedAt: Date.now() - 1000 },
-    ];
+    const projects = [storedProject(info, 'long'), storedProject(otherInfo, 'second', Date.now() - 1000)];
     const sessions = Array.from({ length: 200 }, (_, i) =>
       storedSession(
         `s${i}`,
@@ -175,14 +172,7 @@ async function pages(scale) {
         },
       ),
     );
-    await app.execute(
-      (p, s) => {
-        localStorage.setItem('vorn.projects.v1', JSON.stringify(p));
-        localStorage.setItem('vorn.sessions.v1', JSON.stringify(s));
-      },
-      projects,
-      sessions,
-    );
+    await storeRecords(app, { projects, sessions });
     await app.reload();
     await app.waitForSelector('textarea[aria-label="Session goal"]', HANG_MS);
     await app.execute((goal) => {

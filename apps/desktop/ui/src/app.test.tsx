@@ -4,7 +4,7 @@ import { createMemoryRouter, RouterProvider } from 'react-router';
 import { describe, expect, it, vi } from 'vitest';
 import { fakeDesk } from './test/fakeDesk';
 import { freshStores } from './test/fresh';
-import { storedProject, storedSession } from './test/records';
+import { storedProject, storedRecords, storedSession } from './test/records';
 
 vi.mock('@xterm/xterm', async () => ({ Terminal: (await import('./test/fakeXterm')).FakeTerminal }));
 vi.mock('@xterm/addon-fit', async () => ({ FitAddon: (await import('./test/fakeXterm')).FakeFitAddon }));
@@ -43,7 +43,7 @@ it('the main window with strange stored preferences shows its pages and settings
 
 // What an older or newer version, a hand edit or a half-written record may leave in the list keys.
 const okProject = storedProject('p-ok', 'app');
-const okSession = storedSession('s-ok', 'queued', 1, { projectId: 'p-ok' });
+const okSession = storedSession('s-ok', { projectId: 'p-ok' });
 const strangeLists: [string, unknown[], unknown[]][] = [
   ['null records', [null], [null]],
   ['numbers and strings', [7, 'session', true], [0, '/work/x']],
@@ -84,11 +84,11 @@ const routeChecks: [string, string][] = [
 ];
 
 describe.each(strangeLists)('stored lists holding %s', (_, strangeSessions, strangeProjects) => {
-  const storage = {
-    'vorn.prefs.v1': '{"onboarded":true}',
-    'vorn.sessions.v1': JSON.stringify([okSession, ...strangeSessions]),
-    'vorn.projects.v1': JSON.stringify([okProject, ...strangeProjects]),
-  };
+  const storage = storedRecords({
+    prefs: { onboarded: true },
+    sessions: [okSession, ...strangeSessions],
+    projects: [okProject, ...strangeProjects],
+  });
 
   it.each(routeChecks)('%s renders in its frame with the valid records, storage untouched', async (path, text) => {
     for (const cmd of ['pty_running', 'detect_agents', 'detect_tools', 'git_branches', 'git_worktrees', 'list_dir'])
@@ -118,11 +118,13 @@ describe.each(strangeLists)('stored lists holding %s', (_, strangeSessions, stra
 });
 
 it('reads fields of the wrong kind as the defaults of a new record, and its page shows', async () => {
-  const s = await freshStores({
-    'vorn.prefs.v1': '{"onboarded":true}',
-    'vorn.sessions.v1': JSON.stringify(strangeLists[4][1]),
-    'vorn.projects.v1': JSON.stringify([okProject, ...strangeLists[4][2]]),
-  });
+  const s = await freshStores(
+    storedRecords({
+      prefs: { onboarded: true },
+      sessions: strangeLists[4][1],
+      projects: [okProject, ...strangeLists[4][2]],
+    }),
+  );
   expect(s.getSessions()).toEqual([
     {
       id: 's-odd',
@@ -156,7 +158,7 @@ it('reads fields of the wrong kind as the defaults of a new record, and its page
 
 it('an address that names no page shows the error inside the frame, with the shortcuts and a way home', async () => {
   fakeDesk.respond('pty_running', () => []);
-  await freshStores({ 'vorn.prefs.v1': '{"onboarded":true}' });
+  await freshStores(storedRecords({ prefs: { onboarded: true } }));
   const { routes } = await import('./routes');
   const router = createMemoryRouter(routes, { initialEntries: ['/nowhere/at/all'] });
   render(<RouterProvider router={router} />);

@@ -1,6 +1,7 @@
 import { act, screen } from '@testing-library/react';
 import { afterEach, expect, it, vi } from 'vitest';
 import type { Root } from 'react-dom/client';
+import { storedRecords } from './test/records';
 
 vi.mock('./pages', async () => (await import('./test/pageStubs')).pageStubs);
 
@@ -11,7 +12,7 @@ afterEach(() => {
   window.history.replaceState(null, '', '/');
 });
 
-async function start(url: string, storage: Record<string, string> = { 'vorn.prefs.v1': '{"onboarded":true}' }) {
+async function start(url: string, storage = storedRecords({ prefs: { onboarded: true } })) {
   vi.resetModules();
   for (const [k, v] of Object.entries(storage)) localStorage.setItem(k, v);
   window.history.replaceState(null, '', url);
@@ -41,6 +42,6 @@ it('keeps the query when it maps the page file to the start route', async () => 
 });
 
 it('applies the stored theme before the first render', async () => {
-  await start('/?panel=tray', { 'vorn.prefs.v1': '{"theme":"light"}' });
+  await start('/?panel=tray', storedRecords({ prefs: { theme: 'light' } }));
   expect(document.documentElement.getAttribute('data-theme')).toBe('light');
 });

@@ -4,7 +4,7 @@ import { createMemoryRouter, RouterProvider } from 'react-router';
 import { expect, it } from 'vitest';
 import { fakeDesk } from './test/fakeDesk';
 import { freshStores } from './test/fresh';
-import { storedProject, storedSession } from './test/records';
+import { storedProject, storedRecords, storedSession } from './test/records';
 
 // Where the focus lands when an overlay closes, with the real frame and pages.
 const goalBox = () => screen.getByRole('textbox', { name: 'Session goal' });
@@ -13,11 +13,13 @@ const projectChip = () => screen.getByRole('button', { name: /alpha/, expanded: 
 
 async function mount(path: string) {
   fakeDesk.respond('pty_running', () => []);
-  await freshStores({
-    'vorn.prefs.v1': JSON.stringify({ onboarded: true, lastProjectId: 'a' }),
-    'vorn.projects.v1': JSON.stringify([storedProject('a', 'alpha'), storedProject('b', 'beta')]),
-    'vorn.sessions.v1': JSON.stringify([storedSession('s1', 'queued', 1, { projectId: 'a' })]),
-  });
+  await freshStores(
+    storedRecords({
+      prefs: { onboarded: true, lastProjectId: 'a' },
+      projects: [storedProject('a', 'alpha'), storedProject('b', 'beta')],
+      sessions: [storedSession('s1', { projectId: 'a' })],
+    }),
+  );
   const { routes } = await import('./routes');
   const router = createMemoryRouter(routes, { initialEntries: [path] });
   render(<RouterProvider router={router} />);

@@ -9,7 +9,7 @@
 
 #include "calls/command_worker.h"
 #include "support/git_repo.h"
-#include "support/test_app.h"
+#include "support/terminal_page.h"
 
 namespace vorn {
 namespace {
@@ -20,6 +20,7 @@ using testing::call;
 using testing::ChannelRecorder;
 using testing::dispatch;
 using testing::eventually;
+using testing::SpawnRequest;
 using testing::TestApp;
 using namespace std::chrono_literals;
 
@@ -60,9 +61,8 @@ class SlowCommit : public testing::GitSandbox {
 
 TEST_F(SlowCommit, EverythingElseStaysLiveAndLaterCallsWaitTheirTurn) {
   auto sink = std::make_shared<ChannelRecorder>();
-  Json flood = {{"id", "flood"}, {"cwd", "/"}, {"program", "/usr/bin/yes"}, {"args", Json::array()},
-                {"cols", 80},    {"rows", 24}, {"onEvent", "__CHANNEL__:1"}};
-  ASSERT_EQ(call(app, "pty_spawn", flood, sink).text, "null");
+  SpawnRequest flood{.id = "flood", .program = "/usr/bin/yes"};
+  ASSERT_EQ(call(app, "pty_spawn", flood.json(), sink).text, "null");
 
   auto committing = dispatch(app, "git_commit", desk::Payload(commit()));
   auto status = dispatch(app, "git_status", desk::Payload(Json{{"path", repo}}));

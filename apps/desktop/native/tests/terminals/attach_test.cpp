@@ -6,64 +6,34 @@
 #include <sstream>
 #include <thread>
 
-#include "support/test_app.h"
+#include "support/terminal_page.h"
 #include "terminals/attach.h"
 
 namespace {
 
 using desk::Json;
 using vorn::testing::call;
-using vorn::testing::ChannelRecorder;
+using vorn::testing::channel_value;
 using vorn::testing::decode;
+using vorn::testing::TerminalPage;
 using vorn::testing::TestApp;
 using namespace std::chrono_literals;
 
 const std::string kExit = R"({"type":"Exit","code":null})";
 
-struct Page {
-  TestApp& app;
-  std::shared_ptr<ChannelRecorder> sink = std::make_shared<ChannelRecorder>();
-
-  std::string spawn(const std::string& id, const std::string& script, uint32_t channel) {
-    Json args = {{"id", id},
-                 {"cwd", "/"},
-                 {"program", "/bin/sh"},
-                 {"args", {"-c", script}},
-                 {"cols", 80},
-                 {"rows", 24},
-                 {"onEvent", "__CHANNEL__:" + std::to_string(channel)}};
-    return call(app, "pty_spawn", args, sink).text;
-  }
+// A page that also takes a running terminal over on a channel of its own.
+struct Page : TerminalPage {
   // The decoded tail, or nullopt when the answer is null.
   std::optional<std::string> attach(const std::string& id, uint32_t channel, int cols = 80, int rows = 24) {
-    Json args = {{"id", id}, {"cols", cols}, {"rows", rows}, {"onEvent", "__CHANNEL__:" + std::to_string(channel)}};
-    auto answer = call(app, "pty_attach", args, sink);
+    auto answer = cmd("pty_attach", {{"id", id}, {"cols", cols}, {"rows", rows}, {"onEvent", channel_value(channel)}});
     EXPECT_TRUE(answer.ok) << answer.text;
     Json tail = Json::parse(answer.text);
     if (tail.is_null()) return std::nullopt;
     return decode(tail.get<std::string>());
   }
-  void write(const std::string& id, const std::string& data) {
-    call(app, "pty_write", Json{{"id", id}, {"data", data}}, sink);
-  }
-  std::string output(uint32_t channel) {
-    std::string out;
-    for (const std::string& m : sink->of(channel)) {
-      Json j = Json::parse(m);
-      if (j["type"] == "Data") out += decode(j["b64"].get<std::string>());
-    }
-    return out;
-  }
   size_t exits(uint32_t channel) {
     auto list = sink->of(channel);
     return static_cast<size_t>(std::count(list.begin(), list.end(), kExit));
-  }
-  bool wait_output(uint32_t channel, const std::string& needle) {
-    for (int i = 0; i < 1000; ++i) {
-      if (output(channel).find(needle) != std::string::npos) return true;
-      std::this_thread::sleep_for(10ms);
-    }
-    return false;
   }
 };
 
@@ -75,8 +45,11 @@ TEST(PtyAttach, TheTailAndTheNewStreamJoinWithoutLossOrRepeat) {
   TestApp app;
   Page page{app};
   // Numbered lines as fast as the terminal takes them, then a wait for a line of input before the end.
-  ASSERT_EQ(page.spawn("t", "i=0; while [ $i -lt 20000 ]; do echo L$i; i=$((i+1)); done; read x; echo bye", 1), "null");
-  ASSERT_TRUE(page.wait_output(1, "L100\r\n"));
+  ASSERT_EQ(page.spawn({.id = "t",
+                        .args = {"-c", "i=0; while [ $i -lt 20000 ]; do echo L$i; i=$((i+1)); done; read x; echo bye"}})
+                .text,
+            "null");
+  ASSERT_TRUE(page.wait_output("L100\r\n", 1));
   auto tail = page.attach("t", 2);
   ASSERT_TRUE(tail);
   page.write("t", "\r");
@@ -106,7 +79,9 @@ TEST(PtyAttach, TheTailAndTheNewStreamJoinWithoutLossOrRepeat) {
 TEST(PtyAttach, TheHistoryReachesPastTheTailWhichKeepsItsSize) {
   TestApp app;
   Page page{app};
-  ASSERT_EQ(page.spawn("h", "i=0; while [ $i -lt 5000 ]; do echo line-$i; i=$((i+1)); done", 1), "null");
+  ASSERT_EQ(
+      page.spawn({.id = "h", .args = {"-c", "i=0; while [ $i -lt 5000 ]; do echo line-$i; i=$((i+1)); done"}}).text,
+      "null");
   ASSERT_TRUE(page.sink->wait_exit(1));
   const std::string all = page.output(1);
   ASSERT_GT(all.size(), 2 * vorn::kTailBytes);
@@ -120,11 +95,11 @@ TEST(PtyAttach, TheHistoryReachesPastTheTailWhichKeepsItsSize) {
 TEST(PtyAttach, EveryTakeOverLeavesTheEarlierViewsWithoutOutput) {
   TestApp app;
   Page page{app};
-  ASSERT_EQ(page.spawn("r", "while read line; do echo got-$line; done", 1), "null");
+  ASSERT_EQ(page.spawn({.id = "r", .args = {"-c", "while read line; do echo got-$line; done"}}).text, "null");
   for (uint32_t view = 2; view <= 4; ++view) {
     ASSERT_TRUE(page.attach("r", view));
     page.write("r", "v" + std::to_string(view) + "\r");
-    ASSERT_TRUE(page.wait_output(view, "got-v" + std::to_string(view)));
+    ASSERT_TRUE(page.wait_output("got-v" + std::to_string(view), view));
   }
   for (uint32_t view = 1; view <= 3; ++view)
     EXPECT_EQ(page.output(view).find("got-v" + std::to_string(view + 1)), std::string::npos) << "view " << view;
@@ -133,7 +108,7 @@ TEST(PtyAttach, EveryTakeOverLeavesTheEarlierViewsWithoutOutput) {
 TEST(PtyAttach, AnEndedTerminalGivesItsTailAndOneExitToTheNewView) {
   TestApp app;
   Page page{app};
-  ASSERT_EQ(page.spawn("e", "echo last words", 1), "null");
+  ASSERT_EQ(page.spawn({.id = "e", .args = {"-c", "echo last words"}}).text, "null");
   ASSERT_TRUE(page.sink->wait_exit(1));
   auto tail = page.attach("e", 2);
   ASSERT_TRUE(tail);
@@ -147,7 +122,7 @@ TEST(PtyAttach, AnUnknownOrKilledIdAnswersNull) {
   TestApp app;
   Page page{app};
   EXPECT_FALSE(page.attach("none", 1));
-  ASSERT_EQ(page.spawn("k", "sleep 30", 1), "null");
+  ASSERT_EQ(page.spawn({.id = "k", .args = {"-c", "sleep 30"}}).text, "null");
   call(app, "pty_kill", Json{{"id", "k"}}, page.sink);
   EXPECT_FALSE(page.attach("k", 2));
 }
@@ -169,19 +144,22 @@ std::pair<int, int> rows_cols(TestApp& app, const std::string& id) {
 TEST(PtyAttach, TheProgramSeesASizeChangeAndEndsAtTheViewsSize) {
   TestApp app;
   Page page{app};
-  ASSERT_EQ(page.spawn("w", "trap 'echo size $(stty size)' WINCH; echo ready; while :; do sleep 0.02; done", 1),
-            "null");
-  ASSERT_TRUE(page.wait_output(1, "ready"));
+  ASSERT_EQ(
+      page.spawn({.id = "w",
+                  .args = {"-c", "trap 'echo size $(stty size)' WINCH; echo ready; while :; do sleep 0.02; done"}})
+          .text,
+      "null");
+  ASSERT_TRUE(page.wait_output("ready", 1));
   ASSERT_TRUE(page.attach("w", 2, 80, 24));
   for (int i = 0; i < 3000 && rows_cols(app, "w") != std::make_pair(24, 80); ++i) std::this_thread::sleep_for(10ms);
   EXPECT_EQ(rows_cols(app, "w"), std::make_pair(24, 80)) << "the row given back";
-  ASSERT_TRUE(page.wait_output(2, "size 24 80\r\n"));
+  ASSERT_TRUE(page.wait_output("size 24 80\r\n", 2));
   EXPECT_TRUE(page.output(2) == "size 24 80\r\n" || page.output(2) == "size 23 80\r\nsize 24 80\r\n" ||
               page.output(2) == "size 24 80\r\nsize 24 80\r\n")
       << page.output(2);
   ASSERT_TRUE(page.attach("w", 3, 100, 30));
   EXPECT_EQ(rows_cols(app, "w"), std::make_pair(30, 100));
-  EXPECT_TRUE(page.wait_output(3, "size 30 100\r\n"));
+  EXPECT_TRUE(page.wait_output("size 30 100\r\n", 3));
   std::this_thread::sleep_for(vorn::kRedrawSettle * 2);
   EXPECT_TRUE(ends_with(page.output(3), "size 30 100\r\n")) << page.output(3);
   EXPECT_EQ(rows_cols(app, "w"), std::make_pair(30, 100)) << "no row taken from a view of another size";

@@ -5,30 +5,21 @@
 #include <sstream>
 
 #include "scoped_env.h"
-#include "support/test_app.h"
+#include "support/terminal_page.h"
 #include "terminals/spawn.h"
 
 namespace {
 
-using desk::Json;
-using vorn::testing::call;
-using vorn::testing::ChannelRecorder;
-using vorn::testing::decode;
+using vorn::testing::TerminalPage;
 using vorn::testing::TestApp;
 
 // The environment a real terminal child sees, as printed by env(1).
 std::map<std::string, std::string> child_environment(const std::string& id) {
   TestApp app;
-  auto sink = std::make_shared<ChannelRecorder>();
-  Json payload = {{"id", id},    {"cwd", "/"}, {"program", "/usr/bin/env"}, {"args", Json::array()},
-                  {"cols", 200}, {"rows", 50}, {"onEvent", "__CHANNEL__:1"}};
-  EXPECT_EQ(call(app, "pty_spawn", payload, sink).text, "null");
-  EXPECT_TRUE(sink->wait_exit(1));
-  std::string out;
-  for (const std::string& m : sink->of(1)) {
-    Json j = Json::parse(m);
-    if (j["type"] == "Data") out += decode(j["b64"].get<std::string>());
-  }
+  TerminalPage page{app};
+  EXPECT_EQ(page.spawn({.id = id, .program = "/usr/bin/env", .cols = 200, .rows = 50}).text, "null");
+  EXPECT_TRUE(page.sink->wait_exit(1));
+  const std::string out = page.output();
   std::map<std::string, std::string> env;
   std::istringstream lines(out);
   for (std::string line; std::getline(lines, line);) {

@@ -13,7 +13,7 @@
 #include <thread>
 
 #include "desk/seams.h"
-#include "support/test_app.h"
+#include "support/terminal_page.h"
 #include "terminals/output.h"
 
 namespace {
@@ -21,6 +21,7 @@ namespace {
 using desk::Json;
 using vorn::testing::call;
 using vorn::testing::decode;
+using vorn::testing::SpawnRequest;
 using vorn::testing::TestApp;
 using namespace std::chrono_literals;
 namespace fs = std::filesystem;
@@ -136,13 +137,9 @@ struct CountingWriter {
     const std::string script =
         "echo $$ > \"$2\"; piece=$(printf '%01024d' 0); n=0; "
         "while :; do printf %s \"$piece\"; n=$((n+1024)); printf '%020d' $n 1<>\"$1\"; done";
-    return {{"id", id},
-            {"cwd", "/"},
-            {"program", "/bin/sh"},
-            {"args", {"-c", script, "sh", (dir / "count").string(), (dir / "pid").string()}},
-            {"cols", 80},
-            {"rows", 24},
-            {"onEvent", "__CHANNEL__:" + std::to_string(channel)}};
+    return SpawnRequest{
+        .id = id, .args = {"-c", script, "sh", (dir / "count").string(), (dir / "pid").string()}, .channel = channel}
+        .json();
   }
   // Until the first piece is out the file may not exist yet.
   size_t written() const {
@@ -275,9 +272,8 @@ TEST(PtyFlow, RemovingASessionWakesItsBlockedReader) {
        [](TestApp& app, const std::shared_ptr<SlowPage>&) { vorn::stop_all_sessions(app.ptys()); }},
       {"a spawn under the same id",
        [](TestApp& app, const std::shared_ptr<SlowPage>& page) {
-         Json again = {{"id", "w"},  {"cwd", "/"}, {"program", "/bin/true"},    {"args", Json::array()},
-                       {"cols", 80}, {"rows", 24}, {"onEvent", "__CHANNEL__:2"}};
-         EXPECT_EQ(ask(app, page, "pty_spawn", again), "null");
+         EXPECT_EQ(ask(app, page, "pty_spawn", SpawnRequest{.id = "w", .program = "/bin/true", .channel = 2}.json()),
+                   "null");
        }},
   };
   for (const auto& c : cases) {
@@ -319,9 +315,8 @@ TEST(PtyFlow, AConsumerThatKeepsUpGetsEveryByteInOrder) {
   TestApp app;
   auto page = std::make_shared<SlowPage>();
   constexpr int kLines = 2'000'000;  // about 15 MiB: the reader stops and resumes several times
-  Json spawn = {{"id", "seq"}, {"cwd", "/"}, {"program", "/usr/bin/seq"}, {"args", {"1", std::to_string(kLines)}},
-                {"cols", 80},  {"rows", 24}, {"onEvent", "__CHANNEL__:1"}};
-  ASSERT_EQ(ask(app, page, "pty_spawn", spawn), "null");
+  SpawnRequest seq{.id = "seq", .program = "/usr/bin/seq", .args = {"1", std::to_string(kLines)}};
+  ASSERT_EQ(ask(app, page, "pty_spawn", seq.json()), "null");
   std::string got;
   size_t peak = 0;
   // A hang guard: idle, the visits below take some seconds.

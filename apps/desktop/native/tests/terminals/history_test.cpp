@@ -4,7 +4,7 @@
 #include <string>
 #include <thread>
 
-#include "support/test_app.h"
+#include "support/terminal_page.h"
 #include "terminals/output.h"
 
 namespace {
@@ -12,6 +12,7 @@ namespace {
 using desk::Json;
 using vorn::testing::call;
 using vorn::testing::ChannelRecorder;
+using vorn::testing::TerminalPage;
 using vorn::testing::TestApp;
 using namespace std::chrono_literals;
 
@@ -72,23 +73,16 @@ TEST(ReadPace, LetsABurstThroughThenSpreadsReadsAtTheRate) {
 // A flood nobody watches is held back, and watching it again lets it run out at once.
 TEST(ReadPace, AnUnwatchedFloodWaitsUntilItIsWatched) {
   TestApp app;
-  auto sink = std::make_shared<ChannelRecorder>();
+  TerminalPage page{app};
   // Held until it is told to go, so the page's word comes before the flood.
-  Json spawn = {{"id", "f"},
-                {"cwd", "/"},
-                {"program", "/bin/sh"},
-                {"args", {"-c", "read go; head -c 2000000 /dev/zero | tr '\\0' 'z'"}},
-                {"cols", 80},
-                {"rows", 24},
-                {"onEvent", "__CHANNEL__:1"}};
-  ASSERT_EQ(call(app, "pty_spawn", spawn, sink).text, "null");
-  ASSERT_EQ(call(app, "pty_watch", Json{{"id", "f"}, {"watched", false}}, sink).text, "null");
-  call(app, "pty_write", Json{{"id", "f"}, {"data", "go\r"}}, sink);
+  ASSERT_EQ(page.spawn({.id = "f", .args = {"-c", "read go; head -c 2000000 /dev/zero | tr '\\0' 'z'"}}).text, "null");
+  ASSERT_EQ(page.cmd("pty_watch", {{"id", "f"}, {"watched", false}}).text, "null");
+  page.write("f", "go\r");
   // At the unwatched rate two megabytes take about a minute, however idle the machine.
   std::this_thread::sleep_for(300ms);
-  EXPECT_EQ(call(app, "pty_alive", Json{{"id", "f"}}, sink).text, "true");
-  ASSERT_EQ(call(app, "pty_watch", Json{{"id", "f"}, {"watched", true}}, sink).text, "null");
-  EXPECT_TRUE(sink->wait_exit(1, std::chrono::seconds(60)));
+  EXPECT_EQ(page.cmd("pty_alive", {{"id", "f"}}).text, "true");
+  ASSERT_EQ(page.cmd("pty_watch", {{"id", "f"}, {"watched", true}}).text, "null");
+  EXPECT_TRUE(page.sink->wait_exit(1, std::chrono::seconds(60)));
 }
 
 TEST(ReadPace, WatchingAnUnknownIdDoesNothingAndTheFlagIsABoolean) {

@@ -8,7 +8,7 @@
 #include <thread>
 
 #include "support/temp_tree.h"
-#include "support/test_app.h"
+#include "support/terminal_page.h"
 #include "terminals/input.h"
 
 namespace vorn {
@@ -17,7 +17,7 @@ namespace {
 using desk::Json;
 using testing::Answer;
 using testing::call;
-using testing::ChannelRecorder;
+using testing::TerminalPage;
 using testing::TestApp;
 using namespace std::chrono_literals;
 
@@ -30,36 +30,12 @@ std::string lines(size_t bytes) {
   return text;
 }
 
-struct Terminal {
-  TestApp& app;
-  std::string id;
-  std::shared_ptr<ChannelRecorder> sink = std::make_shared<ChannelRecorder>();
-
-  Answer spawn(const std::string& program, std::vector<std::string> args) {
-    Json payload = {{"id", id},   {"cwd", "/"}, {"program", program},        {"args", args},
-                    {"cols", 80}, {"rows", 24}, {"onEvent", "__CHANNEL__:1"}};
-    return call(app, "pty_spawn", payload, sink);
-  }
-  Answer send(const std::string& name, Json payload) {
-    return call(app, name, desk::Payload(std::move(payload)), sink);
-  }
-  Answer write(const std::string& data) { return send("pty_write", {{"id", id}, {"data", data}}); }
-  std::string output() {
-    std::string out;
-    for (const std::string& m : sink->of(1)) {
-      Json j = Json::parse(m);
-      if (j["type"] == "Data") out += testing::decode(j["b64"].get<std::string>());
-    }
-    return out;
-  }
-};
-
 TEST(PtyInput, APasteIntoAProgramThatNeverReadsHoldsNothingAndCtrlCStillEndsIt) {
   TestApp app;
-  Terminal t{app, "p"};
-  ASSERT_EQ(t.spawn("/bin/sleep", {"600"}).text, "null");
+  TerminalPage t{app};
+  ASSERT_EQ(t.spawn({.id = "p", .program = "/bin/sleep", .args = {"600"}}).text, "null");
 
-  Answer pasted = t.write(lines(1u << 20));
+  Answer pasted = t.write("p", lines(1u << 20));
   ASSERT_EQ(pasted.answers, 1) << "the paste waited on the program";
   EXPECT_EQ(pasted.text, "null");
   for (auto [name, payload] : std::vector<std::pair<std::string, Json>>{
@@ -69,18 +45,18 @@ TEST(PtyInput, APasteIntoAProgramThatNeverReadsHoldsNothingAndCtrlCStillEndsIt) 
            {"pty_resize", {{"id", "p"}, {"cols", 100}, {"rows", 30}}},
            {"pty_write", {{"id", "p"}, {"data", "typed while the paste waits\r"}}},
        }) {
-    Answer answer = t.send(name, payload);
+    Answer answer = t.cmd(name, payload);
     ASSERT_EQ(answer.answers, 1) << name << " waited on the paste";
     EXPECT_TRUE(answer.ok) << name << ": " << answer.text;
   }
 
   // The queue is bounded; what it refuses leaves the terminal as it was.
-  Answer refused = t.write(lines(kInputQueueBytes));
+  Answer refused = t.write("p", lines(kInputQueueBytes));
   ASSERT_EQ(refused.answers, 1) << "the refused write waited on the program";
   EXPECT_FALSE(refused.ok);
   EXPECT_TRUE(refused.text.starts_with("the terminal is not taking input: ")) << refused.text;
 
-  Answer interrupted = t.write("\x03");
+  Answer interrupted = t.write("p", "\x03");
   ASSERT_EQ(interrupted.answers, 1);
   EXPECT_EQ(interrupted.text, "null");
   EXPECT_TRUE(t.sink->wait_exit(1, 60s)) << "Ctrl+C did not end the program";
@@ -96,22 +72,20 @@ TEST(PtyInput, APasteAndTheKeysTypedBehindItArriveWholeAndInOrder) {
   for (const std::string& key : keys) total += key.size();
 
   TestApp app;
-  Terminal t{app, "r"};
+  TerminalPage t{app};
   const std::string go = tree / "go";
   // Raw, so the terminal passes every byte; nothing reads until the test makes the file `go`, after
   // every write has answered, so the paste piles up first.
-  ASSERT_EQ(t.spawn("/bin/sh",
-                    {"-c", "stty raw -echo; echo ready; while [ ! -e '" + go +
-                               "' ]; do sleep 0.05; done; exec head -c " + std::to_string(total) + " > '" + out + "'"})
-                .text,
-            "null");
-  ASSERT_TRUE(testing::eventually([&] { return t.output().find("ready") != std::string::npos; }, 60s));
+  const std::string script = "stty raw -echo; echo ready; while [ ! -e '" + go +
+                             "' ]; do sleep 0.05; done; exec head -c " + std::to_string(total) + " > '" + out + "'";
+  ASSERT_EQ(t.spawn({.id = "r", .args = {"-c", script}}).text, "null");
+  ASSERT_TRUE(t.wait_output("ready"));
 
-  Answer pasted = t.write(paste);
+  Answer pasted = t.write("r", paste);
   ASSERT_EQ(pasted.answers, 1) << "the paste waited on the program";
   EXPECT_EQ(pasted.text, "null");
   for (const std::string& key : keys) {
-    Answer typed = t.write(key);
+    Answer typed = t.write("r", key);
     ASSERT_EQ(typed.answers, 1) << "a key waited on the paste";
     EXPECT_EQ(typed.text, "null");
   }

@@ -5,15 +5,12 @@
 #include <string>
 #include <vector>
 
-#include "support/test_app.h"
+#include "support/terminal_page.h"
 #include "terminals/sequence_cut.h"
 
 namespace {
 
-using desk::Json;
-using vorn::testing::call;
-using vorn::testing::ChannelRecorder;
-using vorn::testing::decode;
+using vorn::testing::TerminalPage;
 using vorn::testing::TestApp;
 
 std::string run(vorn::SequenceCut& cut, const std::string& chunk) {
@@ -71,20 +68,13 @@ TEST(SequenceCut, HoldsAnUnfinishedSequenceForTheNextRead) {
 // A real terminal whose program prints a 4 MiB title and a 4 MiB DCS between two lines.
 TEST(SequenceCut, TerminalOutputLosesOnlyTheLongSequences) {
   TestApp app;
-  auto sink = std::make_shared<ChannelRecorder>();
+  TerminalPage page{app};
   const std::string script =
       "printf 'before\\n\\033]0;short\\007\\033]0;'; head -c 4194304 /dev/zero | tr '\\000' x;"
       "printf '\\007\\033P'; head -c 4194304 /dev/zero | tr '\\000' y; printf '\\033\\\\after\\n'";
-  Json payload = {{"id", "long-1"}, {"cwd", "/"}, {"program", "/bin/sh"},      {"args", {"-c", script}},
-                  {"cols", 80},     {"rows", 24}, {"onEvent", "__CHANNEL__:1"}};
-  ASSERT_EQ(call(app, "pty_spawn", payload, sink).text, "null");
-  ASSERT_TRUE(sink->wait_exit(1, std::chrono::seconds(120)));
-  std::string out;
-  for (const std::string& m : sink->of(1)) {
-    Json j = Json::parse(m);
-    if (j["type"] == "Data") out += decode(j["b64"].get<std::string>());
-  }
-  EXPECT_EQ(out, "before\r\n\033]0;short\007after\r\n");
+  ASSERT_EQ(page.spawn({.id = "long-1", .args = {"-c", script}}).text, "null");
+  ASSERT_TRUE(page.sink->wait_exit(1, std::chrono::seconds(120)));
+  EXPECT_EQ(page.output(), "before\r\n\033]0;short\007after\r\n");
 }
 
 }  // namespace

@@ -9,7 +9,7 @@
 #include <thread>
 
 #include "scoped_env.h"
-#include "support/test_app.h"
+#include "support/terminal_page.h"
 #include "terminals/events.h"
 
 namespace {
@@ -17,8 +17,9 @@ namespace {
 using desk::Json;
 using vorn::testing::Answer;
 using vorn::testing::call;
-using vorn::testing::ChannelRecorder;
 using vorn::testing::decode;
+using vorn::testing::output_of;
+using vorn::testing::TerminalPage;
 using vorn::testing::TestApp;
 using namespace std::chrono_literals;
 
@@ -27,41 +28,6 @@ const std::string kExit = R"({"type":"Exit","code":null})";
 std::string b64(const std::string& s) {
   return vorn::base64_encode({reinterpret_cast<const unsigned char*>(s.data()), s.size()});
 }
-
-std::string output_of(const std::vector<std::string>& messages) {
-  std::string out;
-  for (const std::string& m : messages) {
-    Json j = Json::parse(m);
-    if (j["type"] == "Data") out += decode(j["b64"].get<std::string>());
-  }
-  return out;
-}
-
-struct Terminal {
-  TestApp& app;
-  std::shared_ptr<ChannelRecorder> sink = std::make_shared<ChannelRecorder>();
-
-  Answer spawn(const std::string& id, const std::string& program, std::vector<std::string> args,
-               const std::string& cwd = "/", uint32_t channel = 1) {
-    Json payload = {{"id", id},
-                    {"cwd", cwd},
-                    {"program", program},
-                    {"args", args},
-                    {"cols", 80},
-                    {"rows", 24},
-                    {"onEvent", "__CHANNEL__:" + std::to_string(channel)}};
-    return call(app, "pty_spawn", payload, sink);
-  }
-  Answer cmd(const std::string& name, Json payload) { return call(app, name, payload, sink); }
-  std::vector<std::string> messages(uint32_t channel = 1) { return sink->of(channel); }
-  bool wait_output(const std::string& needle, uint32_t channel = 1) {
-    for (int i = 0; i < 500; ++i) {
-      if (output_of(messages(channel)).find(needle) != std::string::npos) return true;
-      std::this_thread::sleep_for(10ms);
-    }
-    return false;
-  }
-};
 
 bool process_exists(pid_t pid) { return ::kill(pid, 0) == 0; }
 
@@ -75,22 +41,22 @@ TEST(PtyTable, EmptyTable) {
   TestApp app;
   EXPECT_EQ(call(app, "pty_running", Json::object()).text, "[]");
   vorn::stop_all_sessions(app.ptys());
-  Terminal t{app};
+  TerminalPage t{app};
   for (int i = 0; i < 2; ++i) EXPECT_EQ(t.cmd("pty_kill", {{"id", "x"}}).text, "null");
 }
 
 TEST(PtySpawn, EmptyArgsRunsTheProgramAlone) {
   TestApp app;
-  Terminal t{app};
-  ASSERT_EQ(t.spawn("s-agent", "/bin/echo", {}).text, "null");
+  TerminalPage t{app};
+  ASSERT_EQ(t.spawn({.id = "s-agent", .program = "/bin/echo"}).text, "null");
   ASSERT_TRUE(t.sink->wait_exit(1));
   EXPECT_EQ(output_of(t.messages()), "\r\n");
 }
 
 TEST(PtySpawn, SilentProgramGivesOnlyExitAndStaysTailable) {
   TestApp app;
-  Terminal t{app};
-  ASSERT_EQ(t.spawn("q", "/bin/true", {}).text, "null");
+  TerminalPage t{app};
+  ASSERT_EQ(t.spawn({.id = "q", .program = "/bin/true"}).text, "null");
   ASSERT_TRUE(t.sink->wait_exit(1));
   EXPECT_EQ(t.messages(), std::vector<std::string>{kExit});
   // The end is recorded before Exit, so every question after it sees the session as ended.
@@ -102,8 +68,8 @@ TEST(PtySpawn, SilentProgramGivesOnlyExitAndStaysTailable) {
 
 TEST(PtySpawn, ExitedProgramKeepsItsTailUntilKilled) {
   TestApp app;
-  Terminal t{app};
-  ASSERT_EQ(t.spawn("e", "/bin/sh", {"-c", "echo hi"}).text, "null");
+  TerminalPage t{app};
+  ASSERT_EQ(t.spawn({.id = "e", .args = {"-c", "echo hi"}}).text, "null");
   ASSERT_TRUE(t.sink->wait_exit(1));
   EXPECT_EQ(t.cmd("pty_tail", {{"id", "e"}}).text, "\"" + b64("hi\r\n") + "\"");
   EXPECT_EQ(t.cmd("pty_alive", {{"id", "e"}}).text, "false");
@@ -116,9 +82,10 @@ TEST(PtySpawn, ExitedProgramKeepsItsTailUntilKilled) {
 
 TEST(PtySpawn, BurstIsSplitIntoReadsAndTailKeepsTheLast12288Bytes) {
   TestApp app;
-  Terminal t{app};
+  TerminalPage t{app};
   // 20,000 distinct-ish bytes with no newline, so the terminal passes them unchanged.
-  ASSERT_EQ(t.spawn("b", "/bin/sh", {"-c", "head -c 20000 /dev/zero | tr '\\000' x; printf 0123456789"}).text, "null");
+  ASSERT_EQ(t.spawn({.id = "b", .args = {"-c", "head -c 20000 /dev/zero | tr '\\000' x; printf 0123456789"}}).text,
+            "null");
   ASSERT_TRUE(t.sink->wait_exit(1));
   auto messages = t.messages();
   ASSERT_GE(messages.size(), 3u);  // at least two Data, then Exit
@@ -136,8 +103,8 @@ TEST(PtySpawn, BurstIsSplitIntoReadsAndTailKeepsTheLast12288Bytes) {
 
 TEST(PtySpawn, EarlyMessagesArriveInOrder) {
   TestApp app;
-  Terminal t{app};
-  ASSERT_EQ(t.spawn("o", "/usr/bin/seq", {"1", "3000"}).text, "null");
+  TerminalPage t{app};
+  ASSERT_EQ(t.spawn({.id = "o", .program = "/usr/bin/seq", .args = {"1", "3000"}}).text, "null");
   ASSERT_TRUE(t.sink->wait_exit(1));
   std::string want;
   for (int i = 1; i <= 3000; ++i) want += std::to_string(i) + "\r\n";
@@ -148,17 +115,17 @@ TEST(PtySpawn, EarlyMessagesArriveInOrder) {
 
 TEST(PtySpawn, ReplacingKillsTheOldChildAndAFailedRespawnLeavesTheIdEmpty) {
   TestApp app;
-  Terminal t{app};
-  ASSERT_EQ(t.spawn("r", "/bin/sleep", {"30"}, "/", 1).text, "null");
+  TerminalPage t{app};
+  ASSERT_EQ(t.spawn({.id = "r", .program = "/bin/sleep", .args = {"30"}}).text, "null");
   pid_t first = app.ptys().sessions.at("r").child.pid();
-  ASSERT_EQ(t.spawn("r", "/bin/sleep", {"30"}, "/", 2).text, "null");
+  ASSERT_EQ(t.spawn({.id = "r", .program = "/bin/sleep", .args = {"30"}, .channel = 2}).text, "null");
   pid_t second = app.ptys().sessions.at("r").child.pid();
   EXPECT_NE(first, second);
   EXPECT_TRUE(ends(first));  // killed and reaped, not a zombie
   EXPECT_TRUE(t.sink->wait_exit(1));
   EXPECT_EQ(t.cmd("pty_running", Json::object()).text, R"(["r"])");
 
-  Answer failed = t.spawn("r", "vorn-no-such-program", {}, "/", 3);
+  Answer failed = t.spawn({.id = "r", .program = "vorn-no-such-program", .channel = 3});
   EXPECT_FALSE(failed.ok);
   EXPECT_EQ(failed.text, "spawn vorn-no-such-program: No such file or directory (os error 2)");
   EXPECT_TRUE(ends(second));
@@ -181,9 +148,9 @@ TEST(PtySpawn, ExecFailuresAreSpawnErrors) {
       {dir.string(), "/", "spawn " + dir.string() + ": Permission denied (os error 13)"},
   };
   TestApp app;
-  Terminal t{app};
+  TerminalPage t{app};
   for (const Case& c : cases) {
-    Answer a = t.spawn("x", c.program, {}, c.cwd);
+    Answer a = t.spawn({.id = "x", .program = c.program, .cwd = c.cwd});
     EXPECT_FALSE(a.ok);
     EXPECT_EQ(a.text, c.want);
   }
@@ -202,8 +169,8 @@ TEST(PtySpawn, ProgramIsFoundOnTheChildsWidenedPath) {
   env.set("PATH", "/usr/bin:/bin");  // our own PATH does not have it
 
   TestApp app;
-  Terminal t{app};
-  ASSERT_EQ(t.spawn("p-shell", "vorn-stand-in", {}).text, "null");
+  TerminalPage t{app};
+  ASSERT_EQ(t.spawn({.id = "p-shell", .program = "vorn-stand-in"}).text, "null");
   ASSERT_TRUE(t.sink->wait_exit(1));
   EXPECT_EQ(output_of(t.messages()), "stand-in p-shell xterm-256color\r\n");
   std::filesystem::remove_all(home);
@@ -211,8 +178,8 @@ TEST(PtySpawn, ProgramIsFoundOnTheChildsWidenedPath) {
 
 TEST(PtyCommands, WriteAndResizeReachTheTerminal) {
   TestApp app;
-  Terminal t{app};
-  ASSERT_EQ(t.spawn("w", "/bin/sh", {"-c", "read line; echo got:$line; read line; stty size"}).text, "null");
+  TerminalPage t{app};
+  ASSERT_EQ(t.spawn({.id = "w", .args = {"-c", "read line; echo got:$line; read line; stty size"}}).text, "null");
   EXPECT_EQ(t.cmd("pty_write", {{"id", "w"}, {"data", ""}}).text, "null");
   EXPECT_EQ(t.cmd("pty_write", {{"id", "w"}, {"data", "h\xC3\xA9llo\r"}}).text, "null");
   EXPECT_TRUE(t.wait_output("got:h\xC3\xA9llo"));

@@ -8,7 +8,7 @@
 #include <vector>
 
 #include "scoped_env.h"
-#include "support/test_app.h"
+#include "support/terminal_page.h"
 
 namespace {
 
@@ -16,8 +16,10 @@ namespace fs = std::filesystem;
 using desk::Json;
 using vorn::testing::Answer;
 using vorn::testing::call;
+using vorn::testing::channel_value;
 using vorn::testing::ChannelRecorder;
-using vorn::testing::decode;
+using vorn::testing::output_of;
+using vorn::testing::SpawnRequest;
 using vorn::testing::TestApp;
 using namespace std::string_literals;
 
@@ -31,18 +33,11 @@ class SpawnInputs : public ::testing::Test {
 
   // `fields_json` is JSON text, so a NUL arrives as the page would send it: "\u0000".
   Answer spawn(const std::string& fields_json, uint32_t channel = 1) {
-    Json payload = Json::parse("{" + fields_json + R"(,"cols":80,"rows":24,"onEvent":"__CHANNEL__:)" +
-                               std::to_string(channel) + "\"}");
+    Json payload =
+        Json::parse("{" + fields_json + R"(,"cols":80,"rows":24,"onEvent":")" + channel_value(channel) + "\"}");
     return call(app, "pty_spawn", payload, sink);
   }
-  std::string output(uint32_t channel = 1) {
-    std::string out;
-    for (const std::string& m : sink->of(channel)) {
-      Json j = Json::parse(m);
-      if (j["type"] == "Data") out += decode(j["b64"].get<std::string>());
-    }
-    return out;
-  }
+  std::string output(uint32_t channel = 1) { return output_of(sink->of(channel)); }
   fs::path write_program(const std::string& name, const std::string& text) {
     fs::path at = dir / name;
     std::ofstream(at) << text;
@@ -117,14 +112,8 @@ TEST_F(SpawnInputs, ProgramWithoutInterpreterLineRunsWithTheShell) {
   };
   uint32_t channel = 1;
   for (const Case& c : cases) {
-    Json payload = {{"id", "s"},
-                    {"cwd", dir.string()},
-                    {"program", c.program},
-                    {"args", c.args},
-                    {"cols", 80},
-                    {"rows", 24},
-                    {"onEvent", "__CHANNEL__:" + std::to_string(channel)}};
-    Answer a = call(app, "pty_spawn", payload, sink);
+    SpawnRequest request{.id = "s", .program = c.program, .args = c.args, .cwd = dir.string(), .channel = channel};
+    Answer a = call(app, "pty_spawn", request.json(), sink);
     EXPECT_EQ(a.text, "null") << c.program;
     EXPECT_TRUE(sink->wait_exit(channel)) << c.program;
     EXPECT_EQ(output(channel), c.want) << c.program;

@@ -10,7 +10,7 @@
 
 #include "processes/reap.h"
 #include "support/temp_tree.h"
-#include "support/test_app.h"
+#include "support/terminal_page.h"
 #include "terminals/reaper.h"
 
 namespace {
@@ -19,6 +19,7 @@ using desk::Json;
 using vorn::testing::call;
 using vorn::testing::ChannelRecorder;
 using vorn::testing::eventually;
+using vorn::testing::SpawnRequest;
 using vorn::testing::TestApp;
 using namespace std::chrono_literals;
 namespace fs = std::filesystem;
@@ -78,14 +79,11 @@ TEST(PtyStop, StopAllEndsBusyTerminalsLeavingNothingBehind) {
     TestApp app;
     auto sink = std::make_shared<ChannelRecorder>();
     for (int i = 0; i < kTerminals; ++i) {
-      Json payload = {{"id", "t" + std::to_string(i)},
-                      {"cwd", "/"},
-                      {"program", "/usr/bin/yes"},
-                      {"args", {"busy terminal"}},
-                      {"cols", 80},
-                      {"rows", 24},
-                      {"onEvent", "__CHANNEL__:" + std::to_string(i)}};
-      ASSERT_EQ(call(app, "pty_spawn", payload, sink).text, "null");
+      SpawnRequest busy{.id = "t" + std::to_string(i),
+                        .program = "/usr/bin/yes",
+                        .args = {"busy terminal"},
+                        .channel = static_cast<uint32_t>(i)};
+      ASSERT_EQ(call(app, "pty_spawn", busy.json(), sink).text, "null");
     }
     ASSERT_TRUE(eventually([&] {
       for (int i = 0; i < kTerminals; ++i)
@@ -119,16 +117,6 @@ namespace {
 // The processes left in a terminal's session (the leader's pid is its id), through /proc.
 std::vector<pid_t> left_in_session(pid_t leader) { return vorn::session_members({leader})[leader]; }
 
-Json spawn_args(const std::string& id, const std::string& program, std::vector<std::string> args, int channel) {
-  return {{"id", id},
-          {"cwd", "/"},
-          {"program", program},
-          {"args", args},
-          {"cols", 80},
-          {"rows", 24},
-          {"onEvent", "__CHANNEL__:" + std::to_string(channel)}};
-}
-
 // A stop hangs the terminal up first, then kills what is left of its session after a short grace:
 // a shell's background jobs go with it whether or not the shell passes the hang-up on, and so does a
 // program that ignores it.
@@ -159,7 +147,10 @@ TEST(PtyStop, EveryWayOfStoppingLeavesNothingOfTheTerminalsSession) {
        }},
       {"stop_all_sessions", [](TestApp& app) { vorn::stop_all_sessions(app.ptys()); }},
       {"a spawn under the same id",
-       [](TestApp& app) { EXPECT_EQ(call(app, "pty_spawn", spawn_args("s", "/bin/true", {}, 2)).text, "null"); }},
+       [](TestApp& app) {
+         EXPECT_EQ(call(app, "pty_spawn", SpawnRequest{.id = "s", .program = "/bin/true", .channel = 2}.json()).text,
+                   "null");
+       }},
       {"app_quit", [](TestApp& app) { EXPECT_EQ(call(app, "app_quit", Json::object()).text, "null"); }},
   };
   for (const Shell& shell : shells) {
@@ -167,7 +158,10 @@ TEST(PtyStop, EveryWayOfStoppingLeavesNothingOfTheTerminalsSession) {
       SCOPED_TRACE(std::string(shell.what) + ", stopped by " + stop.how);
       TestApp app;
       auto sink = std::make_shared<ChannelRecorder>();
-      ASSERT_EQ(call(app, "pty_spawn", spawn_args("s", shell.program, shell.args, 1), sink).text, "null");
+      ASSERT_EQ(
+          call(app, "pty_spawn", SpawnRequest{.id = "s", .program = shell.program, .args = shell.args}.json(), sink)
+              .text,
+          "null");
       const pid_t leader = app.ptys().sessions.at("s").child.pid();
       if (!shell.typed.empty()) {
         // An interactive shell reads its line once it has set its terminal up; typing early is fine.
@@ -202,8 +196,13 @@ TEST(PtyStop, KilledTerminalsLetGoWhileProgramsThatLeftTheirSessionHoldThem) {
       const std::string pid_file = tree / ("left" + std::to_string(i));
       pid_files.push_back(pid_file);
       std::string script = "setsid sh -c 'echo $$ > " + pid_file + "; exec sleep 60' & exec sleep 600";
-      ASSERT_EQ(call(app, "pty_spawn", spawn_args("t" + std::to_string(i), "/bin/sh", {"-c", script}, i), sink).text,
-                "null");
+      ASSERT_EQ(
+          call(app, "pty_spawn",
+               SpawnRequest{.id = "t" + std::to_string(i), .args = {"-c", script}, .channel = static_cast<uint32_t>(i)}
+                   .json(),
+               sink)
+              .text,
+          "null");
     }
     std::vector<pid_t> left;
     for (const std::string& file : pid_files) {
@@ -245,7 +244,7 @@ TEST(PtyStop, ATerminalIsEndedBeforeItsExitArrives) {
     TestApp app;
     auto page = std::make_shared<AskingPage>();
     page->app = &app;
-    ASSERT_EQ(call(app, "pty_spawn", spawn_args("e", "/bin/sh", {"-c", script}, 1), page).text, "null");
+    ASSERT_EQ(call(app, "pty_spawn", SpawnRequest{.id = "e", .args = {"-c", script}}.json(), page).text, "null");
     ASSERT_TRUE(page->wait_exit(1));
     EXPECT_EQ(page->asked.load(), 1);
     EXPECT_EQ(page->alive_at_exit, "false");

@@ -2,30 +2,15 @@ import { act, render, screen, waitFor } from '@testing-library/react';
 import userEvent from '@testing-library/user-event';
 import { createMemoryRouter, RouterProvider } from 'react-router';
 import { describe, expect, it, vi } from 'vitest';
-import type { Session } from '../lib/stores/sessions';
 import { countLive, traySessions } from '../lib/tray/traySync';
 import { fakeDesk } from '../test/fakeDesk';
+import { storedRecords, storedSession } from '../test/records';
 
 vi.mock('../pages', async () => (await import('../test/pageStubs')).pageStubs);
 
-const onboarded = { 'vorn.prefs.v1': '{"onboarded":true}' };
+const onboarded = { onboarded: true };
 
-function session(id: string, extra: Partial<Session> = {}): Session {
-  return {
-    id,
-    projectId: 'p',
-    projectName: 'app',
-    goal: `goal ${id}`,
-    agent: 'claude',
-    worktree: false,
-    branch: 'main',
-    state: 'queued',
-    createdAt: 1,
-    ...extra,
-  };
-}
-
-async function mountFrame(path = '/', storage: Record<string, string> = onboarded) {
+async function mountFrame(path = '/', storage = storedRecords({ prefs: onboarded })) {
   vi.resetModules();
   localStorage.clear();
   for (const [k, v] of Object.entries(storage)) localStorage.setItem(k, v);
@@ -54,7 +39,7 @@ describe('live counting', () => {
   });
 
   it('sends every stored session in order with its live flag and agent label', () => {
-    const list = [session('a'), session('b', { agent: 'codex', branch: 'session/keen-otter-1' })];
+    const list = [storedSession('a'), storedSession('b', { agent: 'codex', branch: 'session/keen-otter-1' })];
     expect(traySessions(list, ['b-shell', 'zz-agent'])).toEqual([
       { id: 'a', goal: 'goal a', project: 'app', agent: 'Claude', branch: 'main', live: false },
       { id: 'b', goal: 'goal b', project: 'app', agent: 'Codex', branch: 'session/keen-otter-1', live: true },
@@ -89,7 +74,7 @@ describe('tray sync loop', () => {
     try {
       let running = ['a-agent'];
       fakeDesk.respond('pty_running', () => running);
-      await mountFrame('/', { ...onboarded, 'vorn.sessions.v1': JSON.stringify([session('a')]) });
+      await mountFrame('/', storedRecords({ prefs: onboarded, sessions: [storedSession('a')] }));
       await waitFor(() => expect(refreshes()).toEqual([[expect.objectContaining({ id: 'a', live: true })]]));
       running = [];
       await act(async () => vi.advanceTimersByTimeAsync(3_000));
@@ -119,11 +104,11 @@ describe('tray sync loop', () => {
 describe('title bar', () => {
   it('counts waiting and failed sessions in the badge', async () => {
     const stored = [
-      session('a', { state: 'waiting' }),
-      session('b', { state: 'failed' }),
-      session('c', { state: 'running' }),
+      storedSession('a', { state: 'waiting' }),
+      storedSession('b', { state: 'failed' }),
+      storedSession('c', { state: 'running' }),
     ];
-    await mountFrame('/projects', { ...onboarded, 'vorn.sessions.v1': JSON.stringify(stored) });
+    await mountFrame('/projects', storedRecords({ prefs: onboarded, sessions: stored }));
     expect(screen.getByRole('link', { name: /Sessions/ })).toHaveTextContent('Sessions2');
     expect(screen.getByRole('link', { name: 'Projects' })).toHaveClass('nav-pill', 'active');
     expect(screen.getByRole('link', { name: /Sessions/ })).not.toHaveClass('active');
@@ -243,11 +228,8 @@ describe('closing the main window', () => {
       running = running.filter((id) => id !== (args as { id: string }).id);
       return null;
     });
-    const stored = [session('a')];
-    await mountFrame('/', {
-      'vorn.prefs.v1': '{"onboarded":true,"keepRunningOnClose":false}',
-      'vorn.sessions.v1': JSON.stringify(stored),
-    });
+    const stored = [storedSession('a')];
+    await mountFrame('/', storedRecords({ prefs: { ...onboarded, keepRunningOnClose: false }, sessions: stored }));
     await waitFor(() => expect(refreshes()).toHaveLength(1));
     close();
     await waitFor(() => expect(refreshes()).toHaveLength(2));

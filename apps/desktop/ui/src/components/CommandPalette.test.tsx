@@ -4,32 +4,14 @@ import { useState } from 'react';
 import { createMemoryRouter, RouterProvider } from 'react-router';
 import { describe, expect, it } from 'vitest';
 import { defaultPrefs } from '../lib/stores/prefs';
-import type { Project } from '../lib/stores/projects';
-import type { Session } from '../lib/stores/sessions';
 import { filterPalette } from '../lib/text/paletteFilter';
 import { fakeDesk } from '../test/fakeDesk';
 import { freshStores } from '../test/fresh';
+import { storedProject, storedRecords, storedSession } from '../test/records';
 import { paletteItems, type PaletteActions } from './palette/paletteItems';
 
-const project = (id: string, name: string): Project => ({
-  name,
-  path: `/work/${name}`,
-  is_git: true,
-  branch: 'main',
-  id,
-  addedAt: 1,
-});
-const session = (id: string, goal = `goal ${id}`): Session => ({
-  id,
-  projectId: 'a',
-  projectName: 'alpha',
-  goal,
-  agent: 'claude',
-  worktree: false,
-  branch: 'main',
-  state: 'queued',
-  createdAt: 1,
-});
+const project = storedProject;
+const session = (id: string, goal = `goal ${id}`) => storedSession(id, { projectId: 'a', projectName: 'alpha', goal });
 
 const noActions: PaletteActions = {
   goTo: () => {},
@@ -103,7 +85,7 @@ const dialog = () => screen.queryByRole('dialog', { name: 'Command palette' });
 describe('command palette', () => {
   it('lists the 30 newest of 31 sessions and, with agent and shell running, offers to stop 2', async () => {
     const sessions = Array.from({ length: 31 }, (_, i) => session(`s${i}`));
-    await openPalette({ 'vorn.sessions.v1': JSON.stringify(sessions) }, ['s0-agent', 's0-shell']);
+    await openPalette(storedRecords({ sessions }), ['s0-agent', 's0-shell']);
     const stop = await screen.findByRole('button', { name: /^Stop 2 running agents/ });
     const sessionRows = rows().filter((r) => r.textContent?.startsWith('goal s'));
     expect(sessionRows).toHaveLength(30);
@@ -118,7 +100,7 @@ describe('command palette', () => {
   });
 
   it('moves with the arrows within bounds, runs the selection with Enter and resets on reopening', async () => {
-    const { user, router } = await openPalette({ 'vorn.projects.v1': JSON.stringify([project('a', 'alpha')]) });
+    const { user, router } = await openPalette(storedRecords({ projects: [project('a', 'alpha')] }));
     expect(selectedLabel()).toBe('New sessionCtrl N');
     await user.keyboard('{ArrowUp}');
     expect(selectedLabel()).toBe('New sessionCtrl N');
@@ -148,9 +130,9 @@ describe('command palette', () => {
   });
 
   it('switches preferences from their rows', async () => {
-    const { user, getPrefs } = await openPalette({
-      'vorn.prefs.v1': '{"theme":"light","agent":"codex","worktree":false}',
-    });
+    const { user, getPrefs } = await openPalette(
+      storedRecords({ prefs: { theme: 'light', agent: 'codex', worktree: false } }),
+    );
     await user.click(screen.getByRole('button', { name: 'Switch to dark theme' }));
     expect(getPrefs().theme).toBe('dark');
     expect(document.documentElement.dataset.theme).toBe('dark');

@@ -4,6 +4,7 @@ import { createMemoryRouter, RouterProvider } from 'react-router';
 import { describe, expect, it, vi } from 'vitest';
 import { fakeDesk } from '../test/fakeDesk';
 import { freshStores } from '../test/fresh';
+import { storedRecords } from '../test/records';
 
 const info = (name: string) => ({ name, path: `/work/${name}`, is_git: true, branch: 'main' });
 
@@ -82,7 +83,7 @@ describe('the chosen agent', () => {
     fakeDesk.respond('detect_agents', () => [
       { kind: 'codex', display_name: 'Codex', path: installed ? '/bin/codex' : null, version: null, installed },
     ]);
-    const s = await setup({ 'vorn.prefs.v1': JSON.stringify({ agent: 'codex' }) });
+    const s = await setup(storedRecords({ prefs: { agent: 'codex' } }));
     render(<s.Composer project={s.addProject(info('app'))} />);
     if (note) expect(await screen.findByRole('note')).toHaveTextContent(note);
     else {
@@ -172,7 +173,7 @@ describe('project menu', () => {
 describe('the Background chip', () => {
   // The composer on a routed page, as the home page hosts it: onCreated opens the session.
   async function startOnPage(background: boolean) {
-    const s = await setup({ 'vorn.prefs.v1': JSON.stringify({ background }) });
+    const s = await setup(storedRecords({ prefs: { background } }));
     const project = s.addProject(info('app'));
     const onCreated = vi.fn();
     const router = createMemoryRouter(

@@ -4,6 +4,7 @@ import { createMemoryRouter, RouterProvider } from 'react-router';
 import { describe, expect, it } from 'vitest';
 import { fakeDesk } from '../test/fakeDesk';
 import { freshStores } from '../test/fresh';
+import { storedRecords } from '../test/records';
 import { contextMenuPosition } from './contextMenuLayout';
 
 describe('context menu position', () => {
@@ -21,7 +22,7 @@ describe('context menu position', () => {
 
 async function mountMenu(running: string[] = []) {
   fakeDesk.respond('pty_running', () => running);
-  const stores = await freshStores({ 'vorn.prefs.v1': '{"onboarded":true}' });
+  const stores = await freshStores(storedRecords({ prefs: { onboarded: true } }));
   const { ContextMenu } = await import('./ContextMenu');
   const router = createMemoryRouter(
     [

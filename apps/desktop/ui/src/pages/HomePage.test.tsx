@@ -4,9 +4,9 @@ import { createMemoryRouter, RouterProvider } from 'react-router';
 import { describe, expect, it } from 'vitest';
 import { fakeDesk } from '../test/fakeDesk';
 import { freshStores } from '../test/fresh';
-import { storedProject } from '../test/records';
+import { storedProject, storedRecords, storedSession } from '../test/records';
 
-const stored = storedProject;
+const projects = [storedProject('a', 'alpha'), storedProject('b', 'beta')];
 
 async function openHome(storage: Record<string, string> = {}) {
   const stores = await freshStores(storage);
@@ -69,30 +69,16 @@ describe('home page', () => {
     ['names a stored project', 'b', 'beta'],
     ['names a project that is gone', 'zzz', 'alpha'],
   ])('when lastProjectId %s (%s), the page selects it or the first', async (_, last, name) => {
-    await openHome({
-      'vorn.projects.v1': JSON.stringify([stored('a', 'alpha'), stored('b', 'beta')]),
-      'vorn.prefs.v1': JSON.stringify({ lastProjectId: last }),
-    });
+    await openHome(storedRecords({ projects, prefs: { lastProjectId: last } }));
     expect(pressed()).toEqual([name]);
     expect(screen.getByRole('button', { name, expanded: false })).toHaveAttribute('aria-haspopup', 'listbox');
   });
 
   it('a chip selects and remembers the project; recent sessions list the newest four', async () => {
-    const sessions = Array.from({ length: 5 }, (_, i) => ({
-      id: `s${i}`,
-      projectId: 'a',
-      projectName: 'alpha',
-      goal: `goal ${i}`,
-      agent: 'claude',
-      worktree: false,
-      branch: 'main',
-      state: 'queued',
-      createdAt: Date.now(),
-    }));
-    const { user, getPrefs, router } = await openHome({
-      'vorn.projects.v1': JSON.stringify([stored('a', 'alpha'), stored('b', 'beta')]),
-      'vorn.sessions.v1': JSON.stringify(sessions),
-    });
+    const sessions = Array.from({ length: 5 }, (_, i) =>
+      storedSession(`s${i}`, { projectId: 'a', projectName: 'alpha', goal: `goal ${i}`, createdAt: Date.now() }),
+    );
+    const { user, getPrefs, router } = await openHome(storedRecords({ projects, sessions }));
     expect(getPrefs().lastProjectId).toBeNull();
     await user.click(screen.getByRole('button', { name: 'beta', pressed: false }));
     expect(getPrefs().lastProjectId).toBe('b');

@@ -5,9 +5,10 @@ import { describe, expect, it } from 'vitest';
 import type { GitStatus, WorktreeEntry } from '../lib/bridge/types';
 import { fakeDesk } from '../test/fakeDesk';
 import { freshStores } from '../test/fresh';
+import { storedProject, storedRecords } from '../test/records';
 
-const repo = { name: 'app', path: '/w/app', is_git: true, branch: 'main', id: 'p1', addedAt: 1 };
-const folder = { name: 'notes', path: '/w/notes', is_git: false, branch: null, id: 'p2', addedAt: 2 };
+const repo = storedProject('p1', 'app', { path: '/w/app' });
+const folder = storedProject('p2', 'notes', { path: '/w/notes', is_git: false, branch: null, addedAt: 2 });
 const status: GitStatus = {
   branch: 'feature',
   upstream: 'origin/feature',
@@ -33,7 +34,7 @@ function serveGit(s: GitStatus = status, worktrees: WorktreeEntry[] = [mainTree]
 }
 
 async function openPage(id = 'p1') {
-  const stores = await freshStores({ 'vorn.projects.v1': JSON.stringify([repo, folder]) });
+  const stores = await freshStores(storedRecords({ projects: [repo, folder] }));
   const { ProjectPage } = await import('./ProjectPage');
   const router = createMemoryRouter(
     [

@@ -5,8 +5,9 @@ import { describe, expect, it } from 'vitest';
 import type { GitStatus, WorktreeEntry } from '../lib/bridge/types';
 import { fakeDesk } from '../test/fakeDesk';
 import { freshStores } from '../test/fresh';
+import { storedProject, storedRecords } from '../test/records';
 
-const repo = { name: 'app', path: '/w/app', is_git: true, branch: 'main', id: 'p1', addedAt: 1 };
+const repo = storedProject('p1', 'app', { path: '/w/app' });
 const trees: WorktreeEntry[] = [
   { path: '/w/app', branch: 'main', head: 'a'.repeat(40), is_main: true, prunable: false },
   {
@@ -33,7 +34,7 @@ async function openPage(state?: unknown) {
   fakeDesk.respond('git_worktrees', () => trees);
   fakeDesk.respond('git_log', () => []);
   fakeDesk.respond('git_branches', () => []);
-  await freshStores({ 'vorn.projects.v1': JSON.stringify([repo]) });
+  await freshStores(storedRecords({ projects: [repo] }));
   const { ProjectPage } = await import('./ProjectPage');
   const router = createMemoryRouter([{ path: '/project/:id', element: <ProjectPage /> }], {
     initialEntries: [{ pathname: '/project/p1', state }],

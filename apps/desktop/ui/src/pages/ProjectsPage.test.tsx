@@ -4,29 +4,17 @@ import { createMemoryRouter, RouterProvider } from 'react-router';
 import { describe, expect, it } from 'vitest';
 import { fakeDesk } from '../test/fakeDesk';
 import { freshStores } from '../test/fresh';
+import { storedProject, storedRecords, storedSession } from '../test/records';
 
 const stored = [
-  { name: 'zeta', path: '/b/zeta', is_git: true, branch: 'main', id: 'p1', addedAt: 1 },
-  { name: 'Alpha', path: '/c/alpha', is_git: false, branch: null, id: 'p2', addedAt: 3 },
-  { name: 'émile', path: '/a/emile', is_git: true, branch: 'dev', id: 'p3', addedAt: 2 },
+  storedProject('p1', 'zeta', { path: '/b/zeta' }),
+  storedProject('p2', 'Alpha', { path: '/c/alpha', is_git: false, branch: null, addedAt: 3 }),
+  storedProject('p3', 'émile', { path: '/a/emile', branch: 'dev', addedAt: 2 }),
 ];
-const session = {
-  id: 's1',
-  projectId: 'p1',
-  projectName: 'zeta',
-  goal: 'g',
-  agent: 'claude',
-  worktree: false,
-  branch: 'main',
-  state: 'queued',
-  createdAt: 1,
-};
+const session = storedSession('s1', { projectName: 'zeta', goal: 'g' });
 
 async function openPage(projects: unknown[] = stored, sessions: unknown[] = [session]) {
-  const stores = await freshStores({
-    'vorn.projects.v1': JSON.stringify(projects),
-    'vorn.sessions.v1': JSON.stringify(sessions),
-  });
+  const stores = await freshStores(storedRecords({ projects, sessions }));
   const { ProjectsPage } = await import('./ProjectsPage');
   const router = createMemoryRouter(
     [

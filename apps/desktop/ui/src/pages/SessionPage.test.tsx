@@ -2,29 +2,19 @@ import { act, render, screen, waitFor, within } from '@testing-library/react';
 import userEvent from '@testing-library/user-event';
 import { createMemoryRouter, RouterProvider } from 'react-router';
 import { describe, expect, it, vi } from 'vitest';
+import type { Session } from '../lib/stores/sessions';
 import { fakeDesk } from '../test/fakeDesk';
 import { freshStores } from '../test/fresh';
+import { storedProject, storedRecords, storedSession } from '../test/records';
 
 vi.mock('@xterm/xterm', async () => ({ Terminal: (await import('../test/fakeXterm')).FakeTerminal }));
 vi.mock('@xterm/addon-fit', async () => ({ FitAddon: (await import('../test/fakeXterm')).FakeFitAddon }));
 vi.mock('@xterm/addon-webgl', async () => ({ WebglAddon: (await import('../test/fakeXterm')).FakeWebglAddon }));
 
-const project = { name: 'app', path: '/work/app', is_git: true, branch: 'main', id: 'p1', addedAt: 1 };
+const project = storedProject('p1', 'app');
 
-function session(id: string, goal: string, extra: Record<string, unknown> = {}) {
-  return {
-    id,
-    projectId: 'p1',
-    projectName: 'app',
-    goal,
-    agent: 'claude',
-    worktree: false,
-    branch: 'main',
-    state: 'queued',
-    createdAt: Date.now(),
-    ...extra,
-  };
-}
+const session = (id: string, goal: string, fields: Partial<Session> = {}) =>
+  storedSession(id, { goal, createdAt: Date.now(), ...fields });
 
 async function openPage(
   sessions: unknown[],
@@ -32,11 +22,7 @@ async function openPage(
   projects: unknown[] = [project],
   prefs: Record<string, unknown> = {},
 ) {
-  const stores = await freshStores({
-    'vorn.sessions.v1': JSON.stringify(sessions),
-    'vorn.projects.v1': JSON.stringify(projects),
-    'vorn.prefs.v1': JSON.stringify(prefs),
-  });
+  const stores = await freshStores(storedRecords({ sessions, projects, prefs }));
   const [{ SessionPage }, { fakeTerminals }] = await Promise.all([
     import('./SessionPage'),
     import('../test/fakeXterm'),

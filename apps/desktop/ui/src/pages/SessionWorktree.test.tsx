@@ -4,15 +4,15 @@ import { createMemoryRouter, RouterProvider, useLocation } from 'react-router';
 import { describe, expect, it, vi } from 'vitest';
 import { fakeDesk } from '../test/fakeDesk';
 import { freshStores } from '../test/fresh';
-import { storedSession } from '../test/records';
+import { storedProject, storedRecords, storedSession } from '../test/records';
 
 vi.mock('@xterm/xterm', async () => ({ Terminal: (await import('../test/fakeXterm')).FakeTerminal }));
 vi.mock('@xterm/addon-fit', async () => ({ FitAddon: (await import('../test/fakeXterm')).FakeFitAddon }));
 vi.mock('@xterm/addon-webgl', async () => ({ WebglAddon: (await import('../test/fakeXterm')).FakeWebglAddon }));
 
-const project = { name: 'app', path: '/work/app', is_git: true, branch: 'main', id: 'p1', addedAt: 1 };
+const project = storedProject('p1', 'app');
 const TREE = '/data/worktrees/app-1a2b3c4d/session/keen-otter-1';
-const isolated = storedSession('s1', 'queued', 1, { goal: 'go', worktree: true, branch: 'session/keen-otter-1' });
+const isolated = storedSession('s1', { goal: 'go', worktree: true, branch: 'session/keen-otter-1' });
 
 function ProjectStub() {
   const state = useLocation().state as { note?: string } | null;
@@ -20,10 +20,7 @@ function ProjectStub() {
 }
 
 async function openPage(sessions: unknown[], stored = project) {
-  const stores = await freshStores({
-    'vorn.sessions.v1': JSON.stringify(sessions),
-    'vorn.projects.v1': JSON.stringify([stored]),
-  });
+  const stores = await freshStores(storedRecords({ sessions, projects: [stored] }));
   const { SessionPage } = await import('./SessionPage');
   const router = createMemoryRouter(
     [
@@ -104,7 +101,7 @@ describe('a worktree session', () => {
   });
 
   it.each([
-    ['a main-checkout session', storedSession('s1', 'queued', 1, { goal: 'go' }), project],
+    ['a main-checkout session', storedSession('s1', { goal: 'go' }), project],
     ['a worktree session stored on a folder that is no repository', isolated, { ...project, is_git: false }],
   ])('%s makes no worktree and runs in the project folder', async (_, session, stored) => {
     await openPage([session], stored);

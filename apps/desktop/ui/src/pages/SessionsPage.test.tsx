@@ -5,13 +5,13 @@ import { beforeEach, describe, expect, it, vi } from 'vitest';
 import type { Session } from '../lib/stores/sessions';
 import { fakeDesk } from '../test/fakeDesk';
 import { freshStores } from '../test/fresh';
-import { storedProject, storedSession } from '../test/records';
+import { storedProject, storedRecords, storedSession } from '../test/records';
 import { boxOf, scrollBox } from '../test/scroll';
 import { recorded } from '../test/terminalFixtures';
 
 const project = storedProject;
 
-const session = (id: string, extra: Partial<Session> = {}) => storedSession(id, 'queued', Date.now(), extra);
+const session = (id: string, extra: Partial<Session> = {}) => storedSession(id, { createdAt: Date.now(), ...extra });
 
 beforeEach(() => {
   // jsdom draws no canvas; the backdrop then stays blank.
@@ -19,11 +19,7 @@ beforeEach(() => {
 });
 
 async function openSessions(sessions: unknown[], projects: unknown[] = [project('p1', 'app')], prefs: object = {}) {
-  const stores = await freshStores({
-    'vorn.sessions.v1': JSON.stringify(sessions),
-    'vorn.projects.v1': JSON.stringify(projects),
-    'vorn.prefs.v1': JSON.stringify(prefs),
-  });
+  const stores = await freshStores(storedRecords({ sessions, projects, prefs }));
   const { SessionsPage } = await import('./SessionsPage');
   const router = createMemoryRouter(
     [

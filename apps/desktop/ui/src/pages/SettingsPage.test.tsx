@@ -6,6 +6,7 @@ import { describe, expect, it } from 'vitest';
 import type { AgentInfo, ToolInfo } from '../lib/bridge/types';
 import { fakeDesk } from '../test/fakeDesk';
 import { freshStores } from '../test/fresh';
+import { storedProject, storedRecords } from '../test/records';
 
 const agent = (kind: string, extra: Partial<AgentInfo> = {}): AgentInfo => ({
   kind,
@@ -15,6 +16,8 @@ const agent = (kind: string, extra: Partial<AgentInfo> = {}): AgentInfo => ({
   installed: true,
   ...extra,
 });
+// One stored project, a plain folder.
+const folderProject = storedProject('p', 'a', { path: '/a', is_git: false, branch: null });
 const tool = (name: string, extra: Partial<ToolInfo> = {}): ToolInfo => ({
   name,
   path: `/usr/bin/${name}`,
@@ -125,11 +128,7 @@ describe('settings rows for detected agents and tools', () => {
 describe('settings preferences and data', () => {
   it('counts the stored data, plural whatever the number', async () => {
     await openSettings({
-      storage: {
-        'vorn.projects.v1': JSON.stringify([
-          { name: 'a', path: '/a', is_git: false, branch: null, id: 'p', addedAt: 1 },
-        ]),
-      },
+      storage: storedRecords({ projects: [folderProject] }),
     });
     expect(within(row('Sessions')).getByText('0 recorded')).toBeInTheDocument();
     expect(within(row('Sessions')).getByText('1 projects')).toBeInTheDocument();
@@ -165,18 +164,10 @@ describe('settings preferences and data', () => {
 
   it('Reset restores the defaults at once but keeps onboarding done and the stored data', async () => {
     const { user, getPrefs, getProjects } = await openSettings({
-      storage: {
-        'vorn.prefs.v1': JSON.stringify({
-          theme: 'light',
-          onboarded: true,
-          agent: 'codex',
-          sessionsLayout: 'list',
-          lastProjectId: 'p',
-        }),
-        'vorn.projects.v1': JSON.stringify([
-          { name: 'a', path: '/a', is_git: false, branch: null, id: 'p', addedAt: 1 },
-        ]),
-      },
+      storage: storedRecords({
+        prefs: { theme: 'light', onboarded: true, agent: 'codex', sessionsLayout: 'list', lastProjectId: 'p' },
+        projects: [folderProject],
+      }),
     });
     document.documentElement.dataset.theme = 'light';
     await user.click(screen.getByRole('button', { name: 'Reset' }));

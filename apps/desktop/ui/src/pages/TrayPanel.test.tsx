@@ -4,28 +4,16 @@ import { afterEach, describe, expect, it, vi } from 'vitest';
 import type { Session } from '../lib/stores/sessions';
 import { fakeDesk } from '../test/fakeDesk';
 import { freshStores } from '../test/fresh';
+import { storedRecords, storedSession } from '../test/records';
 
-const session = (id: string, extra: Partial<Session> = {}): Session => ({
-  id,
-  projectId: 'p',
-  projectName: 'app',
-  goal: `goal ${id}`,
-  agent: 'claude',
-  worktree: true,
-  branch: `session/keen-otter-${id}`,
-  state: 'queued',
-  createdAt: 1,
-  ...extra,
-});
+const session = (id: string, extra: Partial<Session> = {}) =>
+  storedSession(id, { projectId: 'p', worktree: true, branch: `session/keen-otter-${id}`, ...extra });
 
 let running: string[] = [];
 
 async function mountPanel(sessions: Session[], prefs: object = {}) {
   fakeDesk.respond('pty_running', () => running);
-  const stores = await freshStores({
-    'vorn.sessions.v1': JSON.stringify(sessions),
-    'vorn.prefs.v1': JSON.stringify(prefs),
-  });
+  const stores = await freshStores(storedRecords({ sessions, prefs }));
   const { TrayPanel } = await import('./TrayPanel');
   // Loaded ahead so that calls reach the bridge without waiting on a module load.
   await import('../lib/bridge/core');

@@ -1,6 +1,7 @@
 import { act, render } from '@testing-library/react';
 import { afterEach, describe, expect, it, vi } from 'vitest';
 import { freshStores } from '../../test/fresh';
+import { storedRecords } from '../../test/records';
 import { agentList } from '../agents/agents';
 
 const info = { name: 'app', path: '/home/u/app', is_git: true, branch: 'main' };
@@ -30,19 +31,21 @@ describe('reading storage', () => {
   });
 
   it('keeps the first of stored records that share a session id, a project id or a project folder', async () => {
-    const s = await freshStores({
-      'vorn.sessions.v1': JSON.stringify([
-        { id: 's1', projectId: 'p1', goal: 'first' },
-        { id: 's1', projectId: 'p1', goal: 'again' },
-        { id: 's2', projectId: 'p1', goal: 'other' },
-      ]),
-      'vorn.projects.v1': JSON.stringify([
-        { id: 'p1', path: '/a' },
-        { id: 'p1', path: '/b' },
-        { id: 'p2', path: '/a' },
-        { id: 'p3', path: '/c' },
-      ]),
-    });
+    const s = await freshStores(
+      storedRecords({
+        sessions: [
+          { id: 's1', projectId: 'p1', goal: 'first' },
+          { id: 's1', projectId: 'p1', goal: 'again' },
+          { id: 's2', projectId: 'p1', goal: 'other' },
+        ],
+        projects: [
+          { id: 'p1', path: '/a' },
+          { id: 'p1', path: '/b' },
+          { id: 'p2', path: '/a' },
+          { id: 'p3', path: '/c' },
+        ],
+      }),
+    );
     expect(s.getSessions().map((x) => [x.id, x.goal])).toEqual([
       ['s1', 'first'],
       ['s2', 'other'],
@@ -79,10 +82,7 @@ describe('reading storage', () => {
     ['constructor', false],
     ['toString', false],
   ])('reads a stored agent %s as itself: %s', async (agent, kept) => {
-    const s = await freshStores({
-      'vorn.prefs.v1': JSON.stringify({ agent }),
-      'vorn.sessions.v1': JSON.stringify([{ id: 's1', projectId: 'p1', agent }]),
-    });
+    const s = await freshStores(storedRecords({ prefs: { agent }, sessions: [{ id: 's1', projectId: 'p1', agent }] }));
     const read = kept ? agent : s.defaultPrefs.agent;
     expect(s.getPrefs().agent).toBe(read);
     expect(s.getSessions()[0]!.agent).toBe(read);
@@ -117,9 +117,9 @@ describe('preferences', () => {
   });
 
   it('resetPrefs restores the defaults but keeps onboarded', async () => {
-    const s = await freshStores({
-      'vorn.prefs.v1': JSON.stringify({ onboarded: true, theme: 'light', agent: 'codex', wrapLines: true }),
-    });
+    const s = await freshStores(
+      storedRecords({ prefs: { onboarded: true, theme: 'light', agent: 'codex', wrapLines: true } }),
+    );
     s.resetPrefs();
     expect(s.getPrefs()).toEqual({ ...s.defaultPrefs, onboarded: true });
     expect(JSON.parse(localStorage.getItem('vorn.prefs.v1')!)).toEqual({ ...s.defaultPrefs, onboarded: true });
