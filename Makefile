@@ -31,9 +31,9 @@ test-deps: deps
 WEB_STAMP := $(UI_DIR)/node_modules/.web-inputs
 ui: deps
 	@if [ -f $(UI_DIR)/package.json ]; then \
-	  inputs=$$( (cd $(UI_DIR) && find . -path ./node_modules -prune -o -type f -print0; \
+	  inputs=$$(cd $(UI_DIR) && { find . -path ./node_modules -prune -o -type f -print0; \
 	      find ../native/desk/src/web -maxdepth 1 \( -name '*.js' -o -name '*.ts' -o -name tsconfig.json \) \
-	      -print0) | LC_ALL=C sort -z | xargs -0 sha256sum | sha256sum); \
+	      -print0; } | LC_ALL=C sort -z | xargs -0 sha256sum | sha256sum); \
 	  if [ -f apps/desktop/dist/index.html ] && [ "$$inputs" = "$$(cat $(WEB_STAMP) 2>/dev/null)" ]; then \
 	    echo "web application unchanged since its last build"; \
 	  else \
