@@ -25,13 +25,15 @@ test-deps: deps
 	@scripts/install-deps --tests
 
 # The web build runs again only when a file it reads changed: a digest of every file of the web
-# application outside node_modules (sources, tests it type-checks, package files, configuration) against
-# the one of the last build. npm ci empties node_modules, and so the stamp, whenever the packages change.
+# application outside node_modules (sources, tests it type-checks, package files, configuration) and of
+# desk's page scripts, which its type check covers too, against the one of the last build. npm ci empties
+# node_modules, and so the stamp, whenever the packages change.
 WEB_STAMP := $(UI_DIR)/node_modules/.web-inputs
 ui: deps
 	@if [ -f $(UI_DIR)/package.json ]; then \
-	  inputs=$$(cd $(UI_DIR) && find . -path ./node_modules -prune -o -type f -print0 | LC_ALL=C sort -z \
-	    | xargs -0 sha256sum | sha256sum); \
+	  inputs=$$(cd $(UI_DIR) && { find . -path ./node_modules -prune -o -type f -print0; \
+	      find ../native/desk/src/web -maxdepth 1 \( -name '*.js' -o -name '*.ts' -o -name tsconfig.json \) \
+	      -print0; } | LC_ALL=C sort -z | xargs -0 sha256sum | sha256sum); \
 	  if [ -f apps/desktop/dist/index.html ] && [ "$$inputs" = "$$(cat $(WEB_STAMP) 2>/dev/null)" ]; then \
 	    echo "web application unchanged since its last build"; \
 	  else \

@@ -22,7 +22,7 @@ struct DirCloser {
 };
 
 bool is_skipped(std::string_view name) {
-  return std::find(SKIPPED_NAMES.begin(), SKIPPED_NAMES.end(), name) != SKIPPED_NAMES.end();
+  return std::find(kSkippedNames.begin(), kSkippedNames.end(), name) != kSkippedNames.end();
 }
 
 std::string relative_to(const std::string& root, const std::string& full, const std::string& name) {

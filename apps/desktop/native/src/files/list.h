@@ -22,7 +22,7 @@ struct TreeEntry {
 desk::Json to_json(const TreeEntry& entry);
 
 // Version-control, dependency, build and cache folders kept out of the tree.
-inline constexpr std::array<std::string_view, 11> SKIPPED_NAMES = {".git",      "dist",        ".next",       ".venv",
+inline constexpr std::array<std::string_view, 11> kSkippedNames = {".git",      "dist",        ".next",       ".venv",
                                                                    "build",     "target",      ".turbo",      ".cache",
                                                                    ".DS_Store", "__pycache__", "node_modules"};
 

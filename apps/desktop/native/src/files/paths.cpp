@@ -10,9 +10,9 @@
 namespace vorn {
 
 std::string expand_home(std::string_view path) {
-  if (path.size() >= 2 && path[0] == '~' && path[1] == '/') {
+  if (auto in_home = after_prefix(path, "~/")) {
     if (const char* home = std::getenv("HOME")) {
-      return lossy_utf8(home) + "/" + std::string(path.substr(2));
+      return lossy_utf8(home) + "/" + std::string(*in_home);
     }
   }
   return std::string(path);

@@ -44,7 +44,7 @@ uint64_t cut_long_lines(std::string& text) {
     // Count characters by their first bytes; the text is valid UTF-8 here.
     size_t kept = at;
     size_t chars = 0;
-    while (kept < end && chars < MAX_LINE_CHARS) {
+    while (kept < end && chars < kMaxLineChars) {
       ++kept;
       while (kept < end && (static_cast<unsigned char>(text[kept]) & 0xC0) == 0x80) ++kept;
       ++chars;
@@ -80,10 +80,10 @@ desk::Result<FileContent> read_file(std::string_view root, std::string_view rel)
   if (!S_ISREG(opened.st_mode)) return desk::Error{std::string(kNotRegularFile)};
 
   // Sized by the status, but growing if the file grew meanwhile, never past the limit.
-  std::string bytes(std::min<size_t>(static_cast<size_t>(opened.st_size) + 1, MAX_READ_BYTES), '\0');
+  std::string bytes(std::min<size_t>(static_cast<size_t>(opened.st_size) + 1, kMaxReadBytes), '\0');
   size_t got = 0;
-  while (got < MAX_READ_BYTES) {
-    if (got == bytes.size()) bytes.resize(std::min(bytes.size() * 2, MAX_READ_BYTES));
+  while (got < kMaxReadBytes) {
+    if (got == bytes.size()) bytes.resize(std::min(bytes.size() * 2, kMaxReadBytes));
     ssize_t n = read(fd.get(), bytes.data() + got, bytes.size() - got);
     if (n < 0) {
       if (errno == EINTR) continue;
@@ -94,7 +94,7 @@ desk::Result<FileContent> read_file(std::string_view root, std::string_view rel)
   }
   bytes.resize(got);
 
-  std::string_view probe(bytes.data(), std::min(got, BINARY_PROBE_BYTES));
+  std::string_view probe(bytes.data(), std::min(got, kBinaryProbeBytes));
   if (has_nul(probe)) return desk::Error{"binary file"};
 
   FileContent content;
@@ -102,7 +102,7 @@ desk::Result<FileContent> read_file(std::string_view root, std::string_view rel)
   content.text = lossy_utf8(bytes);
   content.cut_lines = cut_long_lines(content.text);
   content.lines = count_lines(content.text);
-  content.truncated = static_cast<uint64_t>(st.st_size) > MAX_READ_BYTES;
+  content.truncated = static_cast<uint64_t>(st.st_size) > kMaxReadBytes;
   content.utf8 = is_utf8(bytes, content.truncated);
   content.language = std::string(language_for_extension(file_extension(path)));
   return content;

@@ -10,11 +10,11 @@
 
 namespace vorn {
 
-inline constexpr size_t MAX_READ_BYTES = 2'097'152;
-inline constexpr size_t BINARY_PROBE_BYTES = 8'192;
+inline constexpr size_t kMaxReadBytes = 2'097'152;
+inline constexpr size_t kBinaryProbeBytes = 8'192;
 // Longer lines are cut to this many characters: the page lays out and colours a line as a whole,
 // and one line of megabytes holds it for most of a minute.
-inline constexpr size_t MAX_LINE_CHARS = 10'000;
+inline constexpr size_t kMaxLineChars = 10'000;
 
 struct FileContent {
   std::string path;  // rel as the caller passed it
@@ -24,13 +24,13 @@ struct FileContent {
   std::string language;
   // The bytes are UTF-8; otherwise text holds U+FFFD in their place and saving it would change them.
   bool utf8 = true;
-  // How many lines were cut to MAX_LINE_CHARS characters; saving such a text would lose their ends.
+  // How many lines were cut to kMaxLineChars characters; saving such a text would lose their ends.
   uint64_t cut_lines = 0;
 };
 
 desk::Json to_json(const FileContent& content);
 
-// Cuts every line of text longer than MAX_LINE_CHARS characters to that length, keeping its line
+// Cuts every line of text longer than kMaxLineChars characters to that length, keeping its line
 // feed; answers how many were cut.
 uint64_t cut_long_lines(std::string& text);
 

@@ -75,13 +75,13 @@ size_t after_nth_space(std::string_view line, int n) {
 }
 
 void strip_repeated(std::string_view& text, std::string_view prefix) {
-  while (text.starts_with(prefix)) text.remove_prefix(prefix.size());
+  while (auto rest = after_prefix(text, prefix)) text = *rest;
 }
 
 // Shared first steps of the log and branch records: fields, or none when too few.
 std::optional<std::vector<std::string_view>> record_fields(std::string_view piece, size_t needed) {
   if (trim_space(piece).empty()) return std::nullopt;
-  while (piece.starts_with('\n')) piece.remove_prefix(1);
+  strip_repeated(piece, "\n");
   auto fields = split_on(piece, std::string_view(&kUnit, 1));
   if (fields.size() < needed) return std::nullopt;
   return fields;
@@ -113,15 +113,15 @@ GitStatus parse_status(std::string_view text) {
   auto records = split_records(text);
   for (size_t i = 0; i < records.size(); ++i) {
     std::string_view record = records[i];
-    if (record.starts_with("# branch.head ")) {
-      status.branch = std::string(record.substr(14));
-    } else if (record.starts_with("# branch.upstream ")) {
-      status.upstream = std::string(record.substr(18));
-    } else if (record.starts_with("# branch.ab ")) {
+    if (auto branch = after_prefix(record, "# branch.head ")) {
+      status.branch = std::string(*branch);
+    } else if (auto upstream = after_prefix(record, "# branch.upstream ")) {
+      status.upstream = std::string(*upstream);
+    } else if (auto counts = after_prefix(record, "# branch.ab ")) {
       counted = true;
-      for (std::string_view word : split_words(record.substr(12))) {
-        if (word.starts_with('+')) status.ahead = parse_signed<int32_t>(word.substr(1)).value_or(0);
-        if (word.starts_with('-')) status.behind = parse_signed<int32_t>(word.substr(1)).value_or(0);
+      for (std::string_view word : split_words(*counts)) {
+        if (auto ahead = after_prefix(word, "+")) status.ahead = parse_signed<int32_t>(*ahead).value_or(0);
+        if (auto behind = after_prefix(word, "-")) status.behind = parse_signed<int32_t>(*behind).value_or(0);
       }
     } else if (record.starts_with("1 ")) {
       if (auto change = tracked_change(record, 8)) status.changes.push_back(std::move(*change));
@@ -140,8 +140,8 @@ GitStatus parse_status(std::string_view text) {
         change->unstaged = true;
         status.changes.push_back(std::move(*change));
       }
-    } else if (record.starts_with("? ")) {
-      status.changes.push_back(FileChange{std::string(record.substr(2)), "??", false, true});
+    } else if (auto untracked = after_prefix(record, "? ")) {
+      status.changes.push_back(FileChange{std::string(*untracked), "??", false, true});
     }
   }
   status.gone = status.upstream && !counted;
@@ -177,10 +177,10 @@ std::optional<BranchEntry> parse_branch_record(std::string_view piece) {
   // The full ref tells local from remote; a slash in the name tells nothing.
   std::string_view ref = f[0];
   BranchEntry entry;
-  if (ref.starts_with("refs/heads/")) {
-    ref.remove_prefix(11);
-  } else if (ref.starts_with("refs/remotes/")) {
-    ref.remove_prefix(13);
+  if (auto local = after_prefix(ref, "refs/heads/")) {
+    ref = *local;
+  } else if (auto remote = after_prefix(ref, "refs/remotes/")) {
+    ref = *remote;
     if (ref.ends_with("/HEAD")) return std::nullopt;
     entry.remote = true;
   } else {
@@ -200,18 +200,16 @@ std::vector<WorktreeEntry> parse_worktrees(std::string_view text) {
   std::vector<WorktreeEntry> list;
   std::optional<WorktreeEntry> open;
   for (std::string_view line : split_records(text)) {
-    if (line.starts_with("worktree ")) {
+    if (auto path = after_prefix(line, "worktree ")) {
       if (open) list.push_back(std::move(*open));
-      open = WorktreeEntry{std::string(line.substr(9)), std::nullopt, std::nullopt, list.empty()};
+      open = WorktreeEntry{std::string(*path), std::nullopt, std::nullopt, list.empty()};
     } else if (!open) {
       continue;
-    } else if (line.starts_with("HEAD ")) {
-      open->head = std::string(line.substr(5));
-    } else if (line.starts_with("branch ")) {
+    } else if (auto head = after_prefix(line, "HEAD ")) {
+      open->head = std::string(*head);
+    } else if (auto branch = after_prefix(line, "branch ")) {
       // Once: a branch may itself be named "refs/heads/x".
-      std::string_view branch = line.substr(7);
-      if (branch.starts_with("refs/heads/")) branch.remove_prefix(11);
-      open->branch = std::string(branch);
+      open->branch = std::string(after_prefix(*branch, "refs/heads/").value_or(*branch));
     } else if (line == "prunable" || line.starts_with("prunable ")) {
       open->prunable = true;
     }

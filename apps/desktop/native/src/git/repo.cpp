@@ -99,7 +99,7 @@ void decode_subjects(const std::string& dir, std::vector<BranchEntry>& branches)
   while (!rest.empty()) {
     auto cut = rest.find('\x1e');
     std::string_view record = rest.substr(0, cut);
-    while (record.starts_with('\n')) record.remove_prefix(1);
+    while (auto after = after_prefix(record, "\n")) record = *after;
     auto unit = record.find('\x1f');
     if (unit != std::string_view::npos) {
       std::string_view sha = record.substr(0, unit);

@@ -77,7 +77,8 @@ std::string npm_prefix_bin(const std::string& home) {
     std::string_view value = trimmed(l.substr(eq + 1));
     if (value.size() >= 2 && (value.front() == '"' || value.front() == '\'') && value.back() == value.front())
       value = value.substr(1, value.size() - 2);
-    prefix = value.starts_with("~/") ? home + std::string(value.substr(1)) : std::string(value);
+    auto in_home = after_prefix(value, "~/");
+    prefix = in_home ? home + "/" + std::string(*in_home) : std::string(value);
   }
   while (prefix.size() > 1 && prefix.back() == '/') prefix.pop_back();
   if (!prefix.starts_with('/') || !is_utf8(prefix)) prefix = home + "/.npm-global";

@@ -31,8 +31,8 @@ std::vector<std::string> exec_candidates(const ChildSpec& spec) {
   if (!spec.search_path || program.find('/') != std::string::npos) return {program};
   std::string path = "/bin:/usr/bin";
   for (const std::string& entry : spec.env) {
-    if (entry.rfind("PATH=", 0) == 0) {
-      path = entry.substr(5);
+    if (auto value = after_prefix(entry, "PATH=")) {
+      path = std::string(*value);
       break;
     }
   }

@@ -111,6 +111,11 @@ std::string_view trim_space(std::string_view text) {
   return text;
 }
 
+std::optional<std::string_view> after_prefix(std::string_view text, std::string_view prefix) {
+  if (!text.starts_with(prefix)) return std::nullopt;
+  return text.substr(prefix.size());
+}
+
 std::string os_error_text(int errnum) {
   char buf[256];
   const char* msg = strerror_r(errnum, buf, sizeof buf);

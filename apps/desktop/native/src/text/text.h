@@ -3,6 +3,7 @@
 // replaced by U+FFFD, white space is Unicode's, and failed system calls read
 // "{description} (os error N)".
 #include <cstddef>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -32,6 +33,9 @@ bool is_white_space(char32_t c);
 size_t white_space_at(std::string_view s);
 // Unicode white space removed at both ends.
 std::string_view trim_space(std::string_view text);
+
+// What follows `prefix` in text, or nothing when text does not start with it.
+std::optional<std::string_view> after_prefix(std::string_view text, std::string_view prefix);
 
 std::string os_error_text(int errnum);
 

@@ -149,23 +149,23 @@ TEST(ReadFile, SizeLimitAndBinaryProbe) {
     for (size_t i = 99; i < size; i += 100) text[i] = '\n';
     return text;
   };
-  std::string limit = lined(MAX_READ_BYTES, 'a');
+  std::string limit = lined(kMaxReadBytes, 'a');
   std::string big = lined(3'000'000, 'b');
   std::string zero_at_8191(10'000, 'c');
   zero_at_8191[8191] = '\0';
   std::string zero_at_8192(10'000, 'c');
   zero_at_8192[8192] = '\0';
   // A two-byte character cut by the limit ends the text with one replacement character.
-  std::string cut = lined(MAX_READ_BYTES - 1, 'd');
+  std::string cut = lined(kMaxReadBytes - 1, 'd');
   cut += "\xC3\xA9tail";
   const std::vector<Case> cases = {
       {"empty", "", "", false},
       {"limit", limit, limit, false},
-      {"big", big, big.substr(0, MAX_READ_BYTES), true},
+      {"big", big, big.substr(0, kMaxReadBytes), true},
       {"zero8191", zero_at_8191, "binary file", false},
       {"zero8192", zero_at_8192, zero_at_8192, false},
       {"short_zero", std::string("ab\0", 3), "binary file", false},
-      {"cut", cut, lined(MAX_READ_BYTES - 1, 'd') + "\xEF\xBF\xBD", true},
+      {"cut", cut, lined(kMaxReadBytes - 1, 'd') + "\xEF\xBF\xBD", true},
       {"latin1", "caf\xE9 cr\xE8me", "caf\xEF\xBF\xBD cr\xEF\xBF\xBDme", false, false},
       {"latin1_end", "caf\xE9", "caf\xEF\xBF\xBD", false, false},
       {"utf8", "caf\xC3\xA9 \xE6\x97\xA5", "caf\xC3\xA9 \xE6\x97\xA5", false},
@@ -185,10 +185,10 @@ TEST(ReadFile, SizeLimitAndBinaryProbe) {
 }
 
 TEST(ReadFile, CutsLinesLongerThanTheBound) {
-  const std::string longest(MAX_LINE_CHARS, 'a');
+  const std::string longest(kMaxLineChars, 'a');
   const std::string e_acute = "\xC3\xA9";
   std::string wide;  // two bytes a character: cut by characters, never inside one
-  for (size_t i = 0; i < MAX_LINE_CHARS + 5; ++i) wide += e_acute;
+  for (size_t i = 0; i < kMaxLineChars + 5; ++i) wide += e_acute;
   struct Case {
     std::string text;
     std::string kept;
@@ -198,7 +198,7 @@ TEST(ReadFile, CutsLinesLongerThanTheBound) {
       {longest + "b", longest, 1},
       {longest + "bc\nshort\n" + longest + "d", longest + "\nshort\n" + longest, 2},
       {"x\n" + longest + "zz\r\n\ny", "x\n" + longest + "\n\ny", 1},
-      {wide + "\n", wide.substr(0, 2 * MAX_LINE_CHARS) + "\n", 1},
+      {wide + "\n", wide.substr(0, 2 * kMaxLineChars) + "\n", 1},
       {"", "", 0},
       {"\n\n", "\n\n", 0},
   };
@@ -209,10 +209,10 @@ TEST(ReadFile, CutsLinesLongerThanTheBound) {
   }
   // A file of one 2 MiB line opens as one cut line; its size still says it was not read whole.
   TempTree t;
-  t.file("one.min.js", std::string(MAX_READ_BYTES, 'v'));
+  t.file("one.min.js", std::string(kMaxReadBytes, 'v'));
   auto got = read_file(t.str(), "one.min.js");
   ASSERT_TRUE(got) << got.error();
-  EXPECT_EQ(got->text.size(), MAX_LINE_CHARS);
+  EXPECT_EQ(got->text.size(), kMaxLineChars);
   EXPECT_EQ(got->lines, 1u);
   EXPECT_EQ(got->cut_lines, 1u);
   EXPECT_FALSE(got->truncated);

@@ -1,6 +1,8 @@
 #include <gtest/gtest.h>
 
 #include <cerrno>
+#include <optional>
+#include <string_view>
 
 #include "text/text.h"
 
@@ -53,6 +55,26 @@ TEST(TrimSpace, UnicodeWhiteSpace) {
   // Bytes that are not UTF-8 are no white space, even where they look like part of one.
   EXPECT_EQ(trim_space(" x\x80 "), "x\x80");
   EXPECT_EQ(trim_space("\xE2\x80 x \x80\xA0"), "\xE2\x80 x \x80\xA0");
+}
+
+TEST(AfterPrefix, TheRestOnlyWhenTheTextStartsWithThePrefix) {
+  struct Case {
+    std::string_view text, prefix;
+    std::optional<std::string_view> rest;
+  } cases[] = {
+      {"# branch.head main", "# branch.head ", "main"},
+      {"refs/heads/", "refs/heads/", ""},
+      {"refs/heads/refs/heads/x", "refs/heads/", "refs/heads/x"},  // cut once
+      {"anything", "", "anything"},
+      {"", "", ""},
+      {"", "x", std::nullopt},
+      {"refs/remote", "refs/remotes/", std::nullopt},  // shorter than the prefix
+      {"HEAD abc", "branch ", std::nullopt},
+      {" worktree /a", "worktree ", std::nullopt},  // only at the start
+      {"Worktree /a", "worktree ", std::nullopt},   // case counts
+      {std::string_view("a\0b", 3), std::string_view("a\0", 2), "b"},
+  };
+  for (const auto& c : cases) EXPECT_EQ(vorn::after_prefix(c.text, c.prefix), c.rest) << c.text << " / " << c.prefix;
 }
 
 TEST(OsErrorText, NamesDescriptionAndNumber) {

@@ -2,164 +2,23 @@
 
 namespace desk::detail {
 
-std::string bridge_script(std::string_view key) {
-  // Calls go out as {cmd, args: JSON text} (so undefined keys drop out and channels become their handle
-  // text) or {cmd, bytes: Base64 text}. Answers come back as an envelope text, so that a failure rejects
-  // with the plain string rather than an Error.
-  std::string script = R"JS((() => {
-  if (window.__DESK__) return;
-  const handler = window.webkit && window.webkit.messageHandlers && window.webkit.messageHandlers.desk;
-  if (!handler) return;
-  const send = handler.postMessage.bind(handler);
-  const KEY = "@KEY@";
-  // Defined, not assigned, so that no setter a page script puts on Object.prototype sees the key.
-  const post = (message) => send({ ...message, key: KEY });
-  const PREFIX = "__CHANNEL__:";
-  const receivers = new Map();
-  let nextId = 1;
+namespace {
 
-  function settle(text) {
-    const reply = JSON.parse(text);
-    if (reply.ok) return reply.value;
-    throw reply.error;
-  }
-  function base64(bytes) {
-    if (typeof bytes.toBase64 === "function") return bytes.toBase64();
-    let text = "";
-    for (let i = 0; i < bytes.length; i += 0x8000) text += String.fromCharCode.apply(null, bytes.subarray(i, i + 0x8000));
-    return btoa(text);
-  }
-  function invoke(cmd, args, options) {
-    let message;
-    try {
-      if (args instanceof Uint8Array) message = { cmd: String(cmd), bytes: base64(args) };
-      else if (args instanceof ArrayBuffer) message = { cmd: String(cmd), bytes: base64(new Uint8Array(args)) };
-      else message = { cmd: String(cmd), args: JSON.stringify(args === undefined ? {} : args) };
-    } catch (e) {
-      return Promise.reject(String(e && e.message || e));
-    }
-    return post(message).then(settle, (e) => { throw String(e && e.message || e); });
-  }
-  // The handler is given here, before any message can arrive; holding messages for a handler set
-  // later is the bridge module's Channel's part.
-  function channel(handler) {
-    if (typeof handler !== "function") throw new TypeError("a channel needs a handler");
-    const id = nextId++;
-    // Deliveries still in the handler's hands, which closing settles.
-    const unsettled = new Set();
-    const ch = {
-      get id() { return id; },
-      close() {
-        receivers.delete(id);
-        forget(id);
-        for (const settle of unsettled) settle();
-        unsettled.clear();
-      },
-      toJSON() { return PREFIX + id; },
-      toString() { return PREFIX + id; },
-    };
-    const receive = (m) => {
-      const result = handler(m);
-      if (!result || typeof result.then !== "function") return undefined;
-      return new Promise((resolve) => {
-        const settle = () => { unsettled.delete(settle); resolve(); };
-        unsettled.add(settle);
-        result.then(settle, (e) => { settle(); setTimeout(() => { throw e; }); });
-      });
-    };
-    receivers.set(id, receive);
-    startPulling();
-    return ch;
-  }
-  // A batch is [batch, id, message, id, message, ...]. It is done once every handler has finished with
-  // its message: a handler may return a promise, whose settling (either way) ends its part.
-  function deliver(batch) {
-    let waits = null;
-    for (let i = 1; i < batch.length; i += 2) {
-      const receive = receivers.get(batch[i]);
-      if (!receive) {
-        forget(batch[i]);
-        continue;
-      }
-      try {
-        const result = receive(batch[i + 1]);
-        if (result) (waits || (waits = [])).push(result);
-      } catch (e) {
-        setTimeout(() => { throw e; });
-      }
-    }
-    return waits && Promise.all(waits);
-  }
-  // Messages come as replies to pull messages. A pull is sent again as soon as its reply arrives, so
-  // there is always one waiting for the next messages and handlers are never short of work; how much
-  // a producer may have out is bounded by its own wait on the backlog, not here. Each pull names the
-  // batches the page has finished with since the last one and the channels it closed; a batch
-  // finished later sends a pull of its own (the native side then answers the oldest waiting one with
-  // [0], no batch), so a slow handler's progress reaches its producer at once.
-  const closedIds = [];
-  const doneBatches = [];
-  const arrived = new Map();
-  let nextBatch = 1;
-  let reporting = false;
-  function forget(id) { if (!closedIds.includes(id)) closedIds.push(id); }
-  function finished(batch) {
-    doneBatches.push(batch);
-    if (reporting) return;
-    reporting = true;
-    // Batches finished in the same turn go in one pull.
-    queueMicrotask(() => {
-      reporting = false;
-      if (doneBatches.length) pull();
-    });
-  }
-  async function pull() {
-    const acks = doneBatches.splice(0);
-    const closed = closedIds.splice(0);
-    let batch;
-    try {
-      batch = JSON.parse(await post({ cmd: "__desk__|channels", ack: acks.join(","), closed: closed.join(",") }));
-    } catch (e) {
-      doneBatches.push(...acks);
-      closed.forEach(forget);
-      setTimeout(pull, 250);
-      return;
-    }
-    if (!batch.length) return;  // the page is going away
-    if (batch[0] === 0) return;  // a later pull waits in this one's place
-    pull();
-    // Replies may overtake each other: batches are handed on in the order they were made.
-    arrived.set(batch[0], batch);
-    while (arrived.has(nextBatch)) {
-      const number = nextBatch++;
-      const done = deliver(arrived.get(number));
-      arrived.delete(number);
-      // Only the number waits for the handlers: the messages themselves are free once handed on.
-      if (done) done.then(() => finished(number));
-      else finished(number);
-    }
-  }
-  let pulling = false;
-  function startPulling() {
-    if (pulling) return;
-    pulling = true;
-    // As many as the native side keeps waiting: a stream fills them with full batches.
-    for (let i = 0; i < 4; i++) pull();
-  }
-  Object.defineProperty(window, "__DESK__", { value: Object.freeze({ invoke, channel }), enumerable: true });
-})();)JS";
-  script.replace(script.find("@KEY@"), 5, key);
+// kBridgeScript and kDialogScript: bridge.js and dialog.js beside this file, made into text by the build.
+#include "page_script_texts.inc"
+
+constexpr std::string_view kKeyPlaceholder = "@KEY@";
+static_assert(kBridgeScript.find(kKeyPlaceholder) != std::string_view::npos, "bridge.js holds no key placeholder");
+
+}  // namespace
+
+std::string bridge_script(std::string_view key) {
+  std::string script(kBridgeScript);
+  script.replace(script.find(kKeyPlaceholder), kKeyPlaceholder.size(), key);
   return script;
 }
 
-std::string_view dialog_script() {
-  return R"JS((() => {
-  const d = window.__DESK__;
-  if (!d) return;
-  const text = (m) => (m === undefined ? "" : String(m));
-  window.alert = (m) => { d.invoke("plugin:dialog|message", { message: text(m) }).catch(() => {}); };
-  window.confirm = (m) => d.invoke("plugin:dialog|confirm", { message: text(m) });
-})();)JS";
-}
+std::string_view dialog_script() { return kDialogScript; }
 
 std::string_view rendering_script(bool composited) {
   return composited ? R"JS(Object.defineProperty(window, "__DESK_COMPOSITED__", { value: true });)JS"
