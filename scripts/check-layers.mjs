@@ -112,11 +112,12 @@ function checkApplicationFile(native, file, problems) {
 }
 
 // desk's own includes resolve inside desk: its public headers, sources, seams and tests, or beside
-// the file.
+// the file; a bare `.inc` is a text the build generates (the page scripts).
 function checkDeskFile(native, file, problems) {
   const desk = path.join(native, 'desk');
   const roots = ['include', 'src', 'seams', 'tests', 'tests/support'].map((sub) => path.join(desk, sub));
   for (const { target, line } of quotedIncludes(file)) {
+    if (!target.includes('/') && target.endsWith('.inc')) continue;
     if (existsUnder([...roots, path.dirname(file)], target)) continue;
     problems.push(`${path.relative(native, file)}:${line}: desk includes "${target}", which is not desk's own`);
   }

@@ -105,6 +105,12 @@ describe('check-layers', () => {
         problem: 'src/widgets/button.cpp:1: widgets/ is no layer of the include order',
       },
       {
+        what: 'desk including a header of no folder that is not its own (a generated text is let through)',
+        file: 'desk/src/runtime/route.cpp',
+        text: includes('runtime/state.h', 'page_texts.inc', 'router.h'),
+        problem: 'desk/src/runtime/route.cpp:3: desk includes "router.h", which is not desk\'s own',
+      },
+      {
         what: 'desk including the application',
         file: 'desk/src/runtime/route.cpp',
         text: includes('runtime/state.h', 'calls/router.h'),
