@@ -1,4 +1,4 @@
-// The home page's composer as a user starts a session from it.
+// The home page's composer as a user starts a session from it, and the session page's Delete.
 import { waitFor } from './expect.mjs';
 
 export const GOAL_BOX = 'textarea[aria-label="Session goal"]';
@@ -14,4 +14,15 @@ export async function startFromComposer(app, goal, start = 'button*=Start in') {
     expected: '/session/<id>',
   });
   return route.slice('/session/'.length);
+}
+
+// Deletes the session whose page is open through its More menu; Delete lands on its project's page.
+export async function deleteOpenSession(app) {
+  await app.click('button[title="More"]');
+  await app.click('button*=Delete session');
+  await waitFor(() => app.path(), {
+    accept: (p) => p.startsWith('/project/'),
+    what: 'Delete lands on the project page',
+    expected: '/project/<id>',
+  });
 }

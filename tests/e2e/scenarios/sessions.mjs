@@ -1,6 +1,6 @@
 // A session from the composer to its deletion: the agent runs in the project folder with the goal,
 // keys reach it, Stop and Restart, the shell beside it, the board's live preview, and Delete.
-import { GOAL_BOX, startFromComposer } from '../lib/composer.mjs';
+import { deleteOpenSession, GOAL_BOX, startFromComposer } from '../lib/composer.mjs';
 import { expectEqual, expectMatch, expectTrue, waitFor } from '../lib/expect.mjs';
 import { addProject } from '../lib/records.mjs';
 import { gitFolder } from '../lib/repos.mjs';
@@ -88,13 +88,7 @@ export const tests = [
 
       await app.click(`[role="button"].tile`);
       await app.waitForPath(`/session/${id}`);
-      await app.click('button[title="More"]');
-      await app.click('button*=Delete session');
-      await waitFor(() => app.path(), {
-        accept: (p) => p.startsWith('/project/'),
-        what: 'Delete lands on the project page',
-        expected: '/project/<id>',
-      });
+      await deleteOpenSession(app);
       const left = await running(app);
       expectTrue(
         !left.includes(`${id}-agent`) && !left.includes(`${id}-shell`),

@@ -3,7 +3,7 @@
 // clean session removes its folder and keeps its branch, a changed one stays where it is.
 import { existsSync, readFileSync, readlinkSync, writeFileSync } from 'node:fs';
 import path from 'node:path';
-import { startFromComposer } from '../lib/composer.mjs';
+import { deleteOpenSession, startFromComposer } from '../lib/composer.mjs';
 import { expectEqual, expectMatch, expectTrue, waitFor } from '../lib/expect.mjs';
 import { commandLine, markedPids } from '../lib/processes.mjs';
 import { addProject } from '../lib/records.mjs';
@@ -45,13 +45,7 @@ const worktreePaths = (repo) =>
 
 async function deleteSession(app, id) {
   await app.open(`/session/${id}`);
-  await app.click('button[title="More"]');
-  await app.click('button*=Delete session');
-  await waitFor(() => app.path(), {
-    accept: (p) => p.startsWith('/project/'),
-    what: 'Delete lands on the project page',
-    expected: '/project/<id>',
-  });
+  await deleteOpenSession(app);
 }
 
 export const tests = [
