@@ -24,8 +24,9 @@ const char kPage[] = R"HTML(<!doctype html><html><head><title>page</title></head
   const check = (name, ok) => { if (!ok) failures.push(name); };
   const rejection = async (p) => { try { await p; return "resolved"; } catch (e) { return e; } };
   const sleep = (ms) => new Promise((r) => setTimeout(r, ms));
+  // A minute at most: the bound only catches a hang, on a machine however busy.
   const until = async (probe, what) => {
-    for (let i = 0; i < 400; i++) {
+    for (let i = 0; i < 2400; i++) {
       const v = await probe();
       if (v) return v;
       await sleep(25);
@@ -35,15 +36,7 @@ const char kPage[] = R"HTML(<!doctype html><html><head><title>page</title></head
   };
   const state = () => D.invoke("flow_state");
   // The producer has stopped sending: it waits for the page.
-  const stalled = (what) => {
-    let last = -1;
-    return until(async () => {
-      const s = await state();
-      const same = s.sent === last;
-      last = s.sent;
-      return same && s.sent > 0 ? s : null;
-    }, what);
-  };
+  const stalled = (what) => until(async () => { const s = await state(); return s.waiting ? s : null; }, what);
   const flood = (channel) => D.invoke("flood", { onEvent: channel, count: 100, size: 65536 });
   if (sessionStorage.getItem("phase") === "reloaded") {
     const s = await until(async () => { const s = await state(); return s.done ? s : null; }, "a reload releases the producer");
@@ -146,6 +139,8 @@ struct Flood {
   std::optional<desk::Channel> channel;
   std::atomic<int> sent{0};
   std::atomic<bool> done{false};
+  // In wait_backlog: the page's backlog holds it back.
+  std::atomic<bool> waiting{false};
 };
 Flood& flood() {
   static Flood f;
@@ -194,12 +189,17 @@ bool handle(desk::AppHandle& app, desk::Invoke& call) {
       f.channel = ch;
       f.sent = 0;
       f.done = false;
+      f.waiting = false;
     }
     std::thread([ch, count, pad, &f] {
       for (int i = 0; i < count; ++i) {
         ch.send({{"i", i}, {"pad", pad}});
         f.sent = i + 1;
-        if (ch.backlog() > kHigh) ch.wait_backlog(kLow, {});
+        if (ch.backlog() > kHigh) {
+          f.waiting = true;
+          ch.wait_backlog(kLow, {});
+          f.waiting = false;
+        }
       }
       f.done = true;
     }).detach();
@@ -207,7 +207,10 @@ bool handle(desk::AppHandle& app, desk::Invoke& call) {
   } else if (cmd == "flow_state") {
     Flood& f = flood();
     std::lock_guard lock(f.mutex);
-    r.resolve({{"sent", f.sent.load()}, {"done", f.done.load()}, {"backlog", f.channel ? f.channel->backlog() : 0}});
+    r.resolve({{"sent", f.sent.load()},
+               {"done", f.done.load()},
+               {"waiting", f.waiting.load()},
+               {"backlog", f.channel ? f.channel->backlog() : 0}});
   } else if (cmd == "finish") {
     const auto& failures = args["failures"];
     for (const auto& f : failures) std::fprintf(stderr, "page check failed: %s\n", f.get<std::string>().c_str());
